@@ -1,0 +1,75 @@
+// The element tree: leaf elements hold values, compound elements hold child elements.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "xml/values.hpp"
+
+namespace tavex {
+
+// One attribute of a start tag as the parser delivers it.
+struct attribute {
+  std::string* name;
+  xml_string_data* value;
+};
+
+// A start tag as the parser delivers it: name and optional attribute list.
+struct start_tag {
+  std::string* name;
+  std::vector<attribute*>* attributes;  // null when the tag has none
+};
+
+// Disposes of a start tag, its name and its attributes.
+void delete_start_tag(start_tag* tag);
+
+class xml_node {
+ public:
+  xml_node(std::string name, std::int32_t ref) : name(std::move(name)), ref_number(ref) {}
+  // Takes name and ref number from a start tag; the tag itself is not disposed of here.
+  explicit xml_node(const start_tag& tag);
+  virtual ~xml_node() = default;
+  xml_node(const xml_node&) = delete;
+  xml_node& operator=(const xml_node&) = delete;
+
+  // 1 leaf, 2 compound.
+  virtual int kind() const = 0;
+  // Writes the element and everything below it at the given depth.
+  virtual std::ostream& print(int depth, std::ostream& out, int indent) const;
+  // Appends the same text to a string.
+  virtual void append_to(std::string& out, int depth, int indent) const = 0;
+
+  std::string name;
+  std::int32_t ref_number;
+};
+
+class xml_terminal_node final : public xml_node {
+ public:
+  xml_terminal_node(std::string name, std::int32_t ref) : xml_node(std::move(name), ref) {}
+  // Parser form: takes over the tag and the value list (either may carry nothing).
+  xml_terminal_node(start_tag* tag, std::vector<xml_data*>* values);
+  ~xml_terminal_node() override;
+  int kind() const override { return 1; }
+  void append_to(std::string& out, int depth, int indent) const override;
+
+  std::vector<xml_data*> values;  // owned
+};
+
+class xml_compound_node final : public xml_node {
+ public:
+  xml_compound_node(std::string name, std::int32_t ref) : xml_node(std::move(name), ref) {}
+  // Parser form: takes over the tag and the element list.
+  xml_compound_node(start_tag* tag, std::vector<xml_node*>* children);
+  ~xml_compound_node() override;
+  int kind() const override { return 2; }
+  void append_to(std::string& out, int depth, int indent) const override;
+
+  std::vector<xml_node*> children;  // owned
+};
+
+// The leading decimal integer of a "ref" attribute text, saturated to 32 bits; 0 when none.
+std::int32_t ref_number_of(std::string_view text);
+
+}  // namespace tavex

@@ -1,0 +1,80 @@
+// Typed leaf values of an element tree: integers, reals and strings.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace tavex {
+
+// Abstract base of every value a leaf element holds.
+class xml_data {
+ public:
+  virtual ~xml_data() = default;
+  // Writes the value's text form, nothing before or after it.
+  virtual std::ostream& print(std::ostream& out) const = 0;
+  // Appends the same text form to a string (the writer's fast path).
+  virtual void append_to(std::string& out) const = 0;
+  // 0 string, 1 integer, 2 real.
+  virtual int kind() const = 0;
+  // Changes the sign of a numeric value in place; strings stay as they are.
+  virtual void negate() = 0;
+};
+
+template <class T>
+class xml_data_template : public xml_data {
+ public:
+  explicit xml_data_template(T v) : value(std::move(v)) {}
+  void negate() override { negate_value(&value); }
+  virtual T* negate_value(T* v) = 0;
+
+  T value;
+};
+
+class xml_integer_data final : public xml_data_template<std::int32_t> {
+ public:
+  using xml_data_template::xml_data_template;
+  std::ostream& print(std::ostream& out) const override;
+  void append_to(std::string& out) const override;
+  int kind() const override { return 1; }
+  std::int32_t* negate_value(std::int32_t* v) override;
+};
+
+class xml_real_data final : public xml_data_template<double> {
+ public:
+  using xml_data_template::xml_data_template;
+  std::ostream& print(std::ostream& out) const override;
+  void append_to(std::string& out) const override;
+  int kind() const override { return 2; }
+  double* negate_value(double* v) override;
+};
+
+class xml_string_data final : public xml_data_template<std::string> {
+ public:
+  using xml_data_template::xml_data_template;
+  std::ostream& print(std::ostream& out) const override;
+  void append_to(std::string& out) const override;
+  int kind() const override { return 0; }
+  std::string* negate_value(std::string* v) override { return v; }
+};
+
+// An integer value as a double, a real as is, a string as 0.0.
+double value_as_real(const xml_data* value);
+// Counts the value and, when it is a string, assigns its text to the target.
+void read_string_value(int& counter, std::string& target, const xml_data* value);
+// A new string value holding a copy of the text; counts it.
+xml_string_data* new_string_value(int& counter, std::string_view text);
+xml_real_data* new_real_value(double value);
+
+// Number text conversions, independent of the process locale.
+// Integer text as strtol converts it with a 32-bit long: saturates at the limits.
+std::int32_t parse_integer(std::string_view text, int base);
+// Real text as atof converts it: overflow gives +-infinity, underflow the nearest value.
+double parse_real(std::string_view text);
+// Appends a real in the general six-significant-digit form; infinity as 1e999.
+void append_real(std::string& out, double value);
+// Appends a string value's quoted form, escaping only what would not read back.
+void append_quoted(std::string& out, std::string_view text);
+
+}  // namespace tavex
