@@ -1,0 +1,41 @@
+# Two entry points for a newcomer: `make demo` and `make test`. Each installs what the
+# machine lacks, configures and builds. Other targets are for developers and CI.
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: demo test build asan-test bench fuzz format clean
+
+demo: build
+	@echo "== tavex show examples/fourbar.xml"
+	@$(BUILD)/tools/tavex show examples/fourbar.xml
+	@echo
+	@echo "== tavex graph examples/fourbar.xml"
+	@$(BUILD)/tools/tavex graph examples/fourbar.xml
+
+build:
+	@scripts/setup.sh build test
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVEX_OCTAVE=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j$(JOBS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+asan-test:
+	@scripts/setup.sh build test
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTAVEX_SANITIZE=ON -DTAVEX_OCTAVE=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(ASAN_BUILD) -j$(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS)
+
+bench:
+	@scripts/setup.sh build bench
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTAVEX_BENCH=ON -DTAVEX_TESTS=OFF >/dev/null
+	cmake --build build-bench -j$(JOBS)
+	bench/run.sh build-bench
+
+format:
+	git ls-files '*.cpp' '*.hpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) build-bench

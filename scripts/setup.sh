@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs with apt-get whatever this machine lacks for the given purposes.
+# Usage: scripts/setup.sh [build] [test] [ci] [bench]
+# A second run installs nothing: each package is checked first.
+set -euo pipefail
+
+build_pkgs=(cmake make g++ pkg-config)
+test_pkgs=(googletest libgtest-dev locales-all graphviz octave liboctave-dev)
+ci_pkgs=(clang libclang-rt-14-dev valgrind g++-mingw-w64-i686)
+bench_pkgs=(libpugixml-dev)
+
+wanted=()
+for purpose in "${@:-build}"; do
+  case "$purpose" in
+    build) wanted+=("${build_pkgs[@]}") ;;
+    test) wanted+=("${build_pkgs[@]}" "${test_pkgs[@]}") ;;
+    ci) wanted+=("${build_pkgs[@]}" "${test_pkgs[@]}" "${ci_pkgs[@]}" "${bench_pkgs[@]}") ;;
+    bench) wanted+=("${build_pkgs[@]}" "${bench_pkgs[@]}") ;;
+    *) echo "setup: unknown purpose '$purpose'" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for pkg in "${wanted[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$pkg")
+  fi
+done
+# Drop repeats while keeping order.
+if [ ${#missing[@]} -gt 0 ]; then
+  readarray -t missing < <(printf '%s\n' "${missing[@]}" | awk '!seen[$0]++')
+  echo "setup: installing ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  if [ -z "${TAVEX_APT_UPDATED:-}" ]; then
+    "${sudo_cmd[@]}" apt-get update -qq
+  fi
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
