@@ -1,6 +1,7 @@
 // Parses one document from a text stream into an element tree.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 
@@ -18,5 +19,13 @@ struct parse_diagnostic {
 // The root element of the document, owned by the caller, or null when the text is not
 // accepted. Reentrant: every call has its own scanner and parser state.
 xml_node* parse_document(std::istream& in, parse_diagnostic* diagnostic = nullptr);
+
+// Bounds of one parse. The defaults are the file format's; a smaller buffer bound lets a
+// test reach the too-long-token failure without gigabytes of input.
+struct parse_limits {
+  std::size_t token_buffer = 2147483647;  // bytes the scanner's buffer may grow to
+};
+xml_node* parse_document(std::istream& in, parse_diagnostic* diagnostic,
+                         const parse_limits& limits);
 
 }  // namespace tavex
