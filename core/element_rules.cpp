@@ -1,0 +1,91 @@
+// Reading and writing child elements by the shared leaf, list and slot rules.
+#include "core/element_rules.hpp"
+
+#include <algorithm>
+
+#include "core/owned_fields.hpp"
+#include "xml/reader.hpp"
+#include "xml/values.hpp"
+#include "xml/writer.hpp"
+
+namespace tavex {
+
+void read_text_leaf(xml_reader& reader, std::string_view name, std::string& field) {
+  field.clear();
+  reader.select_leaf(name);
+  if (reader.has_more()) {
+    int counter = 0;
+    read_string_value(counter, field, reader.next_value());
+  }
+  reader.clear_leaf();
+}
+
+void read_real_leaf(xml_reader& reader, std::string_view name, double& field) {
+  field = 0.0;
+  reader.select_leaf(name);
+  if (reader.has_more()) field = value_as_real(reader.next_value());
+  reader.clear_leaf();
+}
+
+void read_real_array_leaf(xml_reader& reader, std::string_view name, std::span<double> field) {
+  std::fill(field.begin(), field.end(), 0.0);
+  reader.select_leaf(name);
+  for (double& element : field) {
+    if (!reader.has_more()) break;
+    element = value_as_real(reader.next_value());
+  }
+  reader.clear_leaf();
+}
+
+void read_object_list(xml_reader& reader, std::string_view name, tavex_base* owner,
+                      object_list& list) {
+  reader.select_list(name);
+  while (reader.has_more()) {
+    // An empty element of a registered kind yields no object; the reader has passed it.
+    if (tavex_base* child = reader.read_child_object(owner)) append_owned(list, child);
+  }
+  reader.end_list();
+}
+
+void read_object_slot(xml_reader& reader, std::string_view name, tavex_base* owner,
+                      tavex_base*& slot, construction_function make_default) {
+  tavex_base* child = nullptr;
+  reader.select_list(name);
+  if (reader.has_more()) child = reader.read_child_object(owner);
+  reader.end_list();
+  replace_owned(owner, slot, child != nullptr ? child : make_default(owner));
+}
+
+void write_text_leaf(xml_writer& writer, std::string_view name, const std::string& field) {
+  int counter = 0;
+  writer.begin_leaf(name);
+  writer.add_value(new_string_value(counter, field));
+  writer.end_leaf();
+}
+
+void write_real_leaf(xml_writer& writer, std::string_view name, double field) {
+  writer.begin_leaf(name);
+  writer.add_value(new_real_value(field));
+  writer.end_leaf();
+}
+
+void write_real_array_leaf(xml_writer& writer, std::string_view name,
+                           std::span<const double> field) {
+  writer.begin_leaf(name);
+  for (double element : field) writer.add_value(new_real_value(element));
+  writer.end_leaf();
+}
+
+void write_object_list(xml_writer& writer, std::string_view name, const object_list& list) {
+  writer.begin_element(name);
+  for (const tavex_base* element : list) writer.write_object(element);
+  writer.end_element();
+}
+
+void write_object_slot(xml_writer& writer, std::string_view name, const tavex_base* object) {
+  writer.begin_element(name);
+  writer.write_object(object);
+  writer.end_element();
+}
+
+}  // namespace tavex

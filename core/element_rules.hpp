@@ -1,0 +1,121 @@
+// The few ways in which every model class reads and writes its child elements: a text
+// leaf, a real leaf, a leaf of a fixed number of reals, a list of owned objects, and a slot
+// holding exactly one owned object. Reading never fails on content: what is missing or of
+// the wrong kind leaves the default.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "core/property_table.hpp"
+#include "core/tavex_base.hpp"
+
+namespace tavex {
+
+class xml_reader;
+class xml_writer;
+
+// A leaf with one string value; the text is empty when the leaf is missing or its first
+// value is not a string. Further values are ignored.
+void read_text_leaf(xml_reader& reader, std::string_view name, std::string& field);
+// A leaf with one number; 0 when missing, an integer converted, a string as 0.
+void read_real_leaf(xml_reader& reader, std::string_view name, double& field);
+// A leaf with up to field.size() numbers; every element not given is 0, further values
+// are ignored.
+void read_real_array_leaf(xml_reader& reader, std::string_view name, std::span<double> field);
+// A compound element holding any number of object elements, appended in file order with
+// `owner` as their parent. Elements that yield no object are passed over.
+void read_object_list(xml_reader& reader, std::string_view name, tavex_base* owner,
+                      object_list& list);
+// A compound element holding one object element: the first one of a registered kind
+// counts. When none yields an object, the slot takes a new default object from
+// `make_default`, so it is never empty.
+void read_object_slot(xml_reader& reader, std::string_view name, tavex_base* owner,
+                      tavex_base*& slot, construction_function make_default);
+
+void write_text_leaf(xml_writer& writer, std::string_view name, const std::string& field);
+void write_real_leaf(xml_writer& writer, std::string_view name, double field);
+void write_real_array_leaf(xml_writer& writer, std::string_view name,
+                           std::span<const double> field);
+// Written also when the list is empty.
+void write_object_list(xml_writer& writer, std::string_view name, const object_list& list);
+void write_object_slot(xml_writer& writer, std::string_view name, const tavex_base* object);
+
+// A class's own children as one table, walked in the same order by its reading
+// constructor and by its write, so that no child can be read and then forgotten on write.
+// Each entry names the element and the field; the table is a tuple of entries:
+//   constexpr auto frame_children = std::tuple{real_array_child{"position", &Frame::position},
+//                                              text_child{"positionOrigin", ...}, ...};
+template <class Owner>
+struct text_child {
+  const char* name;
+  std::string Owner::*field;
+  void read(xml_reader& reader, Owner& owner) const { read_text_leaf(reader, name, owner.*field); }
+  void write(xml_writer& writer, const Owner& owner) const {
+    write_text_leaf(writer, name, owner.*field);
+  }
+};
+
+template <class Owner>
+struct real_child {
+  const char* name;
+  double Owner::*field;
+  void read(xml_reader& reader, Owner& owner) const { read_real_leaf(reader, name, owner.*field); }
+  void write(xml_writer& writer, const Owner& owner) const {
+    write_real_leaf(writer, name, owner.*field);
+  }
+};
+
+template <class Owner, std::size_t N>
+struct real_array_child {
+  const char* name;
+  std::array<double, N> Owner::*field;
+  void read(xml_reader& reader, Owner& owner) const {
+    read_real_array_leaf(reader, name, owner.*field);
+  }
+  void write(xml_writer& writer, const Owner& owner) const {
+    write_real_array_leaf(writer, name, owner.*field);
+  }
+};
+
+template <class Owner>
+struct list_child {
+  const char* name;
+  object_list Owner::*field;
+  void read(xml_reader& reader, Owner& owner) const {
+    read_object_list(reader, name, &owner, owner.*field);
+  }
+  void write(xml_writer& writer, const Owner& owner) const {
+    write_object_list(writer, name, owner.*field);
+  }
+};
+
+template <class Owner>
+struct slot_child {
+  const char* name;
+  tavex_base* Owner::*field;
+  construction_function make_default;
+  void read(xml_reader& reader, Owner& owner) const {
+    read_object_slot(reader, name, &owner, owner.*field, make_default);
+  }
+  void write(xml_writer& writer, const Owner& owner) const {
+    write_object_slot(writer, name, owner.*field);
+  }
+};
+
+template <class Owner, class... Children>
+void read_children(xml_reader& reader, Owner& owner, const std::tuple<Children...>& children) {
+  std::apply([&](const Children&... child) { (child.read(reader, owner), ...); }, children);
+}
+
+template <class Owner, class... Children>
+void write_children(xml_writer& writer, const Owner& owner,
+                    const std::tuple<Children...>& children) {
+  std::apply([&](const Children&... child) { (child.write(writer, owner), ...); }, children);
+}
+
+}  // namespace tavex

@@ -1,0 +1,38 @@
+// The document root: six free-text header fields and the top-level subsystem below which
+// the whole model hangs. It has no name of its own.
+#pragma once
+
+#include <string>
+
+#include "core/property_table.hpp"
+#include "core/tavex_base.hpp"
+
+namespace tavex {
+
+class KinovarXMLFile : public tavex_base {
+ public:
+  // A root with empty header fields and a new default subsystem.
+  explicit KinovarXMLFile(tavex_base* parent);
+  KinovarXMLFile(tavex_base* parent, xml_reader& reader);
+  KinovarXMLFile(tavex_base* parent, const KinovarXMLFile& source);
+  ~KinovarXMLFile() override;
+
+  tavex_base* clone(tavex_base* new_parent) const override;
+  void write(xml_writer& writer) const override;
+  const char* element_name() const override;
+  KDClass* host_class() const override;
+
+  // The subsystem class lives in the model layer above this one; it installs the
+  // construction function of the default subsystem when it is linked in.
+  static void set_default_subsystem(construction_function make);
+
+  std::string formatVersion;
+  std::string createdUsing;
+  std::string createdFrom;
+  std::string createdOn;
+  std::string createdBy;
+  std::string modelName;
+  tavex_base* subsystem = nullptr;  // owned, never null once constructed
+};
+
+}  // namespace tavex

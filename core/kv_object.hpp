@@ -1,0 +1,27 @@
+// The named model object: a name kept in the file, and a tag that host users may set and
+// read but that is never stored. Every element class except the document root builds on it.
+#pragma once
+
+#include <string>
+
+#include "core/tavex_base.hpp"
+
+namespace tavex {
+
+class KVObject : public tavex_base {
+ public:
+  explicit KVObject(tavex_base* parent);
+  KVObject(tavex_base* parent, xml_reader& reader);
+  KVObject(tavex_base* parent, const KVObject& source);
+
+  tavex_base* clone(tavex_base* new_parent) const override;
+  void write(xml_writer& writer) const override;
+  const char* element_name() const override;
+  // The host class named like the element, for this class and every class below it.
+  KDClass* host_class() const override;
+
+  std::string name;
+  double tag = 0.0;
+};
+
+}  // namespace tavex

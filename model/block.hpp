@@ -1,0 +1,28 @@
+// The common base of what stands side by side in a subsystem (bodies, grounds, joints,
+// ports, subsystems): a status text and an owned handle object.
+#pragma once
+
+#include <string>
+
+#include "core/kv_object.hpp"
+
+namespace tavex {
+
+class Block : public KVObject {
+ public:
+  explicit Block(tavex_base* parent);
+  Block(tavex_base* parent, xml_reader& reader);
+  Block(tavex_base* parent, const Block& source);
+  ~Block() override;
+
+  tavex_base* clone(tavex_base* new_parent) const override;
+  void write(xml_writer& writer) const override;
+  const char* element_name() const override;
+
+  // Owned, normally a Handle; never null once constructed. Not stored in the file: every
+  // block read gets a new default one.
+  tavex_base* handle = nullptr;
+  std::string status;
+};
+
+}  // namespace tavex

@@ -1,0 +1,35 @@
+// A rigid body: mass properties with the names of their units, the coordinate frames
+// attached to it, and the name of its geometry file. Nothing here interprets the units.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "model/block.hpp"
+
+namespace tavex {
+
+class Body : public Block {
+ public:
+  explicit Body(tavex_base* parent);
+  Body(tavex_base* parent, xml_reader& reader);
+  Body(tavex_base* parent, const Body& source);
+  ~Body() override;
+
+  tavex_base* clone(tavex_base* new_parent) const override;
+  void write(xml_writer& writer) const override;
+  const char* element_name() const override;
+
+  double mass = 0.0;
+  std::string massUnits;
+  std::array<double, 9> inertia{};  // in file order
+  std::string inertiaUnits;
+  double volume = 0.0;
+  std::string volumeUnits;
+  double surfaceArea = 0.0;
+  std::string surfaceAreaUnits;
+  object_list frames;  // owned, normally Frame objects
+  std::string geometryFileName;
+};
+
+}  // namespace tavex

@@ -1,0 +1,24 @@
+// A named object that carries a port handle: the base of frames and joint sides, and what
+// stands at either end of a port.
+#pragma once
+
+#include "core/kv_object.hpp"
+
+namespace tavex {
+
+class Connectable : public KVObject {
+ public:
+  explicit Connectable(tavex_base* parent);
+  Connectable(tavex_base* parent, xml_reader& reader);
+  Connectable(tavex_base* parent, const Connectable& source);
+  ~Connectable() override;
+
+  tavex_base* clone(tavex_base* new_parent) const override;
+  const char* element_name() const override;
+
+  // Owned, normally a PortHandle; never null once constructed. Not stored in the file:
+  // every connectable read gets a new default one.
+  tavex_base* port = nullptr;
+};
+
+}  // namespace tavex

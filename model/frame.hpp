@@ -1,0 +1,34 @@
+// A coordinate frame: a position and an orientation, each with the names of its origin or
+// type, its unit and its frame of reference as they stand in the file.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "model/connectable.hpp"
+
+namespace tavex {
+
+class Frame : public Connectable {
+ public:
+  explicit Frame(tavex_base* parent);
+  Frame(tavex_base* parent, xml_reader& reader);
+  Frame(tavex_base* parent, const Frame& source);
+
+  tavex_base* clone(tavex_base* new_parent) const override;
+  void write(xml_writer& writer) const override;
+  const char* element_name() const override;
+
+  std::array<double, 3> position{};
+  std::string positionOrigin;
+  std::string positionReferenceFrame;
+  std::string positionUnits;
+  std::array<double, 9> orientation{};
+  std::string orientationType;
+  std::string orientationUnits;
+  std::string orientationReferenceFrame;
+  // For host users only: neither read from nor written to the file, but copied.
+  std::string show;
+};
+
+}  // namespace tavex

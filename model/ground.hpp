@@ -1,0 +1,22 @@
+// A block fixed to the world, with the one frame through which things attach to it.
+#pragma once
+
+#include "model/block.hpp"
+
+namespace tavex {
+
+class Ground : public Block {
+ public:
+  explicit Ground(tavex_base* parent);
+  Ground(tavex_base* parent, xml_reader& reader);
+  Ground(tavex_base* parent, const Ground& source);
+  ~Ground() override;
+
+  tavex_base* clone(tavex_base* new_parent) const override;
+  void write(xml_writer& writer) const override;
+  const char* element_name() const override;
+
+  tavex_base* frame = nullptr;  // owned, normally a Frame; never null once constructed
+};
+
+}  // namespace tavex

@@ -1,0 +1,25 @@
+// A block that joins two things: a base side and a follower side, each attached to a
+// frame or port end elsewhere in the model, and a list of joint primitives.
+#pragma once
+
+#include "model/block.hpp"
+
+namespace tavex {
+
+class Joint : public Block {
+ public:
+  explicit Joint(tavex_base* parent);
+  Joint(tavex_base* parent, xml_reader& reader);
+  Joint(tavex_base* parent, const Joint& source);
+  ~Joint() override;
+
+  tavex_base* clone(tavex_base* new_parent) const override;
+  void write(xml_writer& writer) const override;
+  const char* element_name() const override;
+
+  tavex_base* base = nullptr;      // owned, normally a JointSide; never null once constructed
+  tavex_base* follower = nullptr;  // owned, normally a JointSide; never null once constructed
+  object_list primitives;          // owned, normally Primitive objects
+};
+
+}  // namespace tavex

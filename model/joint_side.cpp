@@ -1,0 +1,125 @@
+#include "model/joint_side.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "core/element_rules.hpp"
+#include "model/class_table.hpp"
+#include "xml/reader.hpp"
+#include "xml/writer.hpp"
+
+namespace tavex {
+
+namespace {
+
+using held_rows = std::vector<const property_row*>;
+
+// The object and list properties of each class, its inherited ones included: every counted
+// reference a model object holds is behind one of them.
+const held_rows& held_rows_of(std::string_view element_name) {
+  static const std::map<std::string_view, held_rows> table = [] {
+    std::map<std::string_view, held_rows> rows_by_class;
+    for (const class_description& cls : model_classes()) {
+      held_rows& rows = rows_by_class[cls.name];
+      for (const class_description* d = &cls; d != nullptr; d = find_model_class(d->superclass)) {
+        for (const property_row& row : d->properties) {
+          if (row.kind == property_kind::object || row.kind == property_kind::list) {
+            rows.push_back(&row);
+          }
+        }
+      }
+    }
+    return rows_by_class;
+  }();
+  static const held_rows none;
+  auto found = table.find(element_name);
+  return found != table.end() ? found->second : none;
+}
+
+// Calls `visit` with every object that `object` holds a counted reference to.
+template <class Visit>
+void for_each_held(const tavex_base* object, Visit&& visit) {
+  // Access functions take a mutable owner; in get mode they change nothing.
+  auto* owner = const_cast<tavex_base*>(object);
+  for (const property_row* row : held_rows_of(object->element_name())) {
+    if (row->kind == property_kind::object) {
+      if (tavex_base* held = row->object(owner, get, nullptr)) visit(held);
+    } else {
+      auto end = row->list(owner, list_end, nullptr);
+      for (auto it = row->list(owner, list_begin, nullptr); it != end; ++it) visit(*it);
+    }
+  }
+}
+
+}  // namespace
+
+JointSide::JointSide(tavex_base* parent) : Connectable(parent) {}
+
+JointSide::JointSide(tavex_base* parent, xml_reader& reader) : Connectable(parent, reader) {
+  // The connection is filled in by the fix-up, after the whole document is read.
+  reader.select_list("connection");
+  if (reader.has_more()) reader.read_reference(this, &JointSide::connection_fixup);
+  reader.end_list();
+}
+
+JointSide::JointSide(tavex_base* parent, const JointSide& source) : Connectable(parent, source) {
+  // A copy placed inside its own connection target would hold its owner.
+  if (source.connection != nullptr && !would_cycle(source.connection)) {
+    connection = source.connection->retain();
+  }
+}
+
+JointSide::~JointSide() {
+  tavex_base::release(connection);
+}
+
+tavex_base* JointSide::clone(tavex_base* new_parent) const {
+  return new JointSide(new_parent, *this);
+}
+
+void JointSide::write(xml_writer& writer) const {
+  Connectable::write(writer);
+  writer.begin_element("connection");
+  writer.write_reference(connection);
+  writer.end_element();
+}
+
+const char* JointSide::element_name() const {
+  return "JointSide";
+}
+
+bool JointSide::would_cycle(const tavex_base* target) const {
+  if (target == nullptr) return false;
+  std::vector<const tavex_base*> owners;
+  for (const tavex_base* p = this; p != nullptr; p = p->parent) {
+    if (p == target) return true;
+    owners.push_back(p);
+  }
+  std::sort(owners.begin(), owners.end(), std::less<>());
+
+  std::vector<const tavex_base*> pending{target};
+  std::unordered_set<const tavex_base*> seen{target};
+  bool cycle = false;
+  while (!pending.empty() && !cycle) {
+    const tavex_base* next = pending.back();
+    pending.pop_back();
+    for_each_held(next, [&](const tavex_base* held) {
+      if (std::binary_search(owners.begin(), owners.end(), held, std::less<>())) cycle = true;
+      if (!cycle && seen.insert(held).second) pending.push_back(held);
+    });
+  }
+  return cycle;
+}
+
+void JointSide::connection_fixup(void* side, tavex_base* target) {
+  auto* self = static_cast<JointSide*>(side);
+  tavex_base* old = self->connection;
+  self->connection = target != nullptr && !self->would_cycle(target) ? target->retain() : nullptr;
+  tavex_base::release(old);
+}
+
+}  // namespace tavex

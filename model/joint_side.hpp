@@ -1,0 +1,34 @@
+// One side of a joint: a connectable that is attached to another connectable elsewhere in
+// the model (a body's frame, a ground's frame, a port end). The connection is the one
+// reference in the model to an object that is not owned: it is shared, never copied.
+#pragma once
+
+#include "model/connectable.hpp"
+
+namespace tavex {
+
+class JointSide : public Connectable {
+ public:
+  explicit JointSide(tavex_base* parent);
+  JointSide(tavex_base* parent, xml_reader& reader);
+  // The copy shares the source's connection.
+  JointSide(tavex_base* parent, const JointSide& source);
+  ~JointSide() override;
+
+  tavex_base* clone(tavex_base* new_parent) const override;
+  void write(xml_writer& writer) const override;
+  const char* element_name() const override;
+
+  // True when holding `target` would close a cycle of counted references, after which the
+  // tree could never be freed: the target is this side or one of its owners, or holds one
+  // of them, directly or through further connections.
+  bool would_cycle(const tavex_base* target) const;
+
+  // Resolves a connection read from a file once the whole document is read. A target that
+  // would close a cycle is taken as no object.
+  static void connection_fixup(void* side, tavex_base* target);
+
+  tavex_base* connection = nullptr;  // shared, one counted reference; may be null
+};
+
+}  // namespace tavex

@@ -1,0 +1,24 @@
+// A connection port: a block with an outside and an inside end, each a connectable owned
+// by the port, to which joint sides elsewhere in the model may be attached.
+#pragma once
+
+#include "model/block.hpp"
+
+namespace tavex {
+
+class Port : public Block {
+ public:
+  explicit Port(tavex_base* parent);
+  Port(tavex_base* parent, xml_reader& reader);
+  Port(tavex_base* parent, const Port& source);
+  ~Port() override;
+
+  tavex_base* clone(tavex_base* new_parent) const override;
+  void write(xml_writer& writer) const override;
+  const char* element_name() const override;
+
+  tavex_base* outside = nullptr;  // owned, normally a Connectable; never null once constructed
+  tavex_base* inside = nullptr;   // owned, normally a Connectable; never null once constructed
+};
+
+}  // namespace tavex

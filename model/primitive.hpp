@@ -1,0 +1,25 @@
+// A joint primitive: an axis and the name of the frame it is given in.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "core/kv_object.hpp"
+
+namespace tavex {
+
+class Primitive : public KVObject {
+ public:
+  explicit Primitive(tavex_base* parent);
+  Primitive(tavex_base* parent, xml_reader& reader);
+  Primitive(tavex_base* parent, const Primitive& source);
+
+  tavex_base* clone(tavex_base* new_parent) const override;
+  void write(xml_writer& writer) const override;
+  const char* element_name() const override;
+
+  std::string referenceFrame;  // a name, never looked up
+  std::array<double, 3> axis{};
+};
+
+}  // namespace tavex
