@@ -38,12 +38,14 @@ class element_factory_registry {
 
 class xml_reader {
  public:
-  explicit xml_reader(const element_factory_registry& registry = element_factory_registry::instance());
+  explicit xml_reader(
+      const element_factory_registry& registry = element_factory_registry::instance());
   xml_reader(const xml_reader&) = delete;
   xml_reader& operator=(const xml_reader&) = delete;
 
-  // The root object (count 1, owned by the caller) or null. The element tree is freed and
-  // every reference resolved before it returns, also when an exception passes through.
+  // The root object (count 1, owned by the caller) or null. The element tree is freed
+  // before the references are resolved; when an exception passes through, the tree is
+  // freed too and no fix-up runs.
   tavex_base* read_document(std::istream& in);
   // The same from a tree the caller already has (borrowed, not freed).
   tavex_base* read_tree(const xml_node* root);
@@ -71,10 +73,20 @@ class xml_reader {
   };
 
   // What the last document recorded, kept until the next read (diagnostics use them).
-  const std::vector<std::pair<std::int32_t, tavex_base*>>& object_ids() const { return object_ids_; }
+  const std::vector<std::pair<std::int32_t, tavex_base*>>& object_ids() const {
+    return object_ids_;
+  }
   const std::vector<fixup>& fixups() const { return fixups_; }
 
  private:
+  class read_scope;
+
+  void start();
+  void finish();
+  void release_recorded();
+  tavex_base* read_root(const xml_node* root_element);
+  const xml_node* list_child();
+  bool is_readable(const xml_node* element);
   tavex_base* create_object(tavex_base* parent, const xml_node* element);
   void resolve_references();
 
@@ -84,6 +96,9 @@ class xml_reader {
   const xml_terminal_node* leaf_ = nullptr;
   std::deque<element_frame> frames_;
   std::vector<xml_data*>::const_iterator value_position_{}, value_end_{};
+  bool holds_recorded_ = false;  // one counted reference per object_ids_ entry
+  const xml_node* looked_up_node_ = nullptr;
+  element_factory looked_up_factory_ = nullptr;
 };
 
 }  // namespace tavex

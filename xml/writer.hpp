@@ -47,14 +47,21 @@ class xml_writer {
   };
 
  private:
+  class document_scope;
+
   void reset();
-  void attach_and_push(xml_compound_node* element);
+  void require_no_open_leaf(const char* operation) const;
+  void count_element(std::string_view name);
+  // Attaches the element below the innermost open one (or makes it the root) and opens it.
+  void attach_and_push(std::unique_ptr<xml_compound_node> element);
+  void number_shared_objects();
 
   xml_compound_node* last_closed_ = nullptr;
   std::deque<xml_compound_node*> open_elements_;
   std::map<const tavex_base*, id_entry> id_table_;
   std::unique_ptr<xml_terminal_node> open_leaf_;
   std::unique_ptr<xml_compound_node> root_;  // owns the tree being built
+  std::size_t text_estimate_ = 0;            // bytes the printed tree will roughly take
 };
 
 }  // namespace tavex

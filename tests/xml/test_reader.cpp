@@ -1,0 +1,476 @@
+// Reading objects from element trees: roots, leaves, lists, references and their
+// resolution, failures on the way, and large and deep documents.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+
+#include "support/ref_renumber.hpp"
+#include "support/test_objects.hpp"
+#include "xml/reader.hpp"
+
+namespace {
+
+using namespace tavex_test;
+using tavex::xml_compound_node;
+
+struct releaser {
+  void operator()(tavex_base* object) const { tavex_base::release(object); }
+};
+using owned = std::unique_ptr<tavex_base, releaser>;
+
+// Runs the test's own steps as its reading constructor, to drive the cursor directly.
+class script_object : public named {
+ public:
+  using steps = std::function<void(xml_reader&, script_object*)>;
+  static inline steps current;
+
+  script_object(tavex_base* parent, xml_reader& reader) : named(parent) {
+    if (current) current(reader, this);
+  }
+  ~script_object() override { tavex::release_all_owned(this, kept); }
+  tavex_base* clone(tavex_base*) const override { return nullptr; }
+  const char* element_name() const override { return "Script"; }
+
+  tavex::object_list kept;
+};
+
+// Leaves its leaf selected, which a well-made class never does.
+class careless_object : public named {
+ public:
+  careless_object(tavex_base* parent, xml_reader& reader) : named(parent) {
+    reader.select_leaf("name");
+  }
+  tavex_base* clone(tavex_base*) const override { return nullptr; }
+  const char* element_name() const override { return "Careless"; }
+};
+
+class throwing_object : public named {
+ public:
+  throwing_object(tavex_base* parent, xml_reader& reader) : named(parent, reader) {
+    throw std::runtime_error("cannot read this");
+  }
+  tavex_base* clone(tavex_base*) const override { return nullptr; }
+  const char* element_name() const override { return "Thrower"; }
+};
+
+const tavex::element_factory_registry& registry() {
+  static tavex::element_factory_registry r = [] {
+    tavex::element_factory_registry local;
+    for (const auto& [name, factory] : test_registry().factories()) {
+      local.register_factory(name, factory);
+    }
+    local.register_factory("Script", &make<script_object>);
+    local.register_factory("Careless", &make<careless_object>);
+    local.register_factory("Thrower", &make<throwing_object>);
+    return local;
+  }();
+  return r;
+}
+
+class Reader : public ::testing::Test {
+ protected:
+  void SetUp() override { objects_before_ = tavex::live_object_count(); }
+  void TearDown() override {
+    script_object::current = nullptr;
+    EXPECT_EQ(tavex::live_object_count(), objects_before_) << "objects leaked or lost";
+  }
+  owned read(const node_ptr& tree) { return owned(reader_.read_tree(tree.get())); }
+
+  xml_reader reader_{registry()};
+
+ private:
+  std::int64_t objects_before_ = 0;
+};
+
+const std::string& name_of(const tavex_base* object) {
+  return static_cast<const named*>(object)->name;
+}
+group_object* as_group(const owned& object) {
+  return dynamic_cast<group_object*>(object.get());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(FactoryRegistry, FirstRegistrationOfANameStays) {
+  tavex::element_factory_registry r;
+  EXPECT_TRUE(r.register_factory("Leaf", &make<leaf_object>));
+  EXPECT_FALSE(r.register_factory("Leaf", &make<group_object>));
+  EXPECT_FALSE(r.register_factory("Nothing", nullptr));
+  EXPECT_EQ(r.lookup("Leaf"), &make<leaf_object>);
+  EXPECT_EQ(r.lookup("Nothing"), nullptr);
+  EXPECT_EQ(r.lookup("leaf"), nullptr);
+  EXPECT_EQ(r.factories().size(), 1u);
+}
+
+TEST_F(Reader, TheRootElementDecidesTheResult) {
+  struct row {
+    const char* what;
+    node_ptr tree;
+    const char* element;  // null: no object
+  };
+  row rows[] = {
+      {"registered compound", object_element("Group", "g", 0), "Group"},
+      {"any registered kind", object_element("Leaf", "l", 0), "Leaf"},
+      {"unregistered name", object_element("Unknown", "u", 0), nullptr},
+      {"empty root is a leaf", leaf("Group"), nullptr},
+      {"no tree", nullptr, nullptr},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    owned object = read(r.tree);
+    if (r.element == nullptr) {
+      EXPECT_EQ(object, nullptr);
+    } else {
+      ASSERT_NE(object, nullptr);
+      EXPECT_STREQ(object->element_name(), r.element);
+      EXPECT_EQ(object->refcount, 1);
+      EXPECT_EQ(object->parent, nullptr);
+    }
+  }
+}
+
+TEST_F(Reader, LeavesAreFoundByNameAndReadUpToTheirSize) {
+  struct row {
+    const char* what;
+    std::vector<node_ptr> children;
+    std::string name;
+    double position[3];
+  };
+  std::vector<row> rows;
+  rows.push_back(
+      {"any order", nodes(leaf("position", {1, 2, 3}), text_leaf("name", "a")), "a", {1, 2, 3}});
+  rows.push_back({"extra values ignored", nodes(leaf("position", {1, 2, 3, 4})), "", {1, 2, 3}});
+  rows.push_back({"missing values keep defaults", nodes(leaf("position", {7})), "", {7, 0, 0}});
+  rows.push_back({"first of two leaves",
+                  nodes(text_leaf("name", "first"), text_leaf("name", "second")),
+                  "first",
+                  {0, 0, 0}});
+  rows.push_back({"a list where a leaf is expected",
+                  nodes(compound("position", 0, nodes(leaf("x", {1})))),
+                  "",
+                  {0, 0, 0}});
+  rows.push_back({"a number where a text is expected", nodes(leaf("name", {5})), "", {0, 0, 0}});
+  rows.push_back({"a compound first hides a later leaf",
+                  nodes(compound("name"), text_leaf("name", "b")),
+                  "",
+                  {0, 0, 0}});
+  for (row& r : rows) {
+    SCOPED_TRACE(r.what);
+    node_ptr tree = compound("Leaf", 0, std::move(r.children));
+    owned object = read(tree);
+    ASSERT_NE(object, nullptr);
+    auto* l = static_cast<leaf_object*>(object.get());
+    EXPECT_EQ(l->name, r.name);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(l->position[i], r.position[i]) << i;
+  }
+}
+
+TEST_F(Reader, ListsHoldOnlyTheObjectsTheirChildrenMake) {
+  // Unregistered elements are passed over, empty object elements give no object, and the
+  // loop still ends.
+  node_ptr tree = object_element(
+      "Group", "g", 0,
+      compound("items", 0,
+               nodes(object_element("Leaf", "one", 0), object_element("Unknown", "u", 0),
+                     leaf("Leaf"), object_element("Leaf", "two", 0), leaf("Unknown"),
+                     object_element("Group", "inner", 0), leaf("Group"))));
+  owned object = read(tree);
+  ASSERT_NE(object, nullptr);
+  group_object* g = as_group(object);
+  ASSERT_EQ(g->items.size(), 3u);
+  EXPECT_EQ(name_of(g->items[0]), "one");
+  EXPECT_EQ(name_of(g->items[1]), "two");
+  EXPECT_EQ(name_of(g->items[2]), "inner");
+  for (tavex_base* item : g->items) {
+    EXPECT_EQ(item->parent, g);
+    EXPECT_EQ(item->refcount, 1);
+  }
+
+  // An empty list element reads as a leaf: no list, no items.
+  node_ptr empty = object_element("Group", "g", 0, leaf("items"));
+  owned none = read(empty);
+  EXPECT_TRUE(as_group(none)->items.empty());
+}
+
+TEST_F(Reader, CursorWithoutSelectionOrPastTheEnd) {
+  int checks = 0;
+  script_object::current = [&](xml_reader& r, script_object*) {
+    EXPECT_FALSE(r.has_more());
+    EXPECT_EQ(r.next_value(), nullptr);
+    EXPECT_EQ(r.read_child_object(nullptr), nullptr);
+    r.read_reference(nullptr, nullptr);
+
+    r.select_leaf("values");
+    ASSERT_TRUE(r.has_more());
+    EXPECT_EQ(tavex::value_as_real(r.next_value()), 1.0);
+    EXPECT_FALSE(r.has_more());
+    EXPECT_EQ(r.next_value(), nullptr);  // a read past the end gives nothing
+    // A selected leaf makes has_more true, but there is no list child to take.
+    r.select_leaf("values");
+    EXPECT_EQ(r.read_child_object(nullptr), nullptr);
+
+    // Selecting a list drops the leaf; ending it leaves nothing selected.
+    r.select_leaf("values");
+    r.select_list("items");
+    EXPECT_TRUE(r.has_more());
+    r.end_list();
+    EXPECT_FALSE(r.has_more());
+    r.select_list("values");  // a leaf is no list
+    EXPECT_FALSE(r.has_more());
+    r.select_leaf("items");  // a list is no leaf
+    EXPECT_FALSE(r.has_more());
+    ++checks;
+  };
+  node_ptr tree = compound(
+      "Script", 0,
+      nodes(leaf("values", {1}), compound("items", 0, nodes(object_element("Leaf", "x", 0)))));
+  owned object = read(tree);
+  EXPECT_NE(object, nullptr);
+  EXPECT_EQ(checks, 1);
+  // Outside of any reading the cursor has nothing to give.
+  EXPECT_FALSE(reader_.has_more());
+  EXPECT_EQ(reader_.read_child_object(nullptr), nullptr);
+}
+
+TEST_F(Reader, AReferenceWithoutNumberIsLeftInPlace) {
+  script_object::current = [](xml_reader& r, script_object* self) {
+    r.select_list("target");
+    ASSERT_TRUE(r.has_more());
+    r.read_reference(static_cast<tavex_base*>(self), &link_object::set_target);
+    EXPECT_TRUE(r.fixups().empty());
+    EXPECT_TRUE(r.has_more());  // still on the element without number
+    // Read as an object it gives none, and is stepped over.
+    EXPECT_EQ(r.read_child_object(self), nullptr);
+    EXPECT_FALSE(r.has_more());
+    r.end_list();
+  };
+  node_ptr tree = compound("Script", 0, nodes(compound("target", 0, nodes(leaf("Leaf")))));
+  EXPECT_NE(read(tree), nullptr);
+}
+
+TEST_F(Reader, LeafSelectionDoesNotSurviveReadingAChild) {
+  script_object::current = [](xml_reader& r, script_object* self) {
+    r.select_list("items");
+    while (r.has_more()) {
+      if (tavex_base* child = r.read_child_object(self)) self->kept.push_back(child);
+    }
+    r.end_list();
+  };
+  node_ptr tree = compound("Script", 0,
+                           nodes(compound("items", 0,
+                                          nodes(object_element("Careless", "a", 0),
+                                                object_element("Careless", "b", 0)))));
+  owned object = read(tree);
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(static_cast<script_object*>(object.get())->kept.size(), 2u);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// A group of items: links and leaves in the given order.
+node_ptr group_of(std::vector<node_ptr> items) {
+  return object_element("Group", "root", 0, compound("items", 0, std::move(items)));
+}
+node_ptr leaf_def(const char* name, std::int32_t ref) {
+  return object_element("Leaf", name, ref, leaf("position", {1, 2, 3}));
+}
+node_ptr link_to(const char* name, std::int32_t ref, const char* kind = "Leaf") {
+  return object_element("Link", name, 0, compound("target", 0, nodes(compound(kind, ref))));
+}
+const tavex_base* target_of(const tavex_base* link) {
+  return static_cast<const link_object*>(link)->target;
+}
+
+TEST_F(Reader, ReferencesResolveBeforeAndAfterTheirDefinition) {
+  owned object =
+      read(group_of(nodes(link_to("before", 1), leaf_def("shared", 1), link_to("after", 1),
+                          link_to("other", 2), leaf_def("second", 2))));
+  ASSERT_NE(object, nullptr);
+  const auto& items = as_group(object)->items;
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_EQ(target_of(items[0]), items[1]);
+  EXPECT_EQ(target_of(items[2]), items[1]);
+  EXPECT_EQ(target_of(items[3]), items[4]);
+  EXPECT_EQ(items[1]->refcount, 3);  // the group and two links
+  EXPECT_EQ(items[4]->refcount, 2);
+  // The referring element's name is not compared with the object's class.
+  owned other = read(group_of(nodes(link_to("l", 1, "Group"), leaf_def("x", 1))));
+  EXPECT_EQ(target_of(as_group(other)->items[0]), as_group(other)->items[1]);
+}
+
+TEST_F(Reader, TheObjectFinishedLastKeepsADuplicateNumber) {
+  // Siblings: the later one. Nested: the outer one, whose reading ends after its child's.
+  owned siblings =
+      read(group_of(nodes(leaf_def("first", 1), leaf_def("second", 1), link_to("l", 1))));
+  EXPECT_EQ(name_of(target_of(as_group(siblings)->items[2])), "second");
+
+  owned nested = read(group_of(
+      nodes(object_element("Group", "outer", 1, compound("items", 0, nodes(leaf_def("inner", 1)))),
+            link_to("l", 1))));
+  EXPECT_EQ(name_of(target_of(as_group(nested)->items[1])), "outer");
+}
+
+TEST_F(Reader, NumbersNoObjectCarriesResolveToNull) {
+  // Three objects are recorded (numbers 1, -1 and INT_MAX), so the table has entries 0..3;
+  // only entry 1 holds an object. The references try everything around the edges.
+  struct row {
+    std::int32_t ref;
+    const char* target;  // null: no object
+  };
+  const row rows[] = {{1, "one"},    {2, nullptr},       {3, nullptr},      {4, nullptr},
+                      {-1, nullptr}, {INT_MAX, nullptr}, {INT_MIN, nullptr}};
+  std::vector<node_ptr> items = nodes(leaf_def("one", 1), leaf_def("negative", -1));
+  for (const row& r : rows) items.push_back(link_to("l", r.ref));
+  // A definition far outside the table is passed over.
+  items.push_back(leaf_def("huge", INT_MAX));
+
+  owned object = read(group_of(std::move(items)));
+  ASSERT_NE(object, nullptr);
+  const auto& read_items = as_group(object)->items;
+  ASSERT_EQ(read_items.size(), 3u + std::size(rows));
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].ref);
+    const tavex_base* target = target_of(read_items[2 + i]);
+    if (rows[i].target == nullptr) {
+      EXPECT_EQ(target, nullptr);
+    } else {
+      ASSERT_NE(target, nullptr);
+      EXPECT_EQ(name_of(target), rows[i].target);
+    }
+  }
+  EXPECT_EQ(reader_.fixups().size(), std::size(rows));
+}
+
+TEST_F(Reader, UnresolvedReferencesAreStillCalledWithNull) {
+  static std::vector<tavex_base*> calls;
+  calls.clear();
+  script_object::current = [](xml_reader& r, script_object* self) {
+    r.select_list("target");
+    if (r.has_more()) {
+      r.read_reference(static_cast<tavex_base*>(self),
+                       [](void*, tavex_base* object) { calls.push_back(object); });
+    }
+    r.end_list();
+  };
+  // A null reference is written as "tavex_base", which no factory reads: nothing recorded.
+  node_ptr tree = compound(
+      "Group", 0,
+      nodes(compound(
+          "items", 0,
+          nodes(compound("Script", 0, nodes(compound("target", 0, nodes(compound("Leaf", 9))))),
+                compound("Script", 0,
+                         nodes(compound("target", 0, nodes(compound("tavex_base")))))))));
+  EXPECT_NE(read(tree), nullptr);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], nullptr);
+}
+
+TEST_F(Reader, ARecordedObjectLetGoWhileReadingStaysValidForItsReferences) {
+  // A class that drops a child it read (say, a second one where it keeps one) must not
+  // leave the resolution with a freed object.
+  script_object::current = [](xml_reader& r, script_object* self) {
+    r.select_list("items");
+    while (r.has_more()) tavex::release_owned(self, r.read_child_object(self));
+    r.end_list();
+  };
+  owned object = read(group_of(
+      nodes(compound("Script", 0, nodes(compound("items", 0, nodes(leaf_def("dropped", 1))))),
+            link_to("l", 1))));
+  ASSERT_NE(object, nullptr);
+  const tavex_base* target = target_of(as_group(object)->items[1]);
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(name_of(target), "dropped");
+  EXPECT_EQ(target->refcount, 1);  // held by the link alone
+  EXPECT_EQ(target->parent, nullptr);
+}
+
+TEST_F(Reader, AnExceptionWhileReadingFreesEverythingMadeSoFar) {
+  node_ptr bad = group_of(
+      nodes(leaf_def("a", 1), link_to("l", 1),
+            object_element(
+                "Group", "g", 2,
+                compound("items", 0, nodes(leaf_def("b", 3), object_element("Thrower", "t", 0)))),
+            link_to("m", 2)));
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_THROW(read(bad), std::runtime_error);
+  }
+  // The reader is clean again afterwards.
+  owned good = read(group_of(nodes(leaf_def("a", 1), link_to("l", 1))));
+  ASSERT_NE(good, nullptr);
+  EXPECT_EQ(target_of(as_group(good)->items[1]), as_group(good)->items[0]);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::string print(const tavex::xml_node& tree, int indent = 2) {
+  std::string text = "<?xml version=\"1.0\"?>\n";
+  tree.append_to(text, 0, indent);
+  return text;
+}
+
+TEST_F(Reader, ManySharedObjectsReadAndWriteBack) {
+  constexpr int count = 20000;
+  std::vector<node_ptr> defs, uses;
+  for (int i = 1; i <= count; ++i) {
+    std::string name = "leaf" + std::to_string(i);
+    defs.push_back(object_element("Leaf", name, i, leaf("position", {double(i), 0.5, -2})));
+  }
+  // Referred to in reverse order, each twice.
+  for (int i = count; i >= 1; --i) {
+    for (int copy = 0; copy < 2; ++copy) {
+      uses.push_back(
+          object_element("Link", "use", 0, compound("target", 0, nodes(compound("Leaf", i)))));
+    }
+  }
+  node_ptr tree = object_element(
+      "Group", "root", 0,
+      compound("items", 0,
+               nodes(object_element("Group", "defs", 0, compound("items", 0, std::move(defs))),
+                     object_element("Group", "uses", 0, compound("items", 0, std::move(uses))))));
+
+  owned object = read(tree);
+  ASSERT_NE(object, nullptr);
+  auto* root = as_group(object);
+  const auto& leaves = static_cast<group_object*>(root->items[0])->items;
+  const auto& links = static_cast<group_object*>(root->items[1])->items;
+  ASSERT_EQ(leaves.size(), std::size_t(count));
+  ASSERT_EQ(links.size(), std::size_t(2 * count));
+  for (int i = 0; i < 2 * count; ++i) {
+    ASSERT_EQ(target_of(links[i]), leaves[count - 1 - i / 2]) << i;
+  }
+  EXPECT_EQ(leaves[0]->refcount, 3);
+
+  // Written again, the text is the one read, up to the numbering of the shared objects.
+  xml_writer writer;
+  std::string written = writer.document_text(object.get(), 2, nullptr, nullptr, nullptr);
+  EXPECT_EQ(renumber_refs(written), renumber_refs(print(*tree)));
+}
+
+// About as deep as the parser's stack admits: each object level is two element levels.
+TEST_F(Reader, ADeepChainOfObjectsReadsAndWrites) {
+  constexpr int depth = 4990;
+  node_ptr tree = object_element("Group", "g" + std::to_string(depth - 1), 0, compound("items"));
+  for (int level = depth - 2; level >= 0; --level) {
+    tree = object_element("Group", "g" + std::to_string(level), 0,
+                          compound("items", 0, nodes(std::move(tree))));
+  }
+  owned object = read(tree);
+  ASSERT_NE(object, nullptr);
+  int levels = 0;
+  for (const tavex_base* g = object.get(); g != nullptr; ++levels) {
+    const auto& items = static_cast<const group_object*>(g)->items;
+    g = items.empty() ? nullptr : items[0];
+  }
+  EXPECT_EQ(levels, depth);
+
+  // Without indentation: indented, the text of so deep a tree grows with the square of
+  // its depth.
+  xml_writer writer;
+  std::string written = writer.document_text(object.get(), 0, nullptr, nullptr, nullptr);
+  EXPECT_EQ(written, print(*tree, 0));
+}
+
+}  // namespace

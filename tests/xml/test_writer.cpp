@@ -1,0 +1,343 @@
+// Writing objects: the text of a document, numbering of shared objects, the DOCTYPE line,
+// and failures (NaN, misuse of the calling order) that must write nothing and leak nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+
+#include "support/ref_renumber.hpp"
+#include "support/test_objects.hpp"
+#include "xml/writer.hpp"
+
+namespace {
+
+using namespace tavex_test;
+
+constexpr const char* declaration = "<?xml version=\"1.0\"?>\n";
+
+// Runs the test's own steps as its write operation, to drive the writer directly.
+class scripted_writer : public tavex_base {
+ public:
+  using steps = std::function<void(xml_writer&)>;
+  explicit scripted_writer(steps s) : tavex_base(nullptr), steps_(std::move(s)) {}
+  tavex_base* clone(tavex_base*) const override { return nullptr; }
+  const char* element_name() const override { return "Script"; }
+  KDClass* host_class() const override { return nullptr; }
+  void write(xml_writer& writer) const override { steps_(writer); }
+
+ private:
+  steps steps_;
+};
+
+class Writer : public ::testing::Test {
+ protected:
+  void SetUp() override { objects_before_ = tavex::live_object_count(); }
+  void TearDown() override { EXPECT_EQ(tavex::live_object_count(), objects_before_); }
+
+  std::string text(const tavex_base& root, const char* name = nullptr, const char* word = nullptr,
+                   const char* literal = nullptr) {
+    return writer_.document_text(&root, 2, name, word, literal);
+  }
+
+  xml_writer writer_;
+
+ private:
+  std::int64_t objects_before_ = 0;
+};
+
+TEST_F(Writer, ADocumentIsTheDeclarationAndTheIndentedTree) {
+  group_object root(nullptr, "root");
+  root.add<leaf_object>("a")->position[1] = 0.5;
+  root.add<group_object>("empty");
+
+  const std::string expected = std::string(declaration) +
+                               "<Group>\n"
+                               "  <name>\"root\"</name>\n"
+                               "  <items>\n"
+                               "    <Leaf>\n"
+                               "      <name>\"a\"</name>\n"
+                               "      <position>0,0.5,0</position>\n"
+                               "    </Leaf>\n"
+                               "    <Group>\n"
+                               "      <name>\"empty\"</name>\n"
+                               "      <items></items>\n"
+                               "    </Group>\n"
+                               "  </items>\n"
+                               "</Group>\n";
+  std::ostringstream out;
+  writer_.write_document(out, &root, 2, nullptr, nullptr, nullptr);
+  EXPECT_EQ(out.str(), expected);
+  // A writer writes one document after another.
+  EXPECT_EQ(text(root), expected);
+  // Other widths indent by their own number of spaces; none indents nothing.
+  std::string flat = writer_.document_text(&root, 0, nullptr, nullptr, nullptr);
+  EXPECT_EQ(flat.find("\n "), std::string::npos);
+  EXPECT_EQ(writer_.document_text(&root, -3, nullptr, nullptr, nullptr), flat);
+  EXPECT_NE(
+      writer_.document_text(&root, 4, nullptr, nullptr, nullptr).find("\n            <name>\"a\""),
+      std::string::npos);
+}
+
+TEST_F(Writer, TheDoctypeLineHoldsThePartsGiven) {
+  leaf_object root(nullptr, "x");
+  struct row {
+    const char *name, *word, *literal;
+    const char* line;  // null: no DOCTYPE line
+  };
+  const row rows[] = {
+      {"N", "W", "L", "<!DOCTYPE N W \"L\" >\n"},   {"N", nullptr, nullptr, "<!DOCTYPE N >\n"},
+      {"N", nullptr, "L", "<!DOCTYPE N \"L\" >\n"}, {"N", "W", nullptr, "<!DOCTYPE N W >\n"},
+      {"", "", "", "<!DOCTYPE   \"\" >\n"},         {nullptr, "W", "L", nullptr},
+  };
+  const std::string body = text(root).substr(std::string(declaration).size());
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.line ? r.line : "none");
+    std::string expected = std::string(declaration) + (r.line ? r.line : "") + body;
+    EXPECT_EQ(text(root, r.name, r.word, r.literal), expected);
+  }
+}
+
+TEST_F(Writer, ADoctypePartWithALineEndIsRefused) {
+  // The line would end early and the rest of it would not read back.
+  leaf_object root(nullptr, "x");
+  for (const char* part : {"a\nb", "\n"}) {
+    std::ostringstream out;
+    EXPECT_THROW(writer_.write_document(out, &root, 2, part, nullptr, nullptr),
+                 std::invalid_argument);
+    EXPECT_THROW(writer_.write_document(out, &root, 2, "N", part, nullptr), std::invalid_argument);
+    EXPECT_THROW(writer_.write_document(out, &root, 2, "N", nullptr, part), std::invalid_argument);
+    EXPECT_TRUE(out.str().empty());
+  }
+  // Without a name no line is written, so the other parts do not matter.
+  EXPECT_EQ(text(root, nullptr, "a\nb", "\n"), text(root));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(Writer, OnlyObjectsWrittenInFullAndReferredToAreNumbered) {
+  leaf_object outside(nullptr, "outside");  // referred to, never written in full
+  group_object root(nullptr, "root");
+  auto* shared = root.add<leaf_object>("shared");
+  auto* before = new link_object(&root, "before");  // refers before the definition
+  root.items.insert(root.items.begin(), before);
+  before->point_at(shared);
+  root.add<link_object>("after")->point_at(shared);
+  root.add<link_object>("out")->point_at(&outside);
+  root.add<link_object>("null");
+  // Written in full and held twice, but never referred to.
+  auto* unreferred = root.add<leaf_object>("unreferred");
+  unreferred->retain();
+
+  const std::string expected = std::string(declaration) +
+                               "<Group>\n"
+                               "  <name>\"root\"</name>\n"
+                               "  <items>\n"
+                               "    <Link>\n"
+                               "      <name>\"before\"</name>\n"
+                               "      <target>\n"
+                               "        <Leaf ref = \"1\"></Leaf>\n"
+                               "      </target>\n"
+                               "    </Link>\n"
+                               "    <Leaf ref = \"1\">\n"
+                               "      <name>\"shared\"</name>\n"
+                               "      <position>0,0,0</position>\n"
+                               "    </Leaf>\n"
+                               "    <Link>\n"
+                               "      <name>\"after\"</name>\n"
+                               "      <target>\n"
+                               "        <Leaf ref = \"1\"></Leaf>\n"
+                               "      </target>\n"
+                               "    </Link>\n"
+                               "    <Link>\n"
+                               "      <name>\"out\"</name>\n"
+                               "      <target>\n"
+                               "        <Leaf></Leaf>\n"
+                               "      </target>\n"
+                               "    </Link>\n"
+                               "    <Link>\n"
+                               "      <name>\"null\"</name>\n"
+                               "      <target>\n"
+                               "        <tavex_base></tavex_base>\n"
+                               "      </target>\n"
+                               "    </Link>\n"
+                               "    <Leaf>\n"
+                               "      <name>\"unreferred\"</name>\n"
+                               "      <position>0,0,0</position>\n"
+                               "    </Leaf>\n"
+                               "  </items>\n"
+                               "</Group>\n";
+  EXPECT_EQ(text(root), expected);
+  tavex_base::release(unreferred);
+}
+
+TEST_F(Writer, AnObjectHeldOnceGetsNoNumberEvenWhenReferredTo) {
+  // The reference is made by the object's own write: the count stays 1.
+  leaf_object target(nullptr, "t");
+  scripted_writer root([&](xml_writer& w) {
+    w.write_object(&target);
+    w.begin_element("target");
+    w.write_reference(&target);
+    w.end_element();
+  });
+  EXPECT_EQ(text(root).find("ref"), std::string::npos);
+}
+
+TEST_F(Writer, AnObjectWrittenTwiceIsNumberedOnlyAtItsFirstFullElement) {
+  auto* shared = new leaf_object(nullptr, "twice");
+  group_object first(nullptr, "first"), second(nullptr, "second");
+  first.items.push_back(shared);
+  second.items.push_back(shared->retain());
+  link_object link(nullptr, "l");
+  link.point_at(shared);
+  scripted_writer root([&](xml_writer& w) {
+    w.write_object(&first);
+    w.write_object(&second);
+    w.write_object(&link);
+  });
+  const std::string written = text(root);
+  const std::size_t first_full = written.find("<Leaf ref = \"1\">\n");
+  ASSERT_NE(first_full, std::string::npos);
+  EXPECT_LT(first_full, written.find("\"second\""));
+  EXPECT_NE(written.find("<Leaf>\n", first_full), std::string::npos);  // the second, bare
+  EXPECT_NE(written.find("<Leaf ref = \"1\"></Leaf>"), std::string::npos);
+}
+
+TEST_F(Writer, SharedObjectsAreNumberedInTheOrderOfTheirAddresses) {
+  group_object root(nullptr, "root");
+  std::vector<leaf_object*> shared;
+  for (const char* name : {"p", "q", "r"}) shared.push_back(root.add<leaf_object>(name));
+  // Referred to in the opposite order of their definitions.
+  for (auto it = shared.rbegin(); it != shared.rend(); ++it) {
+    root.add<link_object>("l")->point_at(*it);
+  }
+  const std::string written = text(root);
+  std::vector<leaf_object*> by_address = shared;
+  std::sort(by_address.begin(), by_address.end(), std::less<>());
+  for (int n = 0; n < 3; ++n) {
+    const std::string definition =
+        "<Leaf ref = \"" + std::to_string(n + 1) + "\">\n      <name>\"" + by_address[n]->name;
+    EXPECT_NE(written.find(definition), std::string::npos) << definition;
+  }
+  EXPECT_EQ(written.find("ref = \"4\""), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(Writer, ANaNValueFailsTheWholeDocumentAndWritesNothing) {
+  group_object root(nullptr, "root");
+  root.add<leaf_object>("fine")->position[0] = std::numeric_limits<double>::infinity();
+  root.add<leaf_object>("bad")->position[2] = std::nan("");
+  for (int i = 0; i < 50; ++i) {
+    std::ostringstream out;
+    try {
+      writer_.write_document(out, &root, 2, "N", nullptr, nullptr);
+      FAIL() << "no exception";
+    } catch (const std::domain_error& e) {
+      EXPECT_STREQ(e.what(), "cannot write NaN in element \"position\"");
+    }
+    EXPECT_TRUE(out.str().empty());
+  }
+  // The writer is usable again.
+  static_cast<leaf_object*>(root.items[1])->position[2] = 1;
+  EXPECT_NE(text(root).find("<position>1e999,0,0</position>"), std::string::npos);
+}
+
+TEST_F(Writer, MisuseOfTheCallingOrderIsALogicError) {
+  using steps = scripted_writer::steps;
+  auto real = [] { return tavex::new_real_value(1); };
+  struct row {
+    const char* what;
+    steps script;
+    bool out_of_memory = false;  // a null value stands for memory that ran out
+  };
+  leaf_object some(nullptr, "some");
+  const row rows[] = {{"value with no open leaf", [&](xml_writer& w) { w.add_value(real()); }},
+                      {"end_leaf with none open", [](xml_writer& w) { w.end_leaf(); }},
+                      {"end_element closing the object's own element",
+                       [](xml_writer& w) {
+                         w.end_element();
+                         w.begin_element("x");
+                       }},
+                      {"leaf begun while one is open",
+                       [&](xml_writer& w) {
+                         w.begin_leaf("a");
+                         w.add_value(real());
+                         w.begin_leaf("b");
+                       }},
+                      {"element begun while a leaf is open",
+                       [](xml_writer& w) {
+                         w.begin_leaf("a");
+                         w.begin_element("b");
+                       }},
+                      {"object written while a leaf is open",
+                       [&](xml_writer& w) {
+                         w.begin_leaf("a");
+                         w.write_object(&some);
+                       }},
+                      {"leaf left open", [](xml_writer& w) { w.begin_leaf("a"); }},
+                      {"element left open", [](xml_writer& w) { w.begin_element("a"); }},
+                      {"null object", [](xml_writer& w) { w.write_object(nullptr); }},
+                      {"null value",
+                       [](xml_writer& w) {
+                         w.begin_leaf("a");
+                         w.add_value(nullptr);
+                       },
+                       true}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    scripted_writer root(r.script);
+    std::ostringstream out;
+    for (int i = 0; i < 10; ++i) {
+      if (r.out_of_memory) {
+        EXPECT_THROW(writer_.write_document(out, &root, 2, nullptr, nullptr, nullptr),
+                     std::bad_alloc);
+      } else {
+        EXPECT_THROW(writer_.write_document(out, &root, 2, nullptr, nullptr, nullptr),
+                     std::logic_error);
+      }
+    }
+    EXPECT_TRUE(out.str().empty());
+  }
+
+  // Used outside a document, the same checks hold, and nothing is left behind.
+  xml_writer loose;
+  EXPECT_THROW(loose.add_value(real()), std::logic_error);
+  EXPECT_THROW(loose.end_leaf(), std::logic_error);
+  EXPECT_THROW(loose.end_element(), std::logic_error);
+  loose.begin_leaf("a");
+  EXPECT_THROW(loose.end_leaf(), std::logic_error);  // no compound element open
+  EXPECT_THROW(loose.begin_leaf("b"), std::logic_error);
+}
+
+TEST_F(Writer, AWriteThatThrowsLeavesNothingBehind) {
+  group_object root(nullptr, "root");
+  root.add<leaf_object>("a");
+  scripted_writer thrower([](xml_writer& w) {
+    w.begin_element("half");
+    w.begin_leaf("open");
+    w.add_value(tavex::new_real_value(2));
+    throw std::runtime_error("write failed");
+  });
+  root.items.push_back(&thrower);
+  for (int i = 0; i < 20; ++i) {
+    std::ostringstream out;
+    EXPECT_THROW(writer_.write_document(out, &root, 2, nullptr, nullptr, nullptr),
+                 std::runtime_error);
+    EXPECT_TRUE(out.str().empty());
+  }
+  root.items.pop_back();
+}
+
+TEST_F(Writer, AFailedStreamIsNotAnError) {
+  leaf_object root(nullptr, "x");
+  std::ostringstream out;
+  out.setstate(std::ios::failbit);
+  EXPECT_NO_THROW(writer_.write_document(out, &root, 2, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(out.str().empty());
+}
+
+}  // namespace
