@@ -58,29 +58,60 @@ void KDInterface::Delete(KDInterface* handle) {
     if (handle->class_ != nullptr) handle->class_->release_instance(handle);
     // A handle below holds a reference on this one, so none can be left; should a module
     // have broken that, the orphans are cut loose rather than left pointing at freed memory.
-    for (KDInterface* child : handle->below_) child->above_ = nullptr;
+    for (KDInterface* child : handle->below_) {
+      if (child != nullptr) child->above_ = nullptr;
+    }
     KDInterface* above = handle->above_;
-    if (above != nullptr) erase_value(above->below_, handle);
+    handle->unlink_from_above();
     delete handle;
     handle = above;
   }
 }
 
+void KDInterface::unlink_from_above() {
+  if (above_ == nullptr) return;
+  above_->below_[below_position_] = nullptr;
+  // Squeezed once half the list is gaps, so the list stays at most twice its size.
+  if (++above_->below_gaps_ * 2 > above_->below_.size()) above_->squeeze_below();
+  above_ = nullptr;
+}
+
+void KDInterface::squeeze_below() const {
+  if (below_gaps_ == 0) return;
+  std::size_t kept = 0;
+  for (KDInterface* child : below_) {
+    if (child == nullptr) continue;
+    child->below_position_ = kept;
+    below_[kept++] = child;
+  }
+  below_.resize(kept);
+  below_gaps_ = 0;
+}
+
+const std::vector<KDInterface*>& KDInterface::below() const {
+  squeeze_below();
+  return below_;
+}
+
 void KDInterface::addBelow(KDInterface* parent) {
   if (parent == above_) return;
-  for (KDInterface* h = parent; h != nullptr; h = h->above_) {
-    if (h == this) throw new GenericException("A handle cannot be placed below itself.");
+  // Only a handle with handles below it can be placed into its own subtree; a new handle,
+  // the usual case, needs no walk up the tree.
+  if (parent == this) throw new GenericException("A handle cannot be placed below itself.");
+  if (!below_.empty()) {
+    for (KDInterface* h = parent; h != nullptr; h = h->above_) {
+      if (h == this) throw new GenericException("A handle cannot be placed below itself.");
+    }
   }
   KDInterface* old = above_;
   if (parent != nullptr) {
-    parent->getReference();
     parent->below_.push_back(this);
+    parent->getReference();
   }
+  unlink_from_above();
   above_ = parent;
-  if (old != nullptr) {
-    erase_value(old->below_, this);
-    Delete(old);
-  }
+  if (parent != nullptr) below_position_ = parent->below_.size() - 1;
+  Delete(old);
 }
 
 // ---------------------------------------------------------------------------------------------

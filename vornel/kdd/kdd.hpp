@@ -47,13 +47,16 @@ class KDD_API KDInterface {
   // The handle's delete operation: gives one host reference back; null is allowed.
   static void Delete(KDInterface* handle);
   // Places the handle below a parent's; the handle holds one host reference on the parent
-  // until it is destroyed.
+  // until it is destroyed. Placing it again moves it (and that reference); null places it at
+  // the top. A place below itself or one of its own descendants is refused with a
+  // GenericException.
   void addBelow(KDInterface* parent);
   // The object given at construction.
   virtual void* getObject() const { return object_; }
   KDClass* getClass() const { return class_; }
   KDInterface* above() const { return above_; }
-  const std::vector<KDInterface*>& below() const { return below_; }
+  // The handles placed below this one, in the order placed.
+  const std::vector<KDInterface*>& below() const;
   long referenceCount() const { return references_; }
   // Number of live handles in the process.
   static long liveCount();
@@ -67,7 +70,13 @@ class KDD_API KDInterface {
   void* database_;
   long references_ = 1;
   KDInterface* above_ = nullptr;
-  std::vector<KDInterface*> below_;
+  // Handles that leave are blanked in place and squeezed out later, so that letting go of
+  // many children of one handle costs no more than placing them did.
+  mutable std::vector<KDInterface*> below_;
+  mutable std::size_t below_gaps_ = 0;
+  std::size_t below_position_ = 0;  // this handle's place in the below_ of the one above
+  void unlink_from_above();
+  void squeeze_below() const;
 };
 
 // An ordered collection of handles, used for list-valued properties. It does not own
