@@ -50,7 +50,7 @@ KinovarXMLFile::KinovarXMLFile(tavex_base* parent, const KinovarXMLFile& source)
       createdOn(source.createdOn),
       createdBy(source.createdBy),
       modelName(source.modelName) {
-  subsystem = clone_child(source.subsystem, this);
+  clone_into(source.subsystem, this, subsystem);
 }
 
 KinovarXMLFile::~KinovarXMLFile() {

@@ -21,7 +21,7 @@ Block::Block(tavex_base* parent, xml_reader& reader) : KVObject(parent, reader) 
 
 Block::Block(tavex_base* parent, const Block& source)
     : KVObject(parent, source), status(source.status) {
-  handle = clone_child(source.handle, this);
+  clone_into(source.handle, this, handle);
 }
 
 Block::~Block() {

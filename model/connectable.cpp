@@ -14,7 +14,7 @@ Connectable::Connectable(tavex_base* parent, xml_reader& reader) : KVObject(pare
 }
 
 Connectable::Connectable(tavex_base* parent, const Connectable& source) : KVObject(parent, source) {
-  port = clone_child(source.port, this);
+  clone_into(source.port, this, port);
 }
 
 Connectable::~Connectable() {

@@ -20,7 +20,7 @@ Ground::Ground(tavex_base* parent, xml_reader& reader) : Block(parent, reader) {
 }
 
 Ground::Ground(tavex_base* parent, const Ground& source) : Block(parent, source) {
-  frame = clone_child(source.frame, this);
+  clone_into(source.frame, this, frame);
 }
 
 Ground::~Ground() {

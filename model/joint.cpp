@@ -27,8 +27,8 @@ Joint::Joint(tavex_base* parent, xml_reader& reader) : Block(parent, reader) {
 
 Joint::Joint(tavex_base* parent, const Joint& source) : Block(parent, source) {
   unwind_release guard(this, base, follower, primitives);
-  base = clone_child(source.base, this);
-  follower = clone_child(source.follower, this);
+  clone_into(source.base, this, base);
+  clone_into(source.follower, this, follower);
   clone_list(source.primitives, this, primitives);
 }
 

@@ -26,8 +26,8 @@ Port::Port(tavex_base* parent, xml_reader& reader) : Block(parent, reader) {
 
 Port::Port(tavex_base* parent, const Port& source) : Block(parent, source) {
   unwind_release guard(this, outside, inside);
-  outside = clone_child(source.outside, this);
-  inside = clone_child(source.inside, this);
+  clone_into(source.outside, this, outside);
+  clone_into(source.inside, this, inside);
 }
 
 Port::~Port() {
