@@ -48,6 +48,13 @@ TEST_F(Handles, HandleWithoutClassIsDestroyed) {
   KDInterface::Delete(new KDInterface(nullptr, nullptr, nullptr));
 }
 
+TEST_F(Handles, HandleGoesEvenWhenItsClassComplains) {
+  struct Complaining : KDClass {
+    void release_instance(KDInterface*) override { throw new GenericException("no"); }
+  } complaining;
+  KDInterface::Delete(new KDInterface(nullptr, &complaining, nullptr));
+}
+
 TEST_F(Handles, ChildKeepsParentAliveAndIsUnlinkedWhenDestroyed) {
   auto* parent = new KDInterface(nullptr, &cls_, nullptr);
   auto* child = new KDInterface(nullptr, &cls_, nullptr);

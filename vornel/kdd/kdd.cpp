@@ -55,7 +55,14 @@ void KDInterface::Delete(KDInterface* handle) {
   // destroy that one in turn; a loop keeps deep trees off the call stack.
   while (handle != nullptr) {
     if (handle->references_ <= 0 || --handle->references_ > 0) return;
-    if (handle->class_ != nullptr) handle->class_->release_instance(handle);
+    if (handle->class_ != nullptr) {
+      // Letting go cannot fail for the caller: the handle goes whatever its class reports.
+      try {
+        handle->class_->release_instance(handle);
+      } catch (GenericException* e) {
+        delete e;
+      }
+    }
     // A handle below holds a reference on this one, so none can be left; should a module
     // have broken that, the orphans are cut loose rather than left pointing at freed memory.
     for (KDInterface* child : handle->below_) {

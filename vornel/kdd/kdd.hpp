@@ -138,16 +138,21 @@ class KDD_API KDDataType {
 // Types by name: "string" and "double" are the host's own; modules add their own.
 class KDD_API KDTypeRepository {
  public:
+  // The type of that name, or null: no type is made for an unknown name, whatever create says.
   static KDDataType* getType(const char* name, bool create);
+  // Registers a module type under its getName(); the first type of a name stays. A type
+  // that is destroyed leaves the repository.
   static void addType(KDDataType* type);
 };
 
-// A handle of a class (or a subclass): the value is a KDInterface*.
+// A handle of a class (or a subclass): the value is a KDInterface*. One type per class,
+// named "interface<C>" after the class C.
 class KDD_API KDInterfaceType {
  public:
   static KDDataType* getType(KDClass* cls);
 };
-// A vector of handles of a class: the value is a Vector*.
+// A vector of handles of a class: the value is a Vector*. One type per class, named
+// "interface_vector<C>".
 class KDD_API KDInterfaceVectorType {
  public:
   static KDDataType* getType(KDClass* cls);

@@ -8,10 +8,11 @@
 // becomes an Error whose what() is the module's message, unchanged; the exception object is
 // deleted. Standard exceptions thrown by a module pass through as they are.
 //
-// Threads: the runtime is used from one thread at a time, except load_module, which may be
-// called from any thread. Handle reference counts are not atomic, so a handle (and every Ref
-// or Value holding it) belongs to one thread at a time. The runtime keeps no state besides
-// the registry of loaded modules and the host's own registries of packages and types.
+// Threads: the runtime is used from one thread at a time. Calls of load_module are
+// serialised against each other, but a module registers its classes while it loads, so no
+// other thread may use the runtime meanwhile. Handle reference counts are not atomic, so a handle
+// (and every Ref or Value holding it) belongs to one thread at a time. The runtime keeps no state
+// besides the registry of loaded modules and the host's own registries of packages and types.
 #pragma once
 
 #include <memory>
@@ -147,7 +148,7 @@ class Module {
 // Loads an extension module; its static initialisers register its packages and classes.
 // Loading a library that is already loaded (by this or another path) returns the same Module.
 // Modules are never unloaded: their objects run the module's code as long as they live.
-// Error with the loader's message when the library cannot be loaded. Safe from any thread.
+// Error with the loader's message when the library cannot be loaded.
 Module& load_module(const std::string& path);
 
 // Every package of the process, in the order made.
