@@ -156,7 +156,7 @@ Value invoke(const Ref& receiver, const std::string& method, const std::vector<V
     argv.push_back(arguments.add(signature->arguments()[i + 1], args[i],
                                  what + ": argument " + std::to_string(i + 1)));
   }
-  // Room beyond the one result slot, for modules that clear more than they fill.
+  // Methods fill slot 0; the spare slots keep a module that writes one too many in bounds.
   void* results[4] = {};
   const bool handle_result = result_type != nullptr && result_type->kind() == KDTypeKind::interface;
   try {
