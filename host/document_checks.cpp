@@ -1,0 +1,117 @@
+// DOCTYPE parts and element nesting of a document about to be written.
+#include "host/document_checks.hpp"
+
+#include <cstring>
+#include <vector>
+
+namespace tavex {
+
+const char* doctype_problem(const char* name, const char* word, const char* literal) {
+  for (const char* part : {name, word, literal}) {
+    if (part != nullptr && std::strchr(part, '\n') != nullptr) {
+      return "a DOCTYPE part holds a line end";
+    }
+  }
+  if (literal != nullptr && std::strchr(literal, '"') != nullptr) {
+    return "the DOCTYPE literal holds a double quote";
+  }
+  return nullptr;
+}
+
+namespace {
+
+struct open_element {
+  std::size_t base;  // stack entries below its start tag
+  bool has_child = false;
+  bool has_values = false;
+  int attributes = 0;
+};
+
+std::size_t tag_entries(const open_element& e) {
+  if (e.attributes > 1) return 6;
+  return e.attributes == 1 || e.has_child || e.has_values ? 5 : 4;
+}
+
+// Position after a double-quoted string starting at `i`, backslash pairs included, as the
+// scanner reads one; `i + 1` when the quote is not closed (the scanner skips it alone).
+std::size_t skip_string(std::string_view text, std::size_t i) {
+  for (std::size_t j = i + 1; j < text.size(); ++j) {
+    if (text[j] == '\\' && j + 1 < text.size() && text[j + 1] != '\n') {
+      ++j;
+    } else if (text[j] == '\\') {
+      return i + 1;
+    } else if (text[j] == '"') {
+      return j + 1;
+    }
+  }
+  return i + 1;
+}
+
+// End of a one-line markup skipped whole ("<!...>" or "<?...?>"), or npos when the line
+// does not close it.
+std::size_t skipped_markup_end(std::string_view text, std::size_t i) {
+  std::size_t line_end = text.find('\n', i);
+  if (line_end == std::string_view::npos) line_end = text.size();
+  const std::string_view line = text.substr(i, line_end - i);
+  const bool declaration = line[1] == '?';
+  const std::size_t close = line.rfind(declaration ? "?>" : ">");
+  if (close == std::string_view::npos || close < 2) {
+    return std::string_view::npos;
+  }
+  return i + close + (declaration ? 2 : 1);
+}
+
+}  // namespace
+
+document_nesting measure_nesting(std::string_view text) {
+  document_nesting result;
+  std::vector<open_element> open;
+  std::size_t entries = 1;  // the parser's start state
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '"') {
+      if (!open.empty()) open.back().has_values = true;
+      i = skip_string(text, i);
+    } else if (c == '<' && i + 1 < text.size() && (text[i + 1] == '!' || text[i + 1] == '?')) {
+      const std::size_t end = skipped_markup_end(text, i);
+      i = end != std::string_view::npos ? end : i + 1;
+    } else if (c == '<' && i + 1 < text.size() && text[i + 1] == '/') {
+      const std::size_t close = text.find('>', i);
+      i = close == std::string_view::npos ? text.size() : close + 1;
+      if (open.empty()) continue;
+      const open_element done = open.back();
+      open.pop_back();
+      const std::size_t need = done.base + tag_entries(done);
+      if (need > result.stack_need) result.stack_need = need;
+      entries -= 1 + (done.has_child ? 1 : 0);
+      if (!open.empty() && !open.back().has_child) {
+        open.back().has_child = true;
+        ++entries;
+      }
+    } else if (c == '<') {
+      open_element element{entries};
+      std::size_t j = i + 1;
+      while (j < text.size() && text[j] != '>') {
+        if (text[j] == '"') {
+          j = skip_string(text, j);
+          continue;
+        }
+        if (text[j] == '=') ++element.attributes;
+        ++j;
+      }
+      i = j < text.size() ? j + 1 : j;
+      open.push_back(element);
+      ++entries;
+      if (open.size() > result.elements) result.elements = open.size();
+    } else {
+      if (!open.empty() && c != ' ' && c != '\n' && c != '\t' && c != '\r') {
+        open.back().has_values = true;
+      }
+      ++i;
+    }
+  }
+  return result;
+}
+
+}  // namespace tavex

@@ -1,0 +1,76 @@
+// parse and emit of the class "xml", below the host's calling conventions.
+#include "host/document_io.hpp"
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "host/document_checks.hpp"
+#include "host/model_tree.hpp"
+#include "kdd/kdd.hpp"
+#include "xml/reader.hpp"
+#include "xml/writer.hpp"
+
+namespace tavex {
+
+namespace {
+
+// Model files run to hundreds of megabytes: read them in large blocks.
+constexpr std::size_t read_buffer_size = std::size_t{1} << 20;
+
+[[noreturn]] void cannot_write(const char* path, const std::string& reason) {
+  const std::string message = std::string("cannot write \"") + path + "\": " + reason;
+  throw new GenericException(message.c_str());
+}
+
+}  // namespace
+
+tavex_base* read_document_file(const char* path) {
+  if (path == nullptr) return nullptr;
+  auto buffer = std::make_unique<char[]>(read_buffer_size);
+  std::ifstream in;
+  in.rdbuf()->pubsetbuf(buffer.get(), static_cast<std::streamsize>(read_buffer_size));
+  in.open(path, std::ios::in);
+  xml_reader reader;
+  // A stream that failed to open yields no bytes, so the parse fails and gives no root.
+  return reader.read_document(in);
+}
+
+void write_document_file(const tavex_base* root, const char* path, const char* doctype_name,
+                         const char* doctype_word, const char* doctype_literal,
+                         file_system& files) {
+  if (path == nullptr) throw new GenericException("cannot write: no file name given");
+  if (root == nullptr) cannot_write(path, "there is no object to write");
+  if (const char* problem = doctype_problem(doctype_name, doctype_word, doctype_literal)) {
+    cannot_write(path, problem);
+  }
+  // Writing recurses once per object level; a tree deeper than any readable document is
+  // refused before the writer sees it.
+  const std::size_t depth = owned_depth(const_cast<tavex_base*>(root), max_object_depth);
+  if (depth > max_object_depth) {
+    cannot_write(path, "the model is nested more than " + std::to_string(max_object_depth) +
+                           " objects deep, too deep to be read back");
+  }
+
+  std::string text;
+  try {
+    xml_writer writer;
+    text = writer.document_text(root, 2, doctype_name, doctype_word, doctype_literal);
+  } catch (const std::domain_error& e) {
+    cannot_write(path, e.what());
+  }
+
+  const document_nesting nesting = measure_nesting(text);
+  if (nesting.stack_need > parser_stack_entries) {
+    cannot_write(path, "the document would nest " + std::to_string(nesting.elements) +
+                           " elements deep, too deep to be read back");
+  }
+
+  if (const int error = replace_file(path, text, files); error != 0) {
+    cannot_write(path, std::strerror(error));
+  }
+}
+
+}  // namespace tavex

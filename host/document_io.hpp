@@ -1,0 +1,24 @@
+// Reading a model file into objects and writing objects to a model file, as the class
+// "xml" does for the host.
+#pragma once
+
+#include "core/tavex_base.hpp"
+#include "host/file_system.hpp"
+
+namespace tavex {
+
+// The root object of the document in the file (one counted reference for the caller), or
+// null when the file cannot be opened or read, or holds no document the reader accepts.
+tavex_base* read_document_file(const char* path);
+
+// Writes `root` and everything it owns as a document to `path`, with the DOCTYPE line
+// the three parts give (none without a name). Refuses, with a GenericException* naming
+// the file and the reason and before anything is written: DOCTYPE parts that cannot stand
+// on one line, a tree nested too deeply to be read back, a value that cannot be written
+// (NaN), and any failure to write the file completely. An existing regular file is only
+// replaced once the new one is complete.
+void write_document_file(const tavex_base* root, const char* path, const char* doctype_name,
+                         const char* doctype_word, const char* doctype_literal,
+                         file_system& files = system_files());
+
+}  // namespace tavex

@@ -1,0 +1,46 @@
+// Start-up of the loadable module: while the library loads, the element factories are
+// registered, then the host classes, then the class "xml". The entry point the host
+// looks for does nothing; all work happens through the classes.
+#include <cstdint>
+
+#include "core/tavex_base.hpp"
+#include "host/class_objects.hpp"
+#include "host/xml_KDC.hpp"
+#include "model/class_table.hpp"
+#include "vn/vn.h"
+#include "xml/reader.hpp"
+
+#ifdef _WIN32
+#include <windows.h>
+#define TAVEX_EXPORT extern "C" __declspec(dllexport)
+#else
+#define TAVEX_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+namespace {
+
+// One result per start-up step, in the order they run (kept, never read). The three
+// initialisers are in this one file, so they run in this order.
+const int factories_registered = [] {
+  tavex::set_host_class_resolver(&tavex::host_class_named);
+  return tavex::register_model_factories(tavex::element_factory_registry::instance());
+}();
+const bool classes_registered = tavex::register_host_classes();
+KDClass* const xml_class_object = tavex::xml_class();
+
+}  // namespace
+
+TAVEX_EXPORT void vnkFunction(int /*nlhs*/, vnArray** /*plhs*/, int /*nrhs*/,
+                              const vnArray** /*prhs*/) {}
+
+// For tests and fuzzers: model objects alive in the module.
+TAVEX_EXPORT long long tavex_live_object_count() {
+  return static_cast<long long>(tavex::live_object_count());
+}
+
+#ifdef _WIN32
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
+  if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(instance);
+  return TRUE;
+}
+#endif
