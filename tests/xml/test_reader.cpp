@@ -78,6 +78,10 @@ class Reader : public ::testing::Test {
     EXPECT_EQ(tavex::live_object_count(), objects_before_) << "objects leaked or lost";
   }
   owned read(const node_ptr& tree) { return owned(reader_.read_tree(tree.get())); }
+  owned read_text(const std::string& text) {
+    std::istringstream in(text);
+    return owned(reader_.read_document(in));
+  }
 
   xml_reader reader_{registry()};
 
@@ -405,6 +409,56 @@ TEST_F(Reader, AnExceptionWhileReadingFreesEverythingMadeSoFar) {
 
 // ---------------------------------------------------------------------------------------------
 
+TEST_F(Reader, ADocumentTextIsParsedReadAndResolved) {
+  const std::string text =
+      "<?xml version=\"1.0\"?>\n"
+      "<!DOCTYPE Group >\n"
+      "<Group>\n"
+      "  <items>\n"
+      "    <Link><name>\"l\"</name><target><Leaf ref = \"1\"></Leaf></target></Link>\n"
+      "    <Leaf ref=\"1\"><position>1,-2.5,0x10</position><name>\"p\"</name></Leaf>\n"
+      "  </items>\n"
+      "  <name>\"root\"</name>\n"
+      "</Group>\n";
+  owned object = read_text(text);
+  ASSERT_NE(object, nullptr);
+  const auto& items = as_group(object)->items;
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(as_group(object)->name, "root");
+  EXPECT_EQ(target_of(items[0]), items[1]);
+  const auto* p = static_cast<const leaf_object*>(items[1]);
+  EXPECT_EQ(p->name, "p");
+  EXPECT_EQ(p->position[0], 1.0);
+  EXPECT_EQ(p->position[1], -2.5);
+  EXPECT_EQ(p->position[2], 16.0);
+}
+
+TEST_F(Reader, TextThatDoesNotParseGivesNoObject) {
+  static int fixups_run = 0;
+  fixups_run = 0;
+  script_object::current = [](xml_reader& r, script_object* self) {
+    r.select_list("target");
+    r.read_reference(self, [](void*, tavex_base*) { ++fixups_run; });
+    r.end_list();
+  };
+  for (const char* text :
+       {"", "<?xml version=\"1.0\"?>\n", "<Group>", "<Group><name>bare</name></Group>",
+        "<Group></Leaf>", "<Script><target><Leaf ref = \"1\"></Leaf></target></Script><x></x>"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(read_text(text), nullptr);
+  }
+  EXPECT_EQ(fixups_run, 0);
+}
+
+TEST_F(Reader, AFailingReadOfATextLeaksNothing) {
+  const std::string text =
+      "<Group><items><Leaf ref = \"1\"><name>\"a\"</name></Leaf>"
+      "<Link><target><Leaf ref = \"1\"></Leaf></target></Link>"
+      "<Group><items><Thrower></Thrower><Thrower><name>\"t\"</name></Thrower></items></Group>"
+      "</items></Group>";
+  for (int i = 0; i < 20; ++i) EXPECT_THROW(read_text(text), std::runtime_error);
+}
+
 std::string print(const tavex::xml_node& tree, int indent = 2) {
   std::string text = "<?xml version=\"1.0\"?>\n";
   tree.append_to(text, 0, indent);
@@ -431,7 +485,10 @@ TEST_F(Reader, ManySharedObjectsReadAndWriteBack) {
                nodes(object_element("Group", "defs", 0, compound("items", 0, std::move(defs))),
                      object_element("Group", "uses", 0, compound("items", 0, std::move(uses))))));
 
-  owned object = read(tree);
+  const std::string text = print(*tree);
+  tree.reset();
+
+  owned object = read_text(text);
   ASSERT_NE(object, nullptr);
   auto* root = as_group(object);
   const auto& leaves = static_cast<group_object*>(root->items[0])->items;
@@ -446,18 +503,33 @@ TEST_F(Reader, ManySharedObjectsReadAndWriteBack) {
   // Written again, the text is the one read, up to the numbering of the shared objects.
   xml_writer writer;
   std::string written = writer.document_text(object.get(), 2, nullptr, nullptr, nullptr);
-  EXPECT_EQ(renumber_refs(written), renumber_refs(print(*tree)));
+  EXPECT_EQ(renumber_refs(written), renumber_refs(text));
 }
 
-// About as deep as the parser's stack admits: each object level is two element levels.
+// A chain of groups, each the only item of the one above; the name leaf first (as the writer
+// puts it) or last.
+std::string chain_text(int depth, bool name_first) {
+  auto group = [&](int level, node_ptr items) {
+    node_ptr name = text_leaf("name", "g" + std::to_string(level));
+    return compound("Group", 0,
+                    name_first ? nodes(std::move(name), std::move(items))
+                               : nodes(std::move(items), std::move(name)));
+  };
+  node_ptr tree = group(depth - 1, compound("items"));
+  for (int level = depth - 2; level >= 0; --level) {
+    tree = group(level, compound("items", 0, nodes(std::move(tree))));
+  }
+  // Without indentation: indented, the text of so deep a tree grows with the square of
+  // its depth.
+  return print(*tree, 0);
+}
+
+// About as deep as the parser's stack admits: each object level is two element levels, and
+// a sibling before the list takes a further stack entry per level, so the deepest readable
+// chain has its names after the lists.
 TEST_F(Reader, ADeepChainOfObjectsReadsAndWrites) {
   constexpr int depth = 4990;
-  node_ptr tree = object_element("Group", "g" + std::to_string(depth - 1), 0, compound("items"));
-  for (int level = depth - 2; level >= 0; --level) {
-    tree = object_element("Group", "g" + std::to_string(level), 0,
-                          compound("items", 0, nodes(std::move(tree))));
-  }
-  owned object = read(tree);
+  owned object = read_text(chain_text(depth, false));
   ASSERT_NE(object, nullptr);
   int levels = 0;
   for (const tavex_base* g = object.get(); g != nullptr; ++levels) {
@@ -466,11 +538,9 @@ TEST_F(Reader, ADeepChainOfObjectsReadsAndWrites) {
   }
   EXPECT_EQ(levels, depth);
 
-  // Without indentation: indented, the text of so deep a tree grows with the square of
-  // its depth.
   xml_writer writer;
-  std::string written = writer.document_text(object.get(), 0, nullptr, nullptr, nullptr);
-  EXPECT_EQ(written, print(*tree, 0));
+  EXPECT_EQ(writer.document_text(object.get(), 0, nullptr, nullptr, nullptr),
+            chain_text(depth, true));
 }
 
 }  // namespace
