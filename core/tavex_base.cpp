@@ -118,20 +118,20 @@ KDInterface* tavex_base::get_handle() {
   KDInterface* above = top != nullptr ? top->host_handle->getReference() : nullptr;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     tavex_base* object = *it;
-    KDInterface* handle = new (std::nothrow) KDInterface(object, object->host_class(), nullptr);
-    if (handle != nullptr) {
-      object->retain();
-      object->host_handle = handle;
-      if (above != nullptr) {
-        try {
-          handle->addBelow(above);
-        } catch (...) {
-          // Neither reference can be handed on any more.
-          KDInterface::Delete(above);
-          KDInterface::Delete(handle);
-          throw;
-        }
+    KDInterface* handle = nullptr;
+    try {
+      KDClass* cls = object->host_class();
+      handle = new (std::nothrow) KDInterface(object, cls, nullptr);
+      if (handle != nullptr) {
+        object->retain();
+        object->host_handle = handle;
+        if (above != nullptr) handle->addBelow(above);
       }
+    } catch (...) {
+      // Neither reference can be handed on any more.
+      KDInterface::Delete(above);
+      KDInterface::Delete(handle);
+      throw;
     }
     KDInterface::Delete(above);
     // The new handle's own reference now belongs to the next object down, or, for this

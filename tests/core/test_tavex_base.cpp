@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -185,7 +186,7 @@ TEST_F(ObjectBase, ChildHandleIsMadeBelowTheParentsHandle) {
 }
 
 TEST_F(ObjectBase, HandlesOfADeepChainAreMadeWithoutRecursion) {
-  constexpr int depth = 20000;
+  constexpr int depth = 100000;
   auto* root = new owner(nullptr);
   owner* deepest = root;
   for (int i = 1; i < depth; ++i) {
@@ -243,6 +244,26 @@ TEST_F(ObjectBase, FailedHandleAllocationLeavesNoHandle) {
   tavex_base::release(parent);
 }
 
+// Its host class cannot be made (say, memory ran out on first use).
+class classless : public probe {
+ public:
+  using probe::probe;
+  KDClass* host_class() const override { throw std::runtime_error("no class"); }
+};
+
+TEST_F(ObjectBase, AFailureWhileMakingHandlesGivesBackWhatWasTaken) {
+  auto* parent = new owner(nullptr);
+  auto* child = new classless(parent);
+  parent->children.push_back(child);
+  EXPECT_THROW(child->get_handle(), std::runtime_error);
+  // The parent's handle, made first, went again with the reference taken for the child.
+  EXPECT_EQ(parent->host_handle, nullptr);
+  EXPECT_EQ(parent->refcount, 1);
+  EXPECT_EQ(child->host_handle, nullptr);
+  EXPECT_EQ(child->refcount, 1);
+  tavex_base::release(parent);
+}
+
 TEST_F(ObjectBase, DestroyingAnObjectWhoseHandleIsSetSaysSo) {
   auto* object = new probe(nullptr);
   KDInterface* handle = object->get_handle();
@@ -255,7 +276,7 @@ TEST_F(ObjectBase, DestroyingAnObjectWhoseHandleIsSetSaysSo) {
   // The object gave the handle's host reference back, which destroyed the handle.
 }
 
-// Issue scenario: a child held elsewhere outlives its owner. Whichever way the owner lets go
+// A child held elsewhere outlives its owner. Whichever way the owner lets go
 // of it, the child must not keep pointing at the owner.
 TEST_F(ObjectBase, AChildThatOutlivesItsOwnerIsOrphaned) {
   enum class way { destructor, list_cleared, field_replaced };
@@ -296,7 +317,7 @@ TEST_F(ObjectBase, AChildThatOutlivesItsOwnerIsOrphaned) {
   }
 }
 
-// The host session of the issue: a body made by the host, a frame in it whose handle is
+// What a host user can do: a body made by the host, a frame in it whose handle is
 // kept, a joint side holding the frame, both handles let go, then the frame's handle asked
 // for again.
 TEST_F(ObjectBase, AHandleAskedForAfterTheOwnerWentIsTopLevel) {
