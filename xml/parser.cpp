@@ -298,7 +298,8 @@ std::string quoted(std::string_view text) {
 
 class parser {
  public:
-  parser(std::istream& in, std::size_t buffer_limit) : scanner_(&in, buffer_limit) {}
+  parser(std::istream& in, const parse_limits& limits)
+      : scanner_(&in, limits.token_buffer, limits.initial_buffer) {}
   ~parser();
   parser(const parser&) = delete;
   parser& operator=(const parser&) = delete;
@@ -490,7 +491,7 @@ xml_node* parse_document(std::istream& in, parse_diagnostic* diagnostic) {
 xml_node* parse_document(std::istream& in, parse_diagnostic* diagnostic,
                          const parse_limits& limits) {
   try {
-    parser p(in, limits.token_buffer);
+    parser p(in, limits);
     return p.run(diagnostic);
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {

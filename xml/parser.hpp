@@ -20,10 +20,11 @@ struct parse_diagnostic {
 // accepted. Reentrant: every call has its own scanner and parser state.
 xml_node* parse_document(std::istream& in, parse_diagnostic* diagnostic = nullptr);
 
-// Bounds of one parse. The defaults are the file format's; a smaller buffer bound lets a
-// test reach the too-long-token failure without gigabytes of input.
+// Buffer sizes of one parse. The defaults are the file format's; tests use small ones to
+// reach buffer growth and the too-long-token failure with small inputs.
 struct parse_limits {
   std::size_t token_buffer = 2147483647;  // bytes the scanner's buffer may grow to
+  std::size_t initial_buffer = 16384;     // bytes it starts with
 };
 xml_node* parse_document(std::istream& in, parse_diagnostic* diagnostic,
                          const parse_limits& limits);

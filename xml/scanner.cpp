@@ -26,8 +26,10 @@ struct fatal_error {};
 
 }  // namespace
 
-scanner::scanner(std::istream* in, std::size_t buffer_limit)
-    : in_(in), limit_(std::min(buffer_limit, default_buffer_limit)) {}
+scanner::scanner(std::istream* in, std::size_t buffer_limit, std::size_t initial_buffer)
+    : in_(in),
+      limit_(std::min(buffer_limit, default_buffer_limit)),
+      initial_(std::max<std::size_t>(initial_buffer, 1)) {}
 
 scanner::~scanner() {
   std::free(buffer_);
@@ -48,7 +50,7 @@ int scanner::next_token() {
   token_value = {};
   try {
     if (!buffer_) {
-      capacity_ = std::min(initial_capacity, limit_ > 2 ? limit_ - 2 : 0);
+      capacity_ = std::min(initial_, limit_ > 2 ? limit_ - 2 : 0);
       buffer_ = static_cast<unsigned char*>(std::malloc(capacity_ + 2));
       if (!buffer_ || capacity_ == 0) fatal("out of dynamic memory in yy_create_buffer()");
       token_ = end_ = buffer_;

@@ -40,9 +40,11 @@ class scanner {
     xml_data* data = nullptr;
   };
 
-  // A null stream yields end of input at once. The buffer never grows beyond buffer_limit
-  // bytes (end marks included); a longer token is a fatal error.
-  explicit scanner(std::istream* in, std::size_t buffer_limit = default_buffer_limit);
+  // A null stream yields end of input at once. The buffer starts with room for
+  // initial_buffer bytes and never grows beyond buffer_limit bytes (end marks included); a
+  // longer token is a fatal error.
+  explicit scanner(std::istream* in, std::size_t buffer_limit = default_buffer_limit,
+                   std::size_t initial_buffer = initial_capacity);
   ~scanner();
   scanner(const scanner&) = delete;
   scanner& operator=(const scanner&) = delete;
@@ -94,6 +96,7 @@ class scanner {
 
   std::istream* in_;
   std::size_t limit_;
+  std::size_t initial_;
   unsigned char* buffer_ = nullptr;
   std::size_t capacity_ = 0;        // bytes for input, not counting the two end marks
   unsigned char* token_ = nullptr;  // first byte of the token being matched

@@ -42,8 +42,9 @@ std::string describe(int code, scanner& scan) {
   }
 }
 
-std::string scan_all(std::istream& in, std::size_t limit = scanner::default_buffer_limit) {
-  scanner scan(&in, limit);
+std::string scan_all(std::istream& in, std::size_t limit = scanner::default_buffer_limit,
+                     std::size_t initial = scanner::initial_capacity) {
+  scanner scan(&in, limit, initial);
   std::string out;
   for (int code; (code = scan.next_token()) != END_OF_INPUT;) {
     if (!out.empty()) out.push_back(' ');
@@ -249,6 +250,10 @@ TEST(Scanner, AgreesWithTheRulesOnRandomText) {
         describe(code, scan);
       }
       EXPECT_EQ(scan.next_token(), END_OF_INPUT) << '[' << text << ']';
+      // A buffer of a few bytes refills and grows inside nearly every token.
+      std::istringstream whole(text), tiny(text);
+      EXPECT_EQ(scan_all(tiny, scanner::default_buffer_limit, 1 + round % 5), scan_all(whole))
+          << '[' << text << ']';
     }
   }
 }
