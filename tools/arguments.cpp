@@ -1,0 +1,119 @@
+#include "arguments.hpp"
+
+#include <algorithm>
+
+#include "failure.hpp"
+
+namespace tavex::tool {
+
+namespace {
+
+const option_spec* find_long(std::span<const option_spec> options, const std::string& name) {
+  auto it = std::find_if(options.begin(), options.end(),
+                         [&](const option_spec& o) { return name == o.long_name; });
+  return it == options.end() ? nullptr : &*it;
+}
+
+const option_spec* find_short(std::span<const option_spec> options, char name) {
+  auto it = std::find_if(options.begin(), options.end(),
+                         [&](const option_spec& o) { return o.short_name == name; });
+  return it == options.end() ? nullptr : &*it;
+}
+
+std::string option_text(const option_spec& option) {
+  std::string text = "--" + std::string(option.long_name);
+  if (option.short_name != 0) text = "-" + std::string(1, option.short_name) + ", " + text;
+  return text;
+}
+
+}  // namespace
+
+arguments::arguments(const std::vector<std::string>& args, std::span<const option_spec> options) {
+  bool options_ended = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options_ended || arg.size() < 2 || arg[0] != '-') {
+      operands_.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    const option_spec* option = nullptr;
+    std::vector<std::string> given;
+    std::string shown;
+    if (arg.compare(0, 2, "--") == 0) {
+      const std::size_t equals = arg.find('=');
+      const std::string name = arg.substr(2, equals == std::string::npos ? equals : equals - 2);
+      if (name == "help") {
+        help_ = true;
+        continue;
+      }
+      option = find_long(options, name);
+      shown = "--" + name;
+      if (option == nullptr) throw usage_error("unknown option '" + shown + "'");
+      if (equals != std::string::npos) {
+        if (option->value_count != 1) {
+          throw usage_error("option '" + shown + "' does not take a value after '='");
+        }
+        given.push_back(arg.substr(equals + 1));
+      }
+    } else {
+      if (arg == "-h") {
+        help_ = true;
+        continue;
+      }
+      option = find_short(options, arg[1]);
+      shown = arg.substr(0, 2);
+      if (option == nullptr) throw usage_error("unknown option '" + shown + "'");
+      if (arg.size() > 2) {
+        if (option->value_count != 1) throw usage_error("unknown option '" + arg + "'");
+        given.push_back(arg.substr(2));  // -oOUT
+      }
+    }
+    while (static_cast<int>(given.size()) < option->value_count) {
+      if (++i == args.size()) {
+        throw usage_error("option '" + shown + "' needs " +
+                          (option->value_count == 1
+                               ? std::string("a value")
+                               : std::to_string(option->value_count) + " values") +
+                          " (" + option->value_names + ")");
+      }
+      given.push_back(args[i]);
+    }
+    if (!values_.emplace(option->long_name, std::move(given)).second) {
+      throw usage_error("option '" + shown + "' given twice");
+    }
+  }
+}
+
+const std::vector<std::string>& arguments::values(const std::string& long_name) const {
+  static const std::vector<std::string> none;
+  auto it = values_.find(long_name);
+  return it == values_.end() ? none : it->second;
+}
+
+std::string arguments::value_or(const std::string& long_name, const std::string& fallback) const {
+  const auto& given = values(long_name);
+  return given.empty() ? fallback : given.front();
+}
+
+std::string describe_options(std::span<const option_spec> options) {
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (const option_spec& option : options) {
+    std::string left = option_text(option);
+    if (option.value_count > 0) left += " " + std::string(option.value_names);
+    rows.emplace_back(std::move(left), option.description);
+  }
+  rows.emplace_back("-h, --help", "show this help");
+  std::size_t width = 0;
+  for (const auto& row : rows) width = std::max(width, row.first.size());
+  std::string text = "Options:\n";
+  for (const auto& [left, right] : rows) {
+    text += "  " + left + std::string(width - left.size() + 2, ' ') + right + "\n";
+  }
+  return text;
+}
+
+}  // namespace tavex::tool

@@ -1,0 +1,95 @@
+#include "document.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "failure.hpp"
+#include "host_module.hpp"
+
+namespace tavex::tool {
+
+using vornel::Value;
+
+std::optional<std::string> open_problem(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "cannot open: " + system_error_text(errno);
+  struct stat info {};
+  const bool folder = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+  ::close(fd);
+  if (folder) return std::string("cannot read: it is a folder");
+  return std::nullopt;
+}
+
+input_file::input_file(const std::string& name) : name_(name) {
+  if (name == "-") {
+    spool_.emplace(temp_file::in_temp_folder());
+    spool_->fill_from(STDIN_FILENO, "standard input");
+    spool_->close();
+    return;
+  }
+  if (auto problem = open_problem(name)) throw failure(name + ": " + *problem);
+}
+
+vornel::Ref read_document(const input_file& input) {
+  const host_module& module = host_module::get();
+  Value root = vornel::invoke(module.xml(), "parse", {Value::from_text(input.path())});
+  if (root.empty() || !root.as_handle()) {
+    throw failure(input.shown_name() + ": not a model document the reader accepts ('tavex check " +
+                  (input.shown_name() == "<stdin>" ? std::string("-") : input.shown_name()) +
+                  "' tells why)");
+  }
+  return root.as_handle();
+}
+
+namespace {
+
+void emit(const vornel::Ref& root, const std::string& path, const std::optional<doctype>& line) {
+  std::vector<Value> args{Value::from_handle(root), Value::from_text(path)};
+  if (line) {
+    args.push_back(Value::from_text(line->name));
+    args.push_back(Value::from_text(line->word));
+    args.push_back(Value::from_text(line->literal));
+  }
+  try {
+    vornel::invoke(host_module::get().xml(), "emit", args);
+  } catch (const vornel::Error& e) {
+    throw failure(e.what());
+  }
+}
+
+}  // namespace
+
+void write_document(const vornel::Ref& root, const std::string& output,
+                    const std::optional<doctype>& line) {
+  if (output != "-") {
+    emit(root, output, line);
+    return;
+  }
+  // The module writes files by name; standard output gets a copy of the finished file, so
+  // that a document refused half-way leaves nothing behind on it.
+  temp_file spool = temp_file::in_temp_folder();
+  spool.close();
+  emit(root, spool.path(), line);
+  copy_to_output(spool.path());
+}
+
+std::string element_text(const vornel::Ref& object) {
+  temp_file spool = temp_file::in_temp_folder();
+  spool.close();
+  emit(object, spool.path(), std::nullopt);
+  std::ifstream in(spool.path(), std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string all = text.str();
+  // The first line is the XML declaration; the element follows.
+  const std::size_t line_end = all.find('\n');
+  return line_end == std::string::npos ? all : all.substr(line_end + 1);
+}
+
+}  // namespace tavex::tool

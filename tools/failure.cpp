@@ -1,0 +1,21 @@
+#include "failure.hpp"
+
+#include <cstdio>
+#include <cstring>
+
+namespace tavex::tool {
+
+void print_message(const std::string& message) {
+  std::fflush(stdout);  // results already printed come before the message
+  std::fprintf(stderr, "tavex: %s\n", message.c_str());
+}
+
+void print_warning(const std::string& message) {
+  print_message("warning: " + message);
+}
+
+std::string system_error_text(int error_number) {
+  return std::strerror(error_number);
+}
+
+}  // namespace tavex::tool

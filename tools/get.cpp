@@ -1,0 +1,84 @@
+// tavex get: the values of properties, chosen by path.
+#include "command.hpp"
+#include "document.hpp"
+#include "failure.hpp"
+#include "object_path.hpp"
+#include "output.hpp"
+#include "value_text.hpp"
+
+namespace tavex::tool {
+
+using vornel::Ref;
+using vornel::ValueKind;
+
+namespace {
+
+// An object held where the path ends: in full when it is owned there, else the path of the
+// object it refers to.
+std::string held_text(const Ref& held, const Ref& owner, const Ref& root) {
+  if (!held) return "none\n";
+  if (owned_by(held, owner)) return element_text(held);
+  auto path = path_of(held, root, path_style::names);
+  if (!path) return "an object outside this document\n";
+  return (path->empty() ? std::string("the root object") : *path) + "\n";
+}
+
+std::string target_text(const path_target& target, const Ref& root) {
+  if (target.element) return element_text(target.value.as_handle());
+  switch (target.property.kind) {
+    case property_kind::text:
+    case property_kind::real:
+    case property_kind::numbers:
+      return format_value(target.value) + "\n";
+    case property_kind::object:
+      return held_text(target.value.kind() == ValueKind::handle ? target.value.as_handle() : Ref(),
+                       target.owner, root);
+    case property_kind::list: {
+      std::string text;
+      if (target.value.kind() != ValueKind::handles) return text;
+      for (const Ref& element : target.value.as_handles()) {
+        text += held_text(element, target.owner, root);
+      }
+      return text;
+    }
+    case property_kind::other:
+      break;
+  }
+  throw failure("the tool cannot show the property '" + target.property.name + "'");
+}
+
+int run_get(const arguments& args) {
+  const auto& operands = args.operands();
+  if (operands.size() < 2) throw usage_error("get takes a FILE and at least one PATH");
+  for (std::size_t i = 1; i < operands.size(); ++i) parse_path(operands[i]);
+  const input_file input(operands[0]);
+  const Ref root = read_document(input);
+  for (std::size_t i = 1; i < operands.size(); ++i) {
+    write_output(target_text(resolve_path(root, operands[i]), root));
+  }
+  return exit_success;
+}
+
+}  // namespace
+
+const command get_command = {
+    "get",
+    "print properties chosen by path",
+    "tavex get FILE PATH...",
+    "Prints the value of each PATH in FILE, one after another, as the file writes it:\n"
+    "a number (2.5), numbers (1, 0, 0; a 3 x 3 matrix as its nine numbers in file\n"
+    "order), a text in double quotes. An object prints as its element; a list as its\n"
+    "elements; a reference (a joint side's connection) as the path of the object it\n"
+    "refers to, or 'none'.\n\n"
+    "A PATH joins property names with '.' and chooses list elements by index or by\n"
+    "name:\n"
+    "  subsystem.bodies[2].mass\n"
+    "  subsystem.bodies[\"link1\"].frames[0].position\n"
+    "  subsystem.joints[0].base.connection\n"
+    "'tavex show' prints the path steps of every object. Exit status 2 when a PATH is\n"
+    "not written as a path, 1 when it names nothing in the document.\n",
+    {},
+    run_get,
+};
+
+}  // namespace tavex::tool

@@ -1,0 +1,198 @@
+// tavex graph: the model as a Graphviz graph, as DOT text or drawn by Graphviz's dot.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "command.hpp"
+#include "document.hpp"
+#include "failure.hpp"
+#include "host_module.hpp"
+#include "output.hpp"
+#include "program.hpp"
+#include "property.hpp"
+#include "temp_file.hpp"
+
+namespace tavex::tool {
+
+using vornel::Ref;
+using vornel::Value;
+using vornel::ValueKind;
+
+namespace {
+
+// A text in DOT's double quotes.
+std::string quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::vector<Ref> list_of(const Ref& object, const char* property) {
+  if (find_property(object.class_of(), property) == nullptr) return {};
+  const Value value = vornel::get(object, property);
+  return value.kind() == ValueKind::handles ? value.as_handles() : std::vector<Ref>{};
+}
+
+Ref object_of(const Ref& object, const char* property) {
+  if (!object || find_property(object.class_of(), property) == nullptr) return {};
+  const Value value = vornel::get(object, property);
+  return value.kind() == ValueKind::handle ? value.as_handle() : Ref();
+}
+
+// The name, or the class when the object has no name.
+std::string label_of(const Ref& object) {
+  const std::string name = name_of(object);
+  return name.empty() ? vornel::class_name(object.class_of()) : name;
+}
+
+class dot_graph {
+ public:
+  std::string text(const Ref& root) {
+    out_ =
+        "digraph model {\n  graph [fontname=\"Helvetica\"];\n  node [shape=box, "
+        "fontname=\"Helvetica\"];\n"
+        "  edge [fontname=\"Helvetica\", fontsize=10];\n";
+    Ref top = is_instance(root, "Subsystem") ? root : object_of(root, "subsystem");
+    if (top) subsystem(top, 1);
+    for (const Ref& joint : joints_) edge(joint);
+    out_ += "}\n";
+    return out_;
+  }
+
+ private:
+  // A node for the object; a small one carries its name beside it.
+  std::string node(const Ref& object, const std::string& attributes, bool small = false) {
+    const std::string id = "n" + std::to_string(nodes_.size() + 1);
+    nodes_.emplace(object.get(), id);
+    kept_.push_back(object);
+    const std::string label = quoted(label_of(object));
+    return id + (small ? " [label=\"\", xlabel=" + label : " [label=" + label) + attributes +
+           "];\n";
+  }
+
+  // A subsystem as a cluster holding its bodies, grounds, ports and nested subsystems.
+  void subsystem(const Ref& subsystem, int depth) {
+    const std::string pad(2 * static_cast<std::size_t>(depth), ' ');
+    out_ += pad + "subgraph cluster_" + std::to_string(++clusters_) + " {\n";
+    out_ += pad + "  label=" + quoted(label_of(subsystem)) + ";\n";
+    for (const Ref& body : list_of(subsystem, "bodies")) out_ += pad + "  " + node(body, "");
+    for (const Ref& ground : list_of(subsystem, "grounds")) {
+      out_ += pad + "  " + node(ground, ", style=filled, fillcolor=\"#d9d9d9\"");
+    }
+    for (const Ref& port : list_of(subsystem, "connectionPorts")) {
+      out_ +=
+          pad + "  " + node(port, ", shape=circle, fixedsize=true, width=0.2, fontsize=9", true);
+    }
+    for (const Ref& joint : list_of(subsystem, "joints")) joints_.push_back(joint);
+    for (const Ref& inner : list_of(subsystem, "subsystems")) this->subsystem(inner, depth + 1);
+    out_ += pad + "}\n";
+  }
+
+  // The node a joint side is attached to: the body, ground or port that holds what its
+  // connection refers to; a small mark of its own when there is none.
+  std::string end_of(const Ref& joint, const char* which) {
+    const Ref side = object_of(joint, which);
+    for (Ref at = object_of(side, "connection"); at; at = vornel::above(at)) {
+      auto it = nodes_.find(at.get());
+      if (it != nodes_.end()) return it->second;
+    }
+    const std::string id = "u" + std::to_string(++loose_ends_);
+    out_ += "  " + id + " [shape=point, label=\"\", tooltip=" +
+            quoted(label_of(joint) + " " + which + ": not connected") + "];\n";
+    return id;
+  }
+
+  void edge(const Ref& joint) {
+    const std::string from = end_of(joint, "base");
+    const std::string to = end_of(joint, "follower");
+    const std::string kind = vornel::class_name(joint.class_of());
+    const std::string name = name_of(joint);
+    out_ += "  " + from + " -> " + to +
+            " [label=" + quoted(name.empty() ? kind : name + "\n" + kind) + "];\n";
+  }
+
+  std::string out_;
+  std::map<const KDInterface*, std::string> nodes_;
+  std::vector<Ref> kept_;  // keeps the handles, and so their identity, while the graph is made
+  std::vector<Ref> joints_;
+  int clusters_ = 0;
+  int loose_ends_ = 0;
+};
+
+std::string extension_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return path.substr(dot + 1);
+}
+
+void draw(const std::string& dot_text, const std::string& output, const std::string& format) {
+  temp_file drawing = temp_file::next_to(output);
+  drawing.close();
+  const program_result result = run_program({"dot", "-T" + format, "-o", drawing.path()}, dot_text);
+  if (!result.found) {
+    throw failure("cannot draw " + output +
+                  ": Graphviz's 'dot' program was not found (install the package "
+                  "'graphviz'), or write DOT text with -o FILE.dot");
+  }
+  if (result.status != 0) {
+    throw failure("cannot draw " + output + ": dot failed" +
+                  (result.status > 0 ? " with exit status " + std::to_string(result.status)
+                                     : std::string(" (ended by a signal)")));
+  }
+  drawing.commit(output);
+}
+
+int run_graph(const arguments& args) {
+  if (args.operands().size() != 1) throw usage_error("graph takes one FILE");
+  const std::string output = args.value_or("output", "-");
+  const std::string extension = output == "-" ? "dot" : extension_of(output);
+  if (extension != "dot" && extension != "gv" && extension != "svg" && extension != "png") {
+    throw usage_error("-o " + output + ": the name must end in .dot, .gv, .svg or .png");
+  }
+  const input_file input(args.operands()[0]);
+  const Ref root = read_document(input);
+  const std::string text = dot_graph().text(root);
+  if (output == "-") {
+    write_output(text);
+  } else if (extension == "dot" || extension == "gv") {
+    temp_file file = temp_file::next_to(output);
+    file.write(text);
+    file.commit(output);
+  } else {
+    draw(text, output, extension);
+  }
+  return exit_success;
+}
+
+const option_spec graph_options[] = {
+    {"output", 'o', 1, "OUT",
+     "write to OUT: DOT text for .dot or .gv, a drawing for .svg or .png (default: DOT on "
+     "standard output)"},
+};
+
+}  // namespace
+
+const command graph_command = {
+    "graph",
+    "draw the model as a Graphviz graph",
+    "tavex graph FILE [-o OUT.dot|OUT.svg|OUT.png]",
+    "Prints the model as a Graphviz graph: bodies and grounds as nodes, grouped in one\n"
+    "cluster per subsystem; joints as edges from the body its base side connects to,\n"
+    "to the body its follower side connects to, labelled with the joint's name and\n"
+    "kind; ports as small round nodes. A side that is not connected ends in a dot.\n"
+    "For .svg and .png, Graphviz's 'dot' program draws the graph (package 'graphviz').\n",
+    graph_options,
+    run_graph,
+};
+
+}  // namespace tavex::tool

@@ -1,0 +1,85 @@
+#include "host_module.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "failure.hpp"
+
+#ifndef TAVEX_MODULE_BUILD_LOCATION
+#define TAVEX_MODULE_BUILD_LOCATION "../host/tavex.so"
+#endif
+
+namespace tavex::tool {
+
+namespace {
+
+// The folder of the running program, from the kernel's link to it; empty when unknown.
+std::string program_folder() {
+  std::vector<char> buffer(4096);
+  const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) return {};
+  std::string path(buffer.data(), static_cast<std::size_t>(length));
+  return path.substr(0, path.rfind('/'));
+}
+
+// The places to look, in order: the environment's choice alone when given.
+std::vector<std::string> candidates() {
+  const char* chosen = std::getenv("TAVEX_MODULE");
+  if (chosen != nullptr && *chosen != '\0') return {chosen};
+  std::vector<std::string> found;
+  const std::string folder = program_folder();
+  if (folder.empty()) return found;
+  // Relative to the tool: the build tree's place, then an installed tree's (bin/tavex).
+  for (const char* location :
+       {TAVEX_MODULE_BUILD_LOCATION, "../lib/tavex/tavex.so", "../lib/tavex.so"}) {
+    found.push_back(folder + "/" + location);
+  }
+  return found;
+}
+
+}  // namespace
+
+host_module::host_module(std::string path, KDApplication* package)
+    : path_(std::move(path)), package_(package), xml_(vornel::create(model_class("xml"))) {}
+
+host_module& host_module::get() {
+  static host_module* loaded = [] {
+    std::string tried;
+    for (const std::string& path : candidates()) {
+      if (!tried.empty()) tried += "; ";
+      if (::access(path.c_str(), F_OK) != 0) {
+        tried += "'" + path + "': " + system_error_text(errno);
+        continue;
+      }
+      try {
+        vornel::Module& module = vornel::load_module(path);
+        (void)module;
+        KDApplication* package = vornel::find_package("tavex");
+        return new host_module(path, package);
+      } catch (const vornel::Error& e) {
+        tried += e.what();
+      }
+    }
+    if (tried.empty()) tried = "the tool's own folder is unknown";
+    throw failure("cannot load the module tavex.so (" + tried +
+                  "); build the target 'tavex' or set TAVEX_MODULE to the module's path");
+  }();
+  return *loaded;
+}
+
+KDClass* host_module::model_class(const std::string& name) const {
+  KDClass* cls = package_->findClass(name.c_str());
+  if (cls == nullptr) throw failure("the module '" + path_ + "' has no class '" + name + "'");
+  return cls;
+}
+
+bool is_instance(const vornel::Ref& object, const std::string& class_name) {
+  if (!object) return false;
+  KDClass* cls = host_module::get().package()->findClass(class_name.c_str());
+  return cls != nullptr && vornel::is_a(object, cls);
+}
+
+}  // namespace tavex::tool

@@ -1,0 +1,147 @@
+// The command-line tool tavex: inspect, check, query, edit, convert and draw model files.
+// It drives the module tavex.so through the host's runtime, as any host user would.
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "command.hpp"
+#include "failure.hpp"
+#include "output.hpp"
+#include "runtime/runtime.hpp"
+
+#ifndef TAVEX_VERSION
+#define TAVEX_VERSION "unknown"
+#endif
+
+namespace tavex::tool {
+namespace {
+
+std::string tool_help() {
+  std::string text =
+      "usage: tavex COMMAND [OPTIONS] FILE...\n"
+      "       tavex --help | --version | help COMMAND\n\n"
+      "Inspect, check, query, edit, convert and draw mechanical model files.\n\n"
+      "Commands:\n";
+  for (const command* c : all_commands()) {
+    std::string name = c->name;
+    text += "  " + name + std::string(10 - name.size(), ' ') + c->summary + "\n";
+  }
+  text +=
+      "\nA FILE of '-' is standard input; '-o -' writes to standard output.\n"
+      "Results go to standard output, messages to standard error.\n"
+      "Exit status: 0 success, 1 an invalid file, a failed check or a refused change,\n"
+      "2 wrong usage.\n"
+      "The module tavex.so is looked for next to the tool; TAVEX_MODULE names another.\n"
+      "'tavex COMMAND --help' describes a command.\n";
+  return text;
+}
+
+const command* find_command(const std::string& name) {
+  for (const command* c : all_commands()) {
+    if (name == c->name) return c;
+  }
+  return nullptr;
+}
+
+int run_tool(const std::vector<std::string>& args) {
+  const command* current = nullptr;
+  try {
+    if (args.empty()) {
+      std::fputs(tool_help().c_str(), stderr);
+      return exit_usage;
+    }
+    const std::string& first = args[0];
+    if (first == "--help" || first == "-h" || first == "help") {
+      if (first == "help" && args.size() > 1) {
+        const command* c = find_command(args[1]);
+        if (c == nullptr) throw usage_error("unknown command '" + args[1] + "'");
+        write_output(help_text(*c));
+      } else {
+        write_output(tool_help());
+      }
+      flush_output();
+      return exit_success;
+    }
+    if (first == "--version") {
+      write_output("tavex " TAVEX_VERSION "\n");
+      flush_output();
+      return exit_success;
+    }
+    current = find_command(first);
+    if (current == nullptr) {
+      throw usage_error(first[0] == '-' ? "unknown option '" + first + "'"
+                                        : "unknown command '" + first + "'");
+    }
+    const arguments parsed(std::vector<std::string>(args.begin() + 1, args.end()),
+                           current->options);
+    int status = exit_success;
+    if (parsed.help()) {
+      write_output(help_text(*current));
+    } else {
+      status = current->run(parsed);
+    }
+    flush_output();
+    return status;
+  } catch (const usage_error& e) {
+    print_message(e.what());
+    if (current != nullptr) {
+      std::fprintf(stderr, "usage: %s\n(see 'tavex %s --help')\n", current->usage, current->name);
+    } else {
+      std::fputs("(see 'tavex --help')\n", stderr);
+    }
+    return exit_usage;
+  } catch (const std::bad_alloc&) {
+    print_message("out of memory");
+  } catch (const std::exception& e) {
+    // failure, the runtime's errors (with the module's messages) and anything else.
+    print_message(e.what());
+  }
+  std::fflush(stdout);
+  return exit_failure;
+}
+
+// Model trees can nest thousands of levels deep; the walks over them recurse. They run on a
+// thread whose stack is sized for the deepest document the parser accepts, with room to
+// spare under the sanitizers.
+struct tool_run {
+  std::vector<std::string> args;
+  int status = exit_failure;
+};
+
+void* run_thread(void* data) {
+  auto* run = static_cast<tool_run*>(data);
+  run->status = run_tool(run->args);
+  return nullptr;
+}
+
+int run_on_large_stack(tool_run& run) {
+  constexpr std::size_t stack_size = std::size_t{512} << 20;
+  pthread_attr_t attributes;
+  pthread_t thread;
+  bool started = false;
+  if (pthread_attr_init(&attributes) == 0) {
+    started = pthread_attr_setstacksize(&attributes, stack_size) == 0 &&
+              pthread_create(&thread, &attributes, run_thread, &run) == 0;
+    pthread_attr_destroy(&attributes);
+  }
+  if (!started) {
+    run_thread(&run);  // no room for a large stack: the ordinary one serves most models
+    return run.status;
+  }
+  pthread_join(thread, nullptr);
+  return run.status;
+}
+
+}  // namespace
+}  // namespace tavex::tool
+
+int main(int argc, char** argv) {
+  tavex::tool::tool_run run;
+  for (int i = 1; i < argc; ++i) run.args.emplace_back(argv[i]);
+  return tavex::tool::run_on_large_stack(run);
+}

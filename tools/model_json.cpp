@@ -1,0 +1,70 @@
+#include "model_json.hpp"
+
+#include "object_path.hpp"
+#include "property.hpp"
+
+namespace tavex::tool {
+
+using vornel::Ref;
+using vornel::Value;
+using vornel::ValueKind;
+
+namespace {
+
+// An object held by owner is written in full; one held elsewhere as its path (by index,
+// which scripts can follow through the arrays), or null when it is outside the document.
+void write_held(json_writer& out, const Ref& held, const Ref& owner, const Ref& root) {
+  if (!held) {
+    out.null();
+  } else if (owned_by(held, owner)) {
+    write_json(out, held, root);
+  } else if (auto path = path_of(held, root, path_style::indices)) {
+    out.string(*path);
+  } else {
+    out.null();
+  }
+}
+
+}  // namespace
+
+void write_json(json_writer& out, const Ref& object, const Ref& root) {
+  out.begin_object();
+  out.key("class");
+  out.string(vornel::class_name(object.class_of()));
+  for (const property_info& property : properties_of(object.class_of())) {
+    out.key(property.name);
+    if (property.kind == property_kind::other) {
+      out.null();
+      continue;
+    }
+    const Value value = vornel::get(object, property.name);
+    switch (value.kind()) {
+      case ValueKind::empty:
+        out.null();
+        break;
+      case ValueKind::text:
+        out.string(value.as_text());
+        break;
+      case ValueKind::matrix: {
+        const auto& numbers = value.as_matrix().real;
+        if (property.kind == property_kind::real && numbers.size() == 1) {
+          out.number(numbers[0]);
+          break;
+        }
+        out.numbers(numbers);
+        break;
+      }
+      case ValueKind::handle:
+        write_held(out, value.as_handle(), object, root);
+        break;
+      case ValueKind::handles:
+        out.begin_array();
+        for (const Ref& element : value.as_handles()) write_held(out, element, object, root);
+        out.end_array();
+        break;
+    }
+  }
+  out.end_object();
+}
+
+}  // namespace tavex::tool

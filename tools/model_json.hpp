@@ -1,0 +1,12 @@
+// A model object and everything it owns as JSON: one member per host property, by its host
+// name, plus "class"; references to objects elsewhere in the document as paths.
+#pragma once
+
+#include "json_writer.hpp"
+#include "runtime/runtime.hpp"
+
+namespace tavex::tool {
+
+void write_json(json_writer& out, const vornel::Ref& object, const vornel::Ref& root);
+
+}  // namespace tavex::tool

@@ -1,0 +1,249 @@
+#include "object_path.hpp"
+
+#include <algorithm>
+#include <charconv>
+
+#include "failure.hpp"
+
+namespace tavex::tool {
+
+using vornel::Ref;
+using vornel::Value;
+using vornel::ValueKind;
+
+namespace {
+
+bool is_name_start(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool is_name_char(char c) {
+  return is_name_start(c) || (c >= '0' && c <= '9');
+}
+
+class path_parser {
+ public:
+  explicit path_parser(std::string_view text) : text_(text) {}
+
+  std::vector<path_step> steps() {
+    std::vector<path_step> result;
+    if (text_.empty()) fail("empty path");
+    for (;;) {
+      result.push_back(step());
+      if (pos_ == text_.size()) return result;
+      if (text_[pos_] != '.') fail("expected '.' or '['");
+      ++pos_;
+    }
+  }
+
+ private:
+  [[noreturn]] void fail(const std::string& why) const {
+    throw usage_error("path '" + std::string(text_) + "': " + why + " at character " +
+                      std::to_string(pos_ + 1));
+  }
+
+  path_step step() {
+    path_step result;
+    if (pos_ == text_.size() || !is_name_start(text_[pos_])) fail("expected a property name");
+    const std::size_t start = pos_;
+    while (pos_ < text_.size() && is_name_char(text_[pos_])) ++pos_;
+    result.property = std::string(text_.substr(start, pos_ - start));
+    while (pos_ < text_.size() && text_[pos_] == '[') {
+      ++pos_;
+      result.selectors.push_back(selector());
+      if (pos_ == text_.size() || text_[pos_] != ']') fail("expected ']'");
+      ++pos_;
+    }
+    return result;
+  }
+
+  path_selector selector() {
+    path_selector result;
+    if (pos_ < text_.size() && text_[pos_] == '"') {
+      result.by_name = true;
+      ++pos_;
+      // In a name, \" stands for a double quote and \\ for a backslash.
+      while (pos_ < text_.size() && text_[pos_] != '"') {
+        if (text_[pos_] == '\\' && pos_ + 1 < text_.size()) ++pos_;
+        result.name += text_[pos_++];
+      }
+      if (pos_ == text_.size()) fail("name without its closing '\"'");
+      ++pos_;
+      return result;
+    }
+    const char* first = text_.data() + pos_;
+    const char* last = text_.data() + text_.size();
+    const auto [stop, error] = std::from_chars(first, last, result.index);
+    if (error != std::errc() || stop == first) fail("expected an index or a name in quotes");
+    pos_ += static_cast<std::size_t>(stop - first);
+    return result;
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+std::string kind_text(property_kind kind) {
+  switch (kind) {
+    case property_kind::text:
+      return "a text";
+    case property_kind::real:
+      return "a number";
+    case property_kind::numbers:
+      return "numbers";
+    case property_kind::object:
+      return "an object";
+    case property_kind::list:
+      return "a list";
+    case property_kind::other:
+      break;
+  }
+  return "a value the tool cannot show";
+}
+
+std::string property_list(const KDClass* cls) {
+  std::string names;
+  for (const std::string& name : vornel::property_names(cls)) {
+    names += (names.empty() ? "" : ", ") + name;
+  }
+  return names;
+}
+
+// The element of a list a selector chooses.
+Ref select(const std::vector<Ref>& elements, const path_selector& selector,
+           const std::string& where) {
+  if (!selector.by_name) {
+    if (selector.index >= elements.size()) {
+      throw failure(where + " has " + std::to_string(elements.size()) + " element" +
+                    (elements.size() == 1 ? "" : "s") + "; there is no element " +
+                    std::to_string(selector.index));
+    }
+    return elements[selector.index];
+  }
+  std::vector<std::size_t> matches;
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (name_of(elements[i]) == selector.name) matches.push_back(i);
+  }
+  if (matches.empty()) {
+    throw failure("no element of " + where + " is named \"" + selector.name + "\"");
+  }
+  if (matches.size() > 1) {
+    throw failure("elements " + std::to_string(matches[0]) + " and " + std::to_string(matches[1]) +
+                  " of " + where + " are both named \"" + selector.name +
+                  "\"; choose one by index");
+  }
+  return elements[matches.front()];
+}
+
+}  // namespace
+
+std::vector<path_step> parse_path(std::string_view text) {
+  return path_parser(text).steps();
+}
+
+std::string selector_text(const path_selector& selector) {
+  if (!selector.by_name) return "[" + std::to_string(selector.index) + "]";
+  std::string text = "[\"";
+  for (char c : selector.name) {
+    if (c == '"' || c == '\\') text += '\\';
+    text += c;
+  }
+  return text + "\"]";
+}
+
+path_target resolve_path(const Ref& root, std::string_view text) {
+  const std::vector<path_step> steps = parse_path(text);
+  path_target target;
+  Ref current = root;
+  std::string walked;  // the path so far, for messages
+  for (std::size_t s = 0; s < steps.size(); ++s) {
+    const path_step& step = steps[s];
+    const KDPropInfo* property = find_property(current.class_of(), step.property);
+    const std::string owner_text = walked.empty() ? "the root object" : "'" + walked + "'";
+    if (property == nullptr) {
+      throw failure(std::string(text) + ": " + owner_text + " (class " +
+                    vornel::class_name(current.class_of()) + ") has no property '" + step.property +
+                    "'; its properties are " + property_list(current.class_of()));
+    }
+    walked += (walked.empty() ? "" : ".") + step.property;
+    target.owner = current;
+    target.property = describe(property);
+    target.element = false;
+    target.value = vornel::get(current, step.property);
+    for (const path_selector& selector : step.selectors) {
+      if (target.element || target.property.kind != property_kind::list) {
+        throw failure(
+            std::string(text) + ": '" + walked + "' is " +
+            (target.element ? std::string("an object") : kind_text(target.property.kind)) +
+            ", not a list");
+      }
+      const std::vector<Ref> elements = target.value.kind() == ValueKind::handles
+                                            ? target.value.as_handles()
+                                            : std::vector<Ref>{};
+      Ref chosen = select(elements, selector, "'" + walked + "'");
+      walked += selector_text(selector);
+      target.value = Value::from_handle(chosen);
+      target.element = true;
+    }
+    if (s + 1 == steps.size()) break;
+    // A further step needs an object here.
+    const bool object = target.element || target.property.kind == property_kind::object;
+    if (!object) {
+      throw failure(std::string(text) + ": '" + walked + "' is " + kind_text(target.property.kind) +
+                    ", it has no properties");
+    }
+    if (target.value.kind() != ValueKind::handle || !target.value.as_handle()) {
+      throw failure(std::string(text) + ": '" + walked + "' holds no object");
+    }
+    current = target.value.as_handle();
+  }
+  return target;
+}
+
+std::optional<std::string> path_of(const Ref& object, const Ref& root, path_style style) {
+  std::vector<std::string> steps;
+  Ref current = object;
+  while (current && !(current == root)) {
+    Ref parent = vornel::above(current);
+    if (!parent) return std::nullopt;
+    std::string step;
+    for (const property_info& property : properties_of(parent.class_of())) {
+      if (property.kind != property_kind::object && property.kind != property_kind::list) {
+        continue;
+      }
+      const Value value = vornel::get(parent, property.name);
+      if (value.kind() == ValueKind::handle && value.as_handle() == current) {
+        step = property.name;
+        break;
+      }
+      if (value.kind() != ValueKind::handles) continue;
+      const auto& elements = value.as_handles();
+      auto it = std::find(elements.begin(), elements.end(), current);
+      if (it == elements.end()) continue;
+      path_selector selector;
+      selector.index = static_cast<std::size_t>(it - elements.begin());
+      if (style == path_style::names) {
+        const std::string name = name_of(current);
+        const bool unique =
+            !name.empty() && std::count_if(elements.begin(), elements.end(),
+                                           [&](const Ref& e) { return name_of(e) == name; }) == 1;
+        if (unique) {
+          selector.by_name = true;
+          selector.name = name;
+        }
+      }
+      step = property.name + selector_text(selector);
+      break;
+    }
+    if (step.empty()) return std::nullopt;
+    steps.push_back(std::move(step));
+    current = parent;
+  }
+  if (!current) return std::nullopt;
+  std::string path;
+  for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+    path += (path.empty() ? "" : ".") + *it;
+  }
+  return path;
+}
+
+}  // namespace tavex::tool

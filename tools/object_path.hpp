@@ -1,0 +1,57 @@
+// Paths to the parts of a document, from its root object: property names joined by ".",
+// list elements chosen by index or by name, e.g.
+//   subsystem.bodies[2].mass
+//   subsystem.bodies["link1"].frames[0].position
+//   subsystem.joints[0].base.connection
+// A path may pass through a reference (a joint side's connection) to the object it names.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "property.hpp"
+#include "runtime/runtime.hpp"
+
+namespace tavex::tool {
+
+struct path_selector {
+  bool by_name = false;
+  std::size_t index = 0;
+  std::string name;
+};
+
+struct path_step {
+  std::string property;
+  std::vector<path_selector> selectors;
+};
+
+// The steps of a path; usage_error when the text is not a path.
+std::vector<path_step> parse_path(std::string_view text);
+
+// What a path names in a document.
+struct path_target {
+  vornel::Ref owner;       // the object whose property the last step names
+  property_info property;  // that property
+  bool element = false;    // the path ends by choosing an element of a list
+  vornel::Value value;     // the property's value, or the chosen element (a handle)
+};
+
+// Follows a path from root; failure, saying which step fails and why, when it names
+// nothing in the document.
+path_target resolve_path(const vornel::Ref& root, std::string_view text);
+
+enum class path_style {
+  names,    // a list element by its name when that is unique in its list, else by index
+  indices,  // every list element by index
+};
+
+// The path from root to object, or nothing when the object does not belong to root's tree.
+std::optional<std::string> path_of(const vornel::Ref& object, const vornel::Ref& root,
+                                   path_style style);
+
+// A list element's selector as written in a path: [2] or ["link1"].
+std::string selector_text(const path_selector& selector);
+
+}  // namespace tavex::tool

@@ -1,0 +1,20 @@
+// Running another program (Graphviz's dot) with text on its standard input.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavex::tool {
+
+struct program_result {
+  bool found = false;  // false: no such program on PATH
+  int status = -1;     // its exit status; -1 when a signal ended it
+};
+
+// Runs argv[0], looked up on PATH, with argv, feeding input to its standard input; its
+// standard output and error are the tool's. failure when it cannot be started for another
+// reason than not being found.
+program_result run_program(const std::vector<std::string>& argv, std::string_view input);
+
+}  // namespace tavex::tool

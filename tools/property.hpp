@@ -1,0 +1,42 @@
+// What the tool needs to know of a host property to show, read or set it: the kind of its
+// values, found from the property's host data type alone, so that the tool follows whatever
+// classes the module registers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/runtime.hpp"
+
+namespace tavex::tool {
+
+enum class property_kind {
+  text,     // "string": one text
+  real,     // "double": one number
+  numbers,  // a matrix type of the module: a fixed count of numbers (3-vector, 3 x 3)
+  object,   // one object: owned by the property's owner, or a reference to one elsewhere
+  list,     // a list of owned objects
+  other,    // anything the tool does not know how to show
+};
+
+struct property_info {
+  std::string name;
+  property_kind kind = property_kind::other;
+  std::size_t count = 0;            // numbers: how many reals a value holds
+  KDClass* object_class = nullptr;  // object, list: the class of the objects
+};
+
+property_info describe(const KDPropInfo* property);
+// The properties of a class, its superclasses' first, as the host lists them.
+std::vector<property_info> properties_of(const KDClass* cls);
+// The property of that name, or null when the class has none.
+const KDPropInfo* find_property(const KDClass* cls, const std::string& name);
+
+// True when the object is a part of owner (a field or list element it owns), false when it
+// is held elsewhere and only referred to: a model object's handle sits below its parent's.
+bool owned_by(const vornel::Ref& object, const vornel::Ref& owner);
+
+// The text property "name" of an object, or empty when its class has none.
+std::string name_of(const vornel::Ref& object);
+
+}  // namespace tavex::tool

@@ -1,0 +1,175 @@
+// tavex show: the model as an indented tree, or as JSON.
+#include <string>
+
+#include "command.hpp"
+#include "document.hpp"
+#include "failure.hpp"
+#include "host_module.hpp"
+#include "model_json.hpp"
+#include "object_path.hpp"
+#include "output.hpp"
+#include "property.hpp"
+#include "value_text.hpp"
+
+namespace tavex::tool {
+
+using vornel::Ref;
+using vornel::Value;
+using vornel::ValueKind;
+
+namespace {
+
+std::string text_of(const Ref& object, const char* property) {
+  const Value value = vornel::get(object, property);
+  return value.kind() == ValueKind::text ? value.as_text() : std::string();
+}
+
+std::vector<Ref> list_of(const Ref& object, const char* property) {
+  const Value value = vornel::get(object, property);
+  return value.kind() == ValueKind::handles ? value.as_handles() : std::vector<Ref>{};
+}
+
+Ref object_of(const Ref& object, const char* property) {
+  const Value value = vornel::get(object, property);
+  return value.kind() == ValueKind::handle ? value.as_handle() : Ref();
+}
+
+// Class and name, as in: Body "link1".
+std::string title(const Ref& object) {
+  std::string text = vornel::class_name(object.class_of());
+  const std::string name = name_of(object);
+  if (!name.empty()) text += " " + format_text(name);
+  return text;
+}
+
+class tree_view {
+ public:
+  explicit tree_view(const Ref& root) : root_(root) {}
+
+  void object(const Ref& object, const std::string& label, int depth) {
+    std::string line = indent(depth) + (label.empty() ? "" : label + ": ") + title(object);
+    if (is_instance(object, "Body")) line += body_summary(object);
+    if (is_instance(object, "Joint")) line += primitives_summary(object);
+    if (is_instance(object, "Port")) line += port_summary(object);
+    write_output(line + "\n");
+
+    if (is_instance(object, "KinovarXMLFile")) {
+      for (const property_info& property : properties_of(object.class_of())) {
+        if (property.kind != property_kind::text) continue;
+        const std::string text = text_of(object, property.name.c_str());
+        if (!text.empty()) {
+          write_output(indent(depth + 1) + property.name + ": " + format_text(text) + "\n");
+        }
+      }
+      if (Ref subsystem = object_of(object, "subsystem"))
+        this->object(subsystem, "subsystem", depth + 1);
+    }
+    if (is_instance(object, "Joint")) {
+      side(object, "base", depth + 1);
+      side(object, "follower", depth + 1);
+    }
+    if (is_instance(object, "Subsystem")) {
+      for (const property_info& property : properties_of(object.class_of())) {
+        if (property.kind != property_kind::list) continue;
+        const std::vector<Ref> elements = list_of(object, property.name.c_str());
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+          this->object(elements[i], property.name + "[" + std::to_string(i) + "]", depth + 1);
+        }
+      }
+    }
+  }
+
+ private:
+  static std::string indent(int depth) {
+    return std::string(2 * static_cast<std::size_t>(depth), ' ');
+  }
+
+  static std::string body_summary(const Ref& body) {
+    std::string text = ", mass " + format_value(vornel::get(body, "mass"));
+    const std::string units = text_of(body, "massUnits");
+    if (!units.empty()) text += " " + units;
+    const std::size_t frames = list_of(body, "frames").size();
+    return text + ", " + std::to_string(frames) + (frames == 1 ? " frame" : " frames");
+  }
+
+  static std::string primitives_summary(const Ref& joint) {
+    std::string text;
+    for (const Ref& primitive : list_of(joint, "primitives")) {
+      text += text.empty() ? ", primitive" : "; primitive";
+      const std::string name = name_of(primitive);
+      if (!name.empty()) text += " " + format_text(name);
+      if (find_property(primitive.class_of(), "axis") != nullptr) {
+        text += " axis " + format_value(vornel::get(primitive, "axis"));
+      }
+    }
+    return text;
+  }
+
+  static std::string port_summary(const Ref& port) {
+    std::string text;
+    for (const char* end : {"outside", "inside"}) {
+      const Ref held = object_of(port, end);
+      text += std::string(", ") + end + " " + (held ? title(held) : "nothing");
+    }
+    return text;
+  }
+
+  // A joint side: where its connection leads.
+  void side(const Ref& joint, const char* which, int depth) {
+    const Ref joint_side = object_of(joint, which);
+    std::string target = "not connected";
+    if (joint_side) {
+      const Ref connection = find_property(joint_side.class_of(), "connection") != nullptr
+                                 ? object_of(joint_side, "connection")
+                                 : Ref();
+      if (connection) {
+        auto path = path_of(connection, root_, path_style::names);
+        target = path ? (path->empty() ? "the root object" : *path) + " (" +
+                            vornel::class_name(connection.class_of()) + ")"
+                      : "an object outside this document";
+      }
+    }
+    write_output(indent(depth) + which + ": " + target + "\n");
+  }
+
+  Ref root_;
+};
+
+int run_show(const arguments& args) {
+  if (args.operands().size() != 1) throw usage_error("show takes one FILE");
+  const input_file input(args.operands()[0]);
+  const Ref root = read_document(input);
+  if (args.has("json")) {
+    json_writer out;
+    write_json(out, root, root);
+    out.finish();
+  } else {
+    tree_view(root).object(root, "", 0);
+  }
+  return exit_success;
+}
+
+const option_spec show_options[] = {
+    {"json", 0, 0, "", "print every object and property as JSON instead"},
+};
+
+}  // namespace
+
+const command show_command = {
+    "show",
+    "print the model as a tree (or as JSON)",
+    "tavex show [--json] FILE",
+    "Prints the model in FILE as an indented tree: subsystems, bodies (name, mass and\n"
+    "its unit, number of frames), grounds, joints (kind, primitives, and the path of\n"
+    "what each side connects to) and ports. Each line starts with the path step that\n"
+    "'tavex get' takes to reach the object.\n\n"
+    "With --json, prints the whole object tree instead: one member per property by\n"
+    "its host name and \"class\" for the object's class; 3-vectors and 3 x 3 matrices\n"
+    "as arrays of their numbers in file order; references to objects elsewhere in the\n"
+    "document (joint side connections) as paths with list indices, e.g.\n"
+    "\"subsystem.bodies[1].frames[0]\", and null when a side is not connected.\n",
+    show_options,
+    run_show,
+};
+
+}  // namespace tavex::tool

@@ -1,0 +1,43 @@
+// A file of the tool's own making that goes away unless it is kept: standard input spooled
+// for the module's parse (which takes a file name), a document emitted for standard output,
+// or a drawing written next to its target and renamed over it once complete.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tavex::tool {
+
+class temp_file {
+ public:
+  // A new empty file in the folder for temporary files ($TMPDIR, else /tmp).
+  static temp_file in_temp_folder();
+  // A new empty file in the folder of target, so that it can be renamed over target.
+  static temp_file next_to(const std::string& target);
+
+  temp_file(temp_file&& other) noexcept;
+  temp_file& operator=(temp_file&&) = delete;
+  temp_file(const temp_file&) = delete;
+  ~temp_file();
+
+  const std::string& path() const { return path_; }
+  // Appends bytes; failure when they cannot be written.
+  void write(std::string_view bytes);
+  // Copies everything from a file descriptor until its end (spooling standard input).
+  void fill_from(int fd, const std::string& what);
+  // Closes the file; failure when the data cannot be written out.
+  void close();
+  // Gives the file the permissions a new file gets (0666 less the umask) and renames it
+  // over target; afterwards this object no longer removes it.
+  void commit(const std::string& target);
+
+ private:
+  explicit temp_file(const std::string& pattern);
+  std::string path_;
+  int fd_ = -1;
+};
+
+// Copies a file to standard output.
+void copy_to_output(const std::string& path);
+
+}  // namespace tavex::tool
