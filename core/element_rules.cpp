@@ -2,6 +2,8 @@
 #include "core/element_rules.hpp"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include "core/owned_fields.hpp"
 #include "xml/reader.hpp"
@@ -9,6 +11,42 @@
 #include "xml/writer.hpp"
 
 namespace tavex {
+
+namespace {
+
+thread_local int reading_depth = 0;
+thread_local int writing_depth = 0;
+
+// One level of objects below the current one, for as long as it is read or written.
+class nesting_level {
+ public:
+  nesting_level(int& depth, const char* doing) : depth_(depth) {
+    if (depth_ >= max_nesting_depth) {
+      throw std::length_error(std::string("model objects nested more than ") +
+                              std::to_string(max_nesting_depth) + " levels deep cannot be " +
+                              doing);
+    }
+    ++depth_;
+  }
+  nesting_level(const nesting_level&) = delete;
+  nesting_level& operator=(const nesting_level&) = delete;
+  ~nesting_level() { --depth_; }
+
+ private:
+  int& depth_;
+};
+
+tavex_base* read_nested(xml_reader& reader, tavex_base* owner) {
+  nesting_level level(reading_depth, "read");
+  return reader.read_child_object(owner);
+}
+
+void write_nested(xml_writer& writer, const tavex_base* object) {
+  nesting_level level(writing_depth, "written");
+  writer.write_object(object);
+}
+
+}  // namespace
 
 void read_text_leaf(xml_reader& reader, std::string_view name, std::string& field) {
   field.clear();
@@ -42,7 +80,7 @@ void read_object_list(xml_reader& reader, std::string_view name, tavex_base* own
   reader.select_list(name);
   while (reader.has_more()) {
     // An empty element of a registered kind yields no object; the reader has passed it.
-    if (tavex_base* child = reader.read_child_object(owner)) append_owned(list, child);
+    if (tavex_base* child = read_nested(reader, owner)) append_owned(list, child);
   }
   reader.end_list();
 }
@@ -51,7 +89,7 @@ void read_object_slot(xml_reader& reader, std::string_view name, tavex_base* own
                       tavex_base*& slot, construction_function make_default) {
   tavex_base* child = nullptr;
   reader.select_list(name);
-  if (reader.has_more()) child = reader.read_child_object(owner);
+  if (reader.has_more()) child = read_nested(reader, owner);
   reader.end_list();
   replace_owned(owner, slot, child != nullptr ? child : make_default(owner));
 }
@@ -78,13 +116,13 @@ void write_real_array_leaf(xml_writer& writer, std::string_view name,
 
 void write_object_list(xml_writer& writer, std::string_view name, const object_list& list) {
   writer.begin_element(name);
-  for (const tavex_base* element : list) writer.write_object(element);
+  for (const tavex_base* element : list) write_nested(writer, element);
   writer.end_element();
 }
 
 void write_object_slot(xml_writer& writer, std::string_view name, const tavex_base* object) {
   writer.begin_element(name);
-  writer.write_object(object);
+  write_nested(writer, object);
   writer.end_element();
 }
 

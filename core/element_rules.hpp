@@ -19,6 +19,12 @@ namespace tavex {
 class xml_reader;
 class xml_writer;
 
+// Objects nest at most this many levels below the root object of a document, in reading
+// and in writing; going deeper throws std::length_error. The bound keeps every document
+// that is read writable and every written document readable: written, each level takes up
+// to four entries of the parser's stack, which holds 10000.
+inline constexpr int max_nesting_depth = 2000;
+
 // A leaf with one string value; the text is empty when the leaf is missing or its first
 // value is not a string. Further values are ignored.
 void read_text_leaf(xml_reader& reader, std::string_view name, std::string& field);
