@@ -1,0 +1,123 @@
+# Installation: `cmake --install <build> --prefix <prefix>` lays out
+#   bin/tavex                               the command-line tool
+#   lib/libkdd.so, libvn.so,                the host stand-in's libraries and runtime
+#       libvornel_runtime.so                  (in the platform's library folder)
+#   lib/tavex/tavex.so                      the module, where the tool (../lib/tavex from
+#                                             bin/) and the oct-file (one folder up) look
+#   lib/tavex/octave/__tavex__.oct          the Octave front end's compiled part
+#   share/tavex/octave/+tavex, PKG_ADD      its package; `addpath` of this folder is all
+#                                             Octave needs (PKG_ADD adds the oct-file's)
+#   include/vornel/{kdd,vn,runtime}/        the runtime's public headers
+#   lib/cmake/tavex/                        find_package(tavex): tavex::tavex (the module),
+#                                             tavex::vornel_runtime, tavex::kdd, tavex::vn
+#   lib/pkgconfig/tavex.pc                  the same for pkg-config
+# Installed binaries find their libraries through RPATHs relative to themselves, so the
+# prefix can be moved.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(TAVEX_INSTALL_MODULEDIR lib/tavex)
+set(TAVEX_INSTALL_OCTFILEDIR ${TAVEX_INSTALL_MODULEDIR}/octave)
+set(TAVEX_INSTALL_OCTAVEDIR ${CMAKE_INSTALL_DATADIR}/tavex/octave)
+set(TAVEX_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/vornel)
+set(TAVEX_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/tavex)
+
+# The absolute form of an install folder.
+function(tavex_full_path out folder)
+  if(IS_ABSOLUTE "${folder}")
+    set(${out} "${folder}" PARENT_SCOPE)
+  else()
+    set(${out} "${CMAKE_INSTALL_PREFIX}/${folder}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# $ORIGIN-relative RPATH from an install folder to the library folder.
+function(tavex_install_rpath target folder)
+  tavex_full_path(from ${folder})
+  file(RELATIVE_PATH to_libdir ${from} ${CMAKE_INSTALL_FULL_LIBDIR})
+  if(to_libdir STREQUAL "")
+    set(to_libdir ".")
+  endif()
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/${to_libdir}")
+endfunction()
+
+# The stand-in's targets name their source folder as include folder; installed, their users
+# include from TAVEX_INSTALL_INCLUDEDIR instead.
+function(tavex_install_includes target)
+  get_target_property(dirs ${target} INTERFACE_INCLUDE_DIRECTORIES)
+  if(NOT dirs OR dirs MATCHES "INSTALL_INTERFACE")
+    return()
+  endif()
+  set(both "")
+  foreach(dir IN LISTS dirs)
+    list(APPEND both "$<BUILD_INTERFACE:${dir}>")
+  endforeach()
+  list(APPEND both "$<INSTALL_INTERFACE:${TAVEX_INSTALL_INCLUDEDIR}>")
+  set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${both}")
+endfunction()
+
+set(exported "")
+foreach(target vn kdd vornel_runtime)
+  if(TARGET ${target})
+    tavex_install_includes(${target})
+    tavex_install_rpath(${target} ${CMAKE_INSTALL_LIBDIR})
+    list(APPEND exported ${target})
+  endif()
+endforeach()
+install(FILES vornel/vn/vn.h DESTINATION ${TAVEX_INSTALL_INCLUDEDIR}/vn)
+install(FILES vornel/kdd/kdd.hpp DESTINATION ${TAVEX_INSTALL_INCLUDEDIR}/kdd)
+if(TARGET vornel_runtime)
+  install(FILES vornel/runtime/runtime.hpp DESTINATION ${TAVEX_INSTALL_INCLUDEDIR}/runtime)
+endif()
+install(TARGETS ${exported} EXPORT tavexTargets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+if(TARGET tavex)
+  tavex_install_rpath(tavex ${TAVEX_INSTALL_MODULEDIR})
+  install(TARGETS tavex EXPORT tavexTargets
+          LIBRARY DESTINATION ${TAVEX_INSTALL_MODULEDIR}
+          RUNTIME DESTINATION ${TAVEX_INSTALL_MODULEDIR})
+endif()
+
+if(TARGET tavex_tool)
+  tavex_install_rpath(tavex_tool ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS tavex_tool EXPORT tavexTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+if(TARGET tavex_octave)
+  tavex_install_rpath(tavex_octave ${TAVEX_INSTALL_OCTFILEDIR})
+  install(TARGETS tavex_octave LIBRARY DESTINATION ${TAVEX_INSTALL_OCTFILEDIR})
+  get_target_property(octave_build_dir tavex_octave LIBRARY_OUTPUT_DIRECTORY)
+  install(DIRECTORY ${octave_build_dir}/+tavex DESTINATION ${TAVEX_INSTALL_OCTAVEDIR})
+  tavex_full_path(package_dir ${TAVEX_INSTALL_OCTAVEDIR})
+  tavex_full_path(octfile_dir ${TAVEX_INSTALL_OCTFILEDIR})
+  file(RELATIVE_PATH TAVEX_OCTFILE_FROM_PACKAGE ${package_dir} ${octfile_dir})
+  foreach(file PKG_ADD PKG_DEL)
+    configure_file(${PROJECT_SOURCE_DIR}/octave/${file}.in
+                   ${PROJECT_BINARY_DIR}/octave-install/${file} @ONLY)
+    install(FILES ${PROJECT_BINARY_DIR}/octave-install/${file}
+            DESTINATION ${TAVEX_INSTALL_OCTAVEDIR})
+  endforeach()
+endif()
+
+install(EXPORT tavexTargets NAMESPACE tavex:: DESTINATION ${TAVEX_INSTALL_CMAKEDIR})
+configure_package_config_file(cmake/tavexConfig.cmake.in
+                              ${PROJECT_BINARY_DIR}/tavexConfig.cmake
+                              INSTALL_DESTINATION ${TAVEX_INSTALL_CMAKEDIR}
+                              PATH_VARS TAVEX_INSTALL_MODULEDIR TAVEX_INSTALL_INCLUDEDIR
+                                        TAVEX_INSTALL_OCTAVEDIR)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/tavexConfigVersion.cmake
+                                 COMPATIBILITY SameMinorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/tavexConfig.cmake
+              ${PROJECT_BINARY_DIR}/tavexConfigVersion.cmake
+        DESTINATION ${TAVEX_INSTALL_CMAKEDIR})
+
+# pkg-config: relocatable, the prefix found from the .pc file's own folder.
+file(RELATIVE_PATH TAVEX_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig
+     ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" TAVEX_PC_TO_PREFIX "${TAVEX_PC_TO_PREFIX}")
+set(TAVEX_MODULE_FILE tavex${CMAKE_SHARED_MODULE_SUFFIX})
+configure_file(cmake/tavex.pc.in ${PROJECT_BINARY_DIR}/tavex.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/tavex.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

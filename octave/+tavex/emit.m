@@ -1,0 +1,15 @@
+function emit(root, file, name, word, literal)
+  % tavex.emit(ROOT, FILE) writes the object ROOT and everything below it to the model file
+  % FILE, replacing it.
+  % tavex.emit(ROOT, FILE, NAME, WORD, LITERAL) also writes the DOCTYPE line
+  % <!DOCTYPE NAME WORD "LITERAL" >.
+  % A file that cannot be written is an error, and leaves an existing FILE as it was.
+  switch nargin
+    case 2
+      __tavex__("emit", root, file);
+    case 5
+      __tavex__("emit", root, file, name, word, literal);
+    otherwise
+      print_usage();
+  end
+end

@@ -1,0 +1,124 @@
+// Brief forms of host values, for display.
+#include "summary.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+namespace tavex_octave {
+
+namespace {
+
+constexpr std::size_t longest_text = 60;  // characters shown of a text before "..."
+constexpr std::size_t longest_list = 4;   // elements whose classes a list shows
+
+std::string number(double x) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", x);
+  return buffer;
+}
+
+std::string quoted(const std::string& text) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size() && i < longest_text; ++i) {
+    const char c = text[i];
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\t')
+      out += "\\t";
+    else if (static_cast<unsigned char>(c) < 0x20)
+      out += '?';
+    else
+      out += c;
+  }
+  return out + (text.size() > longest_text ? "...\"" : "\"");
+}
+
+std::string brief_matrix(const vornel::Matrix& m) {
+  const std::string shape = std::to_string(m.rows) + "x" + std::to_string(m.columns);
+  if (!m.imag.empty()) return "[" + shape + " complex]";
+  if (m.class_id != vnDOUBLE_CLASS) return "[" + shape + " matrix]";
+  if (m.real.size() == 1) return number(m.real[0]);
+  if (m.real.empty() || m.real.size() > 9) return "[" + shape + " double]";
+  std::string out = "[";
+  for (int r = 0; r < m.rows; ++r) {
+    for (int c = 0; c < m.columns; ++c) {
+      out += (c == 0 ? (r == 0 ? "" : "; ") : " ") +
+             number(m.real[static_cast<std::size_t>(c) * m.rows + r]);
+    }
+  }
+  return out + "]";
+}
+
+// An object as its class and, when it has one, its name: <Body "link1">.
+std::string brief_object(const vornel::Ref& object) {
+  std::string out = "<" + vornel::class_name(object.class_of());
+  const KDClass* cls = object.class_of();
+  const KDPropInfo* name = cls == nullptr ? nullptr : cls->findProperty("name");
+  if (name != nullptr && name->getDataType() != nullptr &&
+      name->getDataType()->kind() == KDTypeKind::string) {
+    try {
+      const vornel::Value value = vornel::get(object, "name");
+      if (value.kind() == vornel::ValueKind::text) out += " " + quoted(value.as_text());
+    } catch (const std::exception&) {
+      // The class and no name is still a fair summary.
+    }
+  }
+  return out + ">";
+}
+
+std::string brief_list(const std::vector<vornel::Ref>& handles) {
+  if (handles.empty()) return "{}";
+  std::string out = "{1x" + std::to_string(handles.size()) + " cell";
+  if (handles.size() <= longest_list) {
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+      out += (i == 0 ? ": " : ", ") + vornel::class_name(handles[i].class_of());
+    }
+  }
+  return out + "}";
+}
+
+std::string brief(const vornel::Value& value) {
+  switch (value.kind()) {
+    case vornel::ValueKind::empty:
+      return "[]";
+    case vornel::ValueKind::matrix:
+      return brief_matrix(value.as_matrix());
+    case vornel::ValueKind::text:
+      return quoted(value.as_text());
+    case vornel::ValueKind::handle:
+      return value.as_handle() ? brief_object(value.as_handle()) : "[]";
+    case vornel::ValueKind::handles:
+      return brief_list(value.as_handles());
+  }
+  return "?";
+}
+
+}  // namespace
+
+std::string summary(const vornel::Ref& object, const std::string& octave_class) {
+  const KDClass* cls = object.class_of();
+  std::string out = "  " + octave_class + " object with properties:\n\n";
+  const std::vector<std::string> names = vornel::property_names(cls);
+  std::size_t width = 0;
+  for (const std::string& name : names) width = std::max(width, name.size());
+  for (const std::string& name : names) {
+    std::string shown;
+    try {
+      shown = brief(vornel::get(object, name));
+    } catch (const std::exception& e) {
+      shown = std::string("(cannot be read: ") + e.what() + ")";
+    }
+    out += "    " + std::string(width - name.size(), ' ') + name + ": " + shown + "\n";
+  }
+  const std::vector<std::string> methods = vornel::method_names(cls);
+  if (!methods.empty()) {
+    out += "\n  methods:";
+    for (std::size_t i = 0; i < methods.size(); ++i) out += (i == 0 ? " " : ", ") + methods[i];
+    out += "\n";
+  }
+  return out;
+}
+
+}  // namespace tavex_octave
