@@ -16,19 +16,28 @@ namespace tavex {
 
 namespace {
 
-using held_rows = std::vector<const property_row*>;
+struct held_row {
+  const property_row* row;
+  bool shared;  // a reference to an object owned elsewhere
+};
+using held_rows = std::vector<held_row>;
 
 // The object and list properties of each class, its inherited ones included: every counted
 // reference a model object holds is behind one of them.
 const held_rows& held_rows_of(std::string_view element_name) {
   static const std::map<std::string_view, held_rows> table = [] {
     std::map<std::string_view, held_rows> rows_by_class;
+    // The connection is the one object property that is shared rather than owned.
+    object_accessor shared = nullptr;
+    for (const property_row& row : find_model_class("JointSide")->properties) {
+      if (std::string_view(row.name) == "connection") shared = row.object;
+    }
     for (const class_description& cls : model_classes()) {
       held_rows& rows = rows_by_class[cls.name];
       for (const class_description* d = &cls; d != nullptr; d = find_model_class(d->superclass)) {
         for (const property_row& row : d->properties) {
           if (row.kind == property_kind::object || row.kind == property_kind::list) {
-            rows.push_back(&row);
+            rows.push_back({&row, row.object != nullptr && row.object == shared});
           }
         }
       }
@@ -40,17 +49,18 @@ const held_rows& held_rows_of(std::string_view element_name) {
   return found != table.end() ? found->second : none;
 }
 
-// Calls `visit` with every object that `object` holds a counted reference to.
+// Calls visit(held, shared) with every object that `object` holds a counted reference to.
 template <class Visit>
 void for_each_held(const tavex_base* object, Visit&& visit) {
   // Access functions take a mutable owner; in get mode they change nothing.
   auto* owner = const_cast<tavex_base*>(object);
-  for (const property_row* row : held_rows_of(object->element_name())) {
-    if (row->kind == property_kind::object) {
-      if (tavex_base* held = row->object(owner, get, nullptr)) visit(held);
+  for (const held_row& held : held_rows_of(object->element_name())) {
+    const property_row& row = *held.row;
+    if (row.kind == property_kind::object) {
+      if (tavex_base* target = row.object(owner, get, nullptr)) visit(target, held.shared);
     } else {
-      auto end = row->list(owner, list_end, nullptr);
-      for (auto it = row->list(owner, list_begin, nullptr); it != end; ++it) visit(*it);
+      auto end = row.list(owner, list_end, nullptr);
+      for (auto it = row.list(owner, list_begin, nullptr); it != end; ++it) visit(*it, false);
     }
   }
 }
@@ -94,22 +104,29 @@ const char* JointSide::element_name() const {
 
 bool JointSide::would_cycle(const tavex_base* target) const {
   if (target == nullptr) return false;
-  std::vector<const tavex_base*> owners;
+  // Reused from call to call: every connection read from a file is checked.
+  thread_local std::vector<const tavex_base*> owners, pending;
+  owners.clear();
   for (const tavex_base* p = this; p != nullptr; p = p->parent) {
     if (p == target) return true;
     owners.push_back(p);
   }
   std::sort(owners.begin(), owners.end(), std::less<>());
 
-  std::vector<const tavex_base*> pending{target};
-  std::unordered_set<const tavex_base*> seen{target};
+  // Owned children form a tree; only further connections can lead to an object twice.
+  std::unordered_set<const tavex_base*> seen_through_connections;
+  pending.assign(1, target);
   bool cycle = false;
   while (!pending.empty() && !cycle) {
     const tavex_base* next = pending.back();
     pending.pop_back();
-    for_each_held(next, [&](const tavex_base* held) {
-      if (std::binary_search(owners.begin(), owners.end(), held, std::less<>())) cycle = true;
-      if (!cycle && seen.insert(held).second) pending.push_back(held);
+    for_each_held(next, [&](const tavex_base* held, bool shared) {
+      if (cycle) return;
+      if (std::binary_search(owners.begin(), owners.end(), held, std::less<>())) {
+        cycle = true;
+      } else if (!shared || seen_through_connections.insert(held).second) {
+        pending.push_back(held);
+      }
     });
   }
   return cycle;
