@@ -8,7 +8,6 @@
 #include <string>
 
 #include "host/document_checks.hpp"
-#include "host/model_tree.hpp"
 #include "kdd/kdd.hpp"
 #include "xml/reader.hpp"
 #include "xml/writer.hpp"
@@ -35,7 +34,13 @@ tavex_base* read_document_file(const char* path) {
   in.open(path, std::ios::in);
   xml_reader reader;
   // A stream that failed to open yields no bytes, so the parse fails and gives no root.
-  return reader.read_document(in);
+  try {
+    return reader.read_document(in);
+  } catch (const std::length_error& e) {
+    // A document the parser takes but whose objects nest deeper than the model reads.
+    const std::string message = std::string("cannot read \"") + path + "\": " + e.what();
+    throw new GenericException(message.c_str());
+  }
 }
 
 void write_document_file(const tavex_base* root, const char* path, const char* doctype_name,
@@ -46,22 +51,20 @@ void write_document_file(const tavex_base* root, const char* path, const char* d
   if (const char* problem = doctype_problem(doctype_name, doctype_word, doctype_literal)) {
     cannot_write(path, problem);
   }
-  // Writing recurses once per object level; a tree deeper than any readable document is
-  // refused before the writer sees it.
-  const std::size_t depth = owned_depth(const_cast<tavex_base*>(root), max_object_depth);
-  if (depth > max_object_depth) {
-    cannot_write(path, "the model is nested more than " + std::to_string(max_object_depth) +
-                           " objects deep, too deep to be read back");
-  }
-
   std::string text;
   try {
     xml_writer writer;
     text = writer.document_text(root, 2, doctype_name, doctype_word, doctype_literal);
   } catch (const std::domain_error& e) {
+    // A value the file cannot hold (NaN).
+    cannot_write(path, e.what());
+  } catch (const std::length_error& e) {
+    // Objects nested deeper than the model writes.
     cannot_write(path, e.what());
   }
 
+  // The model bounds the nesting it writes; this makes sure of the parser's own limit
+  // whatever the layout of the classes.
   const document_nesting nesting = measure_nesting(text);
   if (nesting.stack_need > parser_stack_entries) {
     cannot_write(path, "the document would nest " + std::to_string(nesting.elements) +

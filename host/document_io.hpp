@@ -8,7 +8,9 @@
 namespace tavex {
 
 // The root object of the document in the file (one counted reference for the caller), or
-// null when the file cannot be opened or read, or holds no document the reader accepts.
+// null when the file cannot be opened or read, or holds no document the reader accepts. A
+// document whose objects nest deeper than the model reads is refused with a
+// GenericException* naming the file.
 tavex_base* read_document_file(const char* path);
 
 // Writes `root` and everything it owns as a document to `path`, with the DOCTYPE line

@@ -84,13 +84,14 @@ std::string resolve_links(std::string path) {
 class system_file_system final : public file_system {
  public:
   target_info inspect(const std::string& path) override {
-    std::string resolved = resolve_links(path);
     struct stat info;
-    if (::stat(resolved.c_str(), &info) != 0) return {target_kind::missing, resolved, 0};
-    if (S_ISREG(info.st_mode)) {
-      return {target_kind::regular, resolved, static_cast<unsigned>(info.st_mode & 07777)};
+    if (::stat(path.c_str(), &info) != 0) {
+      // Missing, or a link to a file not made yet: the file is made where the link points.
+      return {target_kind::missing, resolve_links(path), 0};
     }
-    return {target_kind::other, resolved, 0};
+    // Terminals, pipes and devices are written through the name given, whatever it is.
+    if (!S_ISREG(info.st_mode)) return {target_kind::other, path, 0};
+    return {target_kind::regular, resolve_links(path), static_cast<unsigned>(info.st_mode & 07777)};
   }
   int create(const std::string& path, int mode) override {
     const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

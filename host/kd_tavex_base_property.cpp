@@ -3,11 +3,16 @@
 
 #include <string>
 
-#include "host/model_tree.hpp"
-
 namespace tavex {
 
 namespace {
+
+bool is_self_or_ancestor(const tavex_base* candidate, const tavex_base* object) {
+  for (const tavex_base* o = object; o != nullptr; o = o->parent) {
+    if (o == candidate) return true;
+  }
+  return false;
+}
 
 [[noreturn]] void refuse(const char* property, const std::string& why) {
   const std::string message = std::string("Property \"") + property + "\": " + why;
@@ -25,13 +30,7 @@ tavex_base* checked_object(const KDInterface* handle, const KDClass* cls, const 
                          (handle->getClass() ? handle->getClass()->getName() : "(none)") +
                          "\" is not a \"" + cls->getName() + "\".");
   }
-  tavex_base* object = static_cast<tavex_base*>(handle->getObject());
-  const std::size_t depth = owned_depth(object, max_object_depth);
-  if (depth > max_object_depth) {
-    refuse(property, "the object's tree is nested more than " + std::to_string(max_object_depth) +
-                         " levels deep, too deep to copy.");
-  }
-  return object;
+  return static_cast<tavex_base*>(handle->getObject());
 }
 
 kd_tavex_base_property::kd_tavex_base_property(const char* name, KDClass* cls,

@@ -20,9 +20,8 @@ class kd_tavex_base_property : public kd_property {
   const object_accessor access;
 };
 
-// Checks shared by the object and list adapters before they hand a host object to the
-// model: the handle wraps an object of the class (or a subclass), and the object's tree is
-// not too deep to copy. GenericException* otherwise.
+// The check shared by the object and list adapters before they hand a host object to the
+// model: the handle wraps an object of the class (or a subclass); GenericException* if not.
 tavex_base* checked_object(const KDInterface* handle, const KDClass* cls, const char* property);
 
 }  // namespace tavex

@@ -1,0 +1,98 @@
+// What emit checks before writing, held against the module's own parser: the nesting
+// measure must accept exactly the documents the parser reads.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "host/document_checks.hpp"
+#include "xml/parser.hpp"
+
+namespace {
+
+using tavex::measure_nesting;
+using tavex::parser_stack_entries;
+
+bool parser_reads(const std::string& text) {
+  std::istringstream in(text);
+  std::unique_ptr<tavex::xml_node> root(tavex::parse_document(in));
+  return root != nullptr;
+}
+
+// `levels` nested elements in one of the shapes the writer prints, innermost first.
+struct shape {
+  const char* name;
+  const char* open;   // start of one level
+  const char* inner;  // the innermost element
+  const char* close;  // end of one level
+};
+
+constexpr shape shapes[] = {
+    // Each element the first child of the one around it, around one value.
+    {"first children", "<a>", "<v>1</v>", "</a>"},
+    {"first children around an empty leaf", "<a>", "<v></v>", "</a>"},
+    // Each element after a sibling: its parent's list of children takes an entry more.
+    {"after a sibling", "<a><n>\"x\"</n>", "<v>1</v>", "</a>"},
+    // A subsystem level: the object element after its name, then the list element.
+    {"object in a list", "<S ref = \"1\"><name>\"x\"</name><subsystems>", "<v>-1,\"s\",2</v>",
+     "</subsystems></S>"},
+    {"several attributes", "<a>", "<v x = \"1\" y = \"2\"></v>", "</a>"},
+};
+
+std::string nested(const shape& s, int levels) {
+  std::string text = "<?xml version=\"1.0\"?>\n<!DOCTYPE N W \"L\" >\n";
+  for (int i = 0; i < levels; ++i) text += s.open;
+  text += s.inner;
+  for (int i = 0; i < levels; ++i) text += s.close;
+  return text;
+}
+
+TEST(DocumentChecks, NestingMeasureAgreesWithTheParserAtItsLimit) {
+  for (const shape& s : shapes) {
+    SCOPED_TRACE(s.name);
+    // The deepest chain the measure allows: it allows `levels` and refuses `refused`.
+    const auto allows = [&](int n) {
+      return measure_nesting(nested(s, n)).stack_need <= parser_stack_entries;
+    };
+    int levels = 1, refused = 2;
+    while (allows(refused)) levels = refused, refused *= 2;
+    while (refused - levels > 1) {
+      const int mid = (levels + refused) / 2;
+      (allows(mid) ? levels : refused) = mid;
+    }
+    EXPECT_TRUE(parser_reads(nested(s, levels))) << levels;
+    EXPECT_FALSE(parser_reads(nested(s, levels + 1))) << levels + 1;
+  }
+}
+
+TEST(DocumentChecks, NineThousandNineHundredNinetyFourNestedElementsAreTheLimit) {
+  const auto at_limit = measure_nesting(nested(shapes[0], 9993));
+  EXPECT_EQ(at_limit.elements, 9994u);
+  EXPECT_LE(at_limit.stack_need, parser_stack_entries);
+  EXPECT_GT(measure_nesting(nested(shapes[0], 9994)).stack_need, parser_stack_entries);
+}
+
+TEST(DocumentChecks, StringsAndSkippedLinesDoNotCountAsTags) {
+  const auto n = measure_nesting(
+      "<?xml version=\"1.0\"?>\n<!-- <x><y> -->\n<a><b>\"<c><d>\\\"<e>\"</b></a>\n");
+  EXPECT_EQ(n.elements, 2u);
+}
+
+TEST(DocumentChecks, DoctypePartsMustStandOnOneLine) {
+  const struct {
+    const char *name, *word, *literal;
+    bool fine;
+  } cases[] = {
+      {"N", "W", "L", true},       {nullptr, nullptr, nullptr, true}, {"N\"", "W\"", "L", true},
+      {"", "", "", true},          {"N\n", nullptr, nullptr, false},  {"N", "W\n", nullptr, false},
+      {"N", nullptr, "\n", false}, {"N", "W", "a\"b", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(tavex::doctype_problem(c.name, c.word, c.literal) == nullptr, c.fine)
+        << (c.name ? c.name : "null") << " / " << (c.word ? c.word : "null") << " / "
+        << (c.literal ? c.literal : "null");
+  }
+}
+
+}  // namespace

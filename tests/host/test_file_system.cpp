@@ -1,0 +1,148 @@
+// Replacing a file through the writing seam, with failures put in at every step: the old
+// file survives every failure and no temporary file stays behind.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/tavex_base.hpp"
+#include "host/document_io.hpp"
+#include "host/file_system.hpp"
+#include "kdd/kdd.hpp"
+#include "model/class_table.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tavex::file_system;
+using tavex::target_info;
+
+// The system's own calls, failing where a test says: after a number of bytes written, or
+// at flush, close or rename.
+class failing_files final : public file_system {
+ public:
+  long long bytes_allowed = -1;  // -1: no limit
+  bool fail_flush = false, fail_close = false, fail_rename = false;
+  int flushes = 0, renames = 0;
+
+  target_info inspect(const std::string& path) override { return real().inspect(path); }
+  int create(const std::string& path, int mode) override { return real().create(path, mode); }
+  int open_existing(const std::string& path) override { return real().open_existing(path); }
+  long long write(int file, const char* data, std::size_t size) override {
+    if (bytes_allowed == 0) return fail(ENOSPC);
+    if (bytes_allowed > 0) {
+      size = std::min<std::size_t>(size, static_cast<std::size_t>(bytes_allowed));
+      // Partial writes, as a device near full gives them.
+      size = std::min<std::size_t>(size, 7);
+    }
+    const long long written = real().write(file, data, size);
+    if (written > 0 && bytes_allowed > 0) bytes_allowed -= written;
+    return written;
+  }
+  int flush(int file) override {
+    ++flushes;
+    return fail_flush ? fail(EIO) : real().flush(file);
+  }
+  int close(int file) override {
+    const int result = real().close(file);
+    return fail_close ? fail(EDQUOT) : result;
+  }
+  int rename(const std::string& from, const std::string& to) override {
+    ++renames;
+    return fail_rename ? fail(EXDEV) : real().rename(from, to);
+  }
+  int remove(const std::string& path) override { return real().remove(path); }
+
+ private:
+  static file_system& real() { return tavex::system_files(); }
+  static int fail(int error) {
+    errno = error;
+    return -1;
+  }
+};
+
+class FileSystem : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("tavex-files-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    target_ = (folder_ / "model.xml").string();
+    std::ofstream(target_) << "old contents";
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  std::string contents() const {
+    std::ifstream in(target_);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+  std::size_t files() const {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
+  }
+
+  fs::path folder_;
+  std::string target_;
+};
+
+const std::string text(1000, 'x');
+
+TEST_F(FileSystem, ReplacesTheFileOnceWrittenAndFlushed) {
+  failing_files files;
+  EXPECT_EQ(tavex::replace_file(target_, text, files), 0);
+  EXPECT_EQ(contents(), text);
+  EXPECT_EQ(files.flushes, 1);
+  EXPECT_EQ(files.renames, 1);
+  EXPECT_EQ(this->files(), 1u);
+}
+
+TEST_F(FileSystem, EveryFailureLeavesTheOldFileAndRemovesTheTemporaryOne) {
+  for (long long allowed : {0LL, 1LL, 500LL, 999LL}) {
+    failing_files files;
+    files.bytes_allowed = allowed;
+    EXPECT_EQ(tavex::replace_file(target_, text, files), ENOSPC) << allowed;
+  }
+  const struct {
+    bool failing_files::*step;
+    int error;
+  } steps[] = {{&failing_files::fail_flush, EIO},
+               {&failing_files::fail_close, EDQUOT},
+               {&failing_files::fail_rename, EXDEV}};
+  for (const auto& s : steps) {
+    failing_files files;
+    files.*(s.step) = true;
+    EXPECT_EQ(tavex::replace_file(target_, text, files), s.error);
+  }
+  EXPECT_EQ(contents(), "old contents");
+  EXPECT_EQ(files(), 1u);
+}
+
+TEST_F(FileSystem, AFailedEmitNamesTheFileAndTheReason) {
+  tavex::tavex_base* frame = tavex::find_model_class("Frame")->construct(nullptr);
+  failing_files files;
+  files.bytes_allowed = 100;
+  try {
+    tavex::write_document_file(frame, target_.c_str(), nullptr, nullptr, nullptr, files);
+    ADD_FAILURE() << "a failed write was reported as done";
+  } catch (GenericException* e) {
+    EXPECT_EQ(std::string(e->getMessage()),
+              "cannot write \"" + target_ + "\": No space left on device");
+    delete e;
+  }
+  EXPECT_EQ(contents(), "old contents");
+  EXPECT_EQ(this->files(), 1u);
+  failing_files healthy;
+  tavex::write_document_file(frame, target_.c_str(), nullptr, nullptr, nullptr, healthy);
+  EXPECT_EQ(contents().rfind("<?xml version=\"1.0\"?>\n<Frame>\n", 0), 0u);
+  tavex::tavex_base::release(frame);
+}
+
+}  // namespace
