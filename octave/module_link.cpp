@@ -59,7 +59,7 @@ ModuleLink& ModuleLink::get() {
     const vornel::Module& module = vornel::load_module(path);
     KDApplication* package = vornel::find_package("tavex");
     vornel::Ref xml = vornel::create(vornel::find_class(package, "xml"));
-    link = new ModuleLink(module.path(), package, std::move(xml));
+    link = new ModuleLink(&module, package, std::move(xml));
   }
   return *link;
 }

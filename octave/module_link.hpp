@@ -17,15 +17,16 @@ class ModuleLink {
   // call tries again.
   static ModuleLink& get();
 
-  const std::string& module_path() const { return module_path_; }
+  const std::string& module_path() const { return module_->path(); }
+  const vornel::Module& module() const { return *module_; }
   KDApplication* package() const { return package_; }
   const vornel::Ref& xml() const { return xml_; }
 
  private:
-  ModuleLink(std::string module_path, KDApplication* package, vornel::Ref xml)
-      : module_path_(std::move(module_path)), package_(package), xml_(std::move(xml)) {}
+  ModuleLink(const vornel::Module* module, KDApplication* package, vornel::Ref xml)
+      : module_(module), package_(package), xml_(std::move(xml)) {}
 
-  std::string module_path_;
+  const vornel::Module* module_;
   KDApplication* package_;
   vornel::Ref xml_;
 };

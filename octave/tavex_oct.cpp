@@ -7,6 +7,7 @@
 #include <octave/ov-struct.h>
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <new>
 #include <stdexcept>
@@ -201,6 +202,15 @@ octave_value_list held(const octave_value_list&) {
   return ovl(static_cast<double>(held_count()));
 }
 
+// The module's own count of live model objects, when it exports one (NaN otherwise).
+octave_value_list live_objects(const octave_value_list&) {
+  using Count = long long (*)();
+  auto count =
+      reinterpret_cast<Count>(ModuleLink::get().module().symbol("tavex_live_object_count"));
+  return ovl(count == nullptr ? std::numeric_limits<double>::quiet_NaN()
+                              : static_cast<double>(count()));
+}
+
 octave_value_list module(const octave_value_list&) {
   return ovl(ModuleLink::get().module_path());
 }
@@ -220,6 +230,7 @@ const std::map<std::string, Command>& commands() {
       {"classes", classes},
       {"live_handles", live_handles},  // handles alive in the process
       {"live_arrays", live_arrays},    // host matrices alive in the process
+      {"live_objects", live_objects},  // model objects alive in the module
       {"held", held},                  // references held by wrappers
       {"module", module},              // the path of the module loaded
   };

@@ -45,10 +45,10 @@ classdef Object < handle
           v = out{1};
         elseif any(strcmp({s(k:end).type}, "."))
           % A list on the way to one of its objects: index it one step at a time.
-          v = subsref(v, s(k));
+          v = builtin("subsref", v, s(k));
           k = k + 1;
         else
-          [varargout{1:max(nargout, 1)}] = subsref(v, s(k:end));
+          [varargout{1:max(nargout, 1)}] = builtin("subsref", v, s(k:end));
           return;
         end
       end
@@ -134,13 +134,13 @@ classdef Object < handle
         tavex.Object.assign_(v, s(k:end), value);
       elseif iscell(v) && k < numel(s) && any(strcmp(s(k).type, {"{}", "()"}))
         % Into one object of a list: the list itself stays as it is.
-        element = subsref(v, s(k));
+        element = builtin("subsref", v, s(k));
         if iscell(element) && isscalar(element)
           element = element{1};
         end
         tavex.Object.assign_(element, s(k + 1:end), value);
       else
-        __tavex__("set", w, s(1).subs, subsasgn(v, s(k:end), value));
+        __tavex__("set", w, s(1).subs, builtin("subsasgn", v, s(k:end), value));
       end
     end
   end

@@ -10,6 +10,7 @@ function emit(root, file, name, word, literal)
     case 5
       __tavex__("emit", root, file, name, word, literal);
     otherwise
-      print_usage();
+      error("Octave:invalid-fun-call", ...
+            "call tavex.emit(ROOT, FILE) or tavex.emit(ROOT, FILE, NAME, WORD, LITERAL)");
   end
 end

@@ -3,7 +3,7 @@ function root = parse(file)
   % tavex.KinovarXMLFile for a whole model), or [] when the file cannot be read or is not a
   % model document.
   if nargin ~= 1
-    print_usage();
+    error("Octave:invalid-fun-call", "call tavex.parse(FILE)");
   end
   root = __tavex__("parse", file);
 end

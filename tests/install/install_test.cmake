@@ -51,7 +51,8 @@ endif()
 
 # A consumer built with find_package(tavex).
 run("configuring the consumer" ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${consumer_build}
-    -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${prefix})
+    -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${prefix}
+    "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}")
 run("building the consumer" ${CMAKE_COMMAND} --build ${consumer_build})
 run("running the consumer" ${CMAKE_COMMAND} -E env --unset=TAVEX_MODULE
     ${consumer_build}/consumer ${WORK_DIR}/body.xml)
@@ -59,7 +60,6 @@ expect("the consumer" "${OUT}" "module ${prefix}/lib/tavex/tavex.so\nname link\n
 
 # The same program built with pkg-config's flags.
 if(PKG_CONFIG)
-  set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
   file(GLOB pc_dirs ${prefix}/lib*/pkgconfig ${prefix}/lib/*/pkgconfig)
   string(REPLACE ";" ":" pc_path "${pc_dirs}")
   set(ENV{PKG_CONFIG_PATH} "${pc_path}")
@@ -69,7 +69,8 @@ if(PKG_CONFIG)
   run("pkg-config --cflags --libs" ${PKG_CONFIG} --cflags --libs tavex)
   string(STRIP "${OUT}" flags)
   separate_arguments(flags UNIX_COMMAND "${flags}")
-  run("compiling with pkg-config's flags" ${CXX} -std=c++20 -o ${WORK_DIR}/consumer_pc
+  separate_arguments(extra UNIX_COMMAND "${CXX_FLAGS}")
+  run("compiling with pkg-config's flags" ${CXX} -std=c++20 ${extra} -o ${WORK_DIR}/consumer_pc
       "-DTAVEX_MODULE_PATH=\"${pc_module}\"" ${CONSUMER_DIR}/main.cpp ${flags})
   run("running the pkg-config consumer" ${WORK_DIR}/consumer_pc ${WORK_DIR}/body_pc.xml)
   expect("the pkg-config consumer" "${OUT}" "module ${prefix}/lib/tavex/tavex.so\nname link\nmass 2.5\n")
