@@ -60,7 +60,9 @@ void for_each_held(const tavex_base* object, Visit&& visit) {
       if (tavex_base* target = row.object(owner, get, nullptr)) visit(target, held.shared);
     } else {
       auto end = row.list(owner, list_end, nullptr);
-      for (auto it = row.list(owner, list_begin, nullptr); it != end; ++it) visit(*it, false);
+      for (auto it = row.list(owner, list_begin, nullptr); it != end; ++it) {
+        if (*it != nullptr) visit(*it, false);
+      }
     }
   }
 }
