@@ -127,6 +127,18 @@ TEST_F(Documents, ParseGivesNoObjectForWhatCannotBeRead) {
   }
 }
 
+TEST_F(Documents, ParseRefusesObjectsNestedDeeperThanTheModelReads) {
+  // The parser takes this chain of 2100 subsystems; the model reads at most 2000 levels below
+  // the root.
+  std::string deep;
+  for (int i = 0; i < 2100; ++i) deep += "<Subsystem><subsystems>";
+  for (int i = 0; i < 2100; ++i) deep += "</subsystems></Subsystem>";
+  write_file(path("deep.xml"), deep);
+  const std::string message = error_of([&] { parse(path("deep.xml")); });
+  EXPECT_EQ(message.rfind("cannot read \"" + path("deep.xml") + "\": ", 0), 0u) << message;
+  EXPECT_NE(message.find("2000"), std::string::npos) << message;
+}
+
 TEST_F(Documents, ParsedTreesAreFreedWhenTheHostLetsGo) {
   emit(small_model(), path("m.xml"));
   const long long before = live_objects();
