@@ -49,6 +49,19 @@ verdict check_file(const std::string& name) {
     report(shown, "", "error", *problem);
     return verdict::invalid;
   }
+  // The reader itself has the last word: it may refuse what the element tree allows (a
+  // model nested deeper than it reads).
+  try {
+    const vornel::Value root = vornel::invoke(host_module::get().xml(), "parse",
+                                              {vornel::Value::from_text(input->path())});
+    if (root.empty() || !root.as_handle()) {
+      report(shown, "", "error", "the reader makes no object of the document");
+      return verdict::invalid;
+    }
+  } catch (const vornel::Error& e) {
+    report(shown, "", "error", e.what());
+    return verdict::invalid;
+  }
   const std::vector<lint_finding> findings = lint_document(*tree, package);
   for (const lint_finding& finding : findings) {
     report(shown, "", "warning", finding.where + ": " + finding.message);

@@ -109,11 +109,11 @@ std::string property_list(const KDClass* cls) {
 }
 
 // The element of a list a selector chooses.
-Ref select(const std::vector<Ref>& elements, const path_selector& selector,
+Ref select(const std::vector<Ref>& elements, const path_selector& selector, const std::string& path,
            const std::string& where) {
   if (!selector.by_name) {
     if (selector.index >= elements.size()) {
-      throw failure(where + " has " + std::to_string(elements.size()) + " element" +
+      throw failure(path + ": " + where + " has " + std::to_string(elements.size()) + " element" +
                     (elements.size() == 1 ? "" : "s") + "; there is no element " +
                     std::to_string(selector.index));
     }
@@ -124,12 +124,12 @@ Ref select(const std::vector<Ref>& elements, const path_selector& selector,
     if (name_of(elements[i]) == selector.name) matches.push_back(i);
   }
   if (matches.empty()) {
-    throw failure("no element of " + where + " is named \"" + selector.name + "\"");
+    throw failure(path + ": no element of " + where + " is named \"" + selector.name + "\"");
   }
   if (matches.size() > 1) {
-    throw failure("elements " + std::to_string(matches[0]) + " and " + std::to_string(matches[1]) +
-                  " of " + where + " are both named \"" + selector.name +
-                  "\"; choose one by index");
+    throw failure(path + ": elements " + std::to_string(matches[0]) + " and " +
+                  std::to_string(matches[1]) + " of " + where + " are both named \"" +
+                  selector.name + "\"; choose one by index");
   }
   return elements[matches.front()];
 }
@@ -179,7 +179,7 @@ path_target resolve_path(const Ref& root, std::string_view text) {
       const std::vector<Ref> elements = target.value.kind() == ValueKind::handles
                                             ? target.value.as_handles()
                                             : std::vector<Ref>{};
-      Ref chosen = select(elements, selector, "'" + walked + "'");
+      Ref chosen = select(elements, selector, std::string(text), "'" + walked + "'");
       walked += selector_text(selector);
       target.value = Value::from_handle(chosen);
       target.element = true;

@@ -158,16 +158,25 @@ class value_scanner {
 
   double integer(int base, std::size_t start) {
     std::uint64_t value = 0;
-    const char* first = text_.data() + pos_;
-    const char* last = text_.data() + text_.size();
-    const auto [stop, error] = std::from_chars(first, last, value, base);
-    if (error == std::errc::result_out_of_range) {
-      pos_ = start;
-      fail("number out of range");
+    bool any = false;
+    for (; !at_end(); ++pos_) {
+      const char c = text_[pos_];
+      const int digit = is_digit(c)            ? c - '0'
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                               : base;
+      if (digit >= base) break;
+      const auto b = static_cast<std::uint64_t>(base);
+      const auto d = static_cast<std::uint64_t>(digit);
+      if (value > (std::numeric_limits<std::uint64_t>::max() - d) / b) {
+        pos_ = start;
+        fail("number out of range");
+      }
+      value = value * b + d;
+      any = true;
     }
-    if (error != std::errc()) fail("malformed number");
-    pos_ = static_cast<std::size_t>(stop - text_.data());
     if (base == 8 && is_digit(peek())) fail("not an octal digit (a leading 0 makes octal)");
+    if (!any) fail("malformed number");
     while (peek() == 'u' || peek() == 'U' || peek() == 'l' || peek() == 'L') ++pos_;
     end_of_number();
     return static_cast<double>(value);

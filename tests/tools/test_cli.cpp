@@ -1,0 +1,109 @@
+// The tool's conventions: help, version, usage errors, exit statuses, the module's lookup.
+#include "tool_runner.hpp"
+
+namespace tool_test {
+namespace {
+
+const char* const command_names[] = {"show", "check", "get", "set", "convert", "graph", "new"};
+
+TEST(Cli, HelpListsEveryCommandAndEachCommandHasItsOwn) {
+  const result help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  for (const char* name : command_names) {
+    EXPECT_TRUE(contains(help.out, std::string("\n  ") + name + " ")) << name;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{name, "--help"}, std::vector<std::string>{"help", name}}) {
+      const result own = run(args);
+      EXPECT_EQ(own.status, 0) << name;
+      EXPECT_EQ(own.out.rfind(std::string("usage: tavex ") + name, 0), 0u) << own.out;
+      EXPECT_TRUE(contains(own.out, "-h, --help")) << name;
+    }
+  }
+}
+
+TEST(Cli, VersionNamesTheTool) {
+  const result version = run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("tavex ", 0), 0u);
+  EXPECT_EQ(lines(version.out).size(), 1u);
+}
+
+TEST(Cli, WrongUsageExitsWithTwoAndSaysWhy) {
+  struct usage_case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const std::string fourbar = example("fourbar.xml");
+  const usage_case cases[] = {
+      {{}, "usage: tavex COMMAND"},
+      {{"frobnicate"}, "tavex: unknown command 'frobnicate'"},
+      {{"--frobnicate"}, "tavex: unknown option '--frobnicate'"},
+      {{"show"}, "tavex: show takes one FILE"},
+      {{"show", fourbar, fourbar}, "tavex: show takes one FILE"},
+      {{"show", "--bogus", fourbar}, "tavex: unknown option '--bogus'"},
+      {{"show", "--json=yes", fourbar}, "does not take a value"},
+      {{"check"}, "tavex: check takes at least one FILE"},
+      {{"get", fourbar}, "tavex: get takes a FILE and at least one PATH"},
+      {{"get", fourbar, "subsystem..mass"}, "path 'subsystem..mass'"},
+      {{"get", fourbar, "subsystem.bodies[x]"}, "expected an index or a name in quotes"},
+      {{"set", fourbar, "subsystem.name"}, "is not PATH=VALUE"},
+      {{"set", fourbar, "subsystem.bodies[0].mass=1.5.2"}, "value '1.5.2'"},
+      {{"set", fourbar, "subsystem.name=top"}, "expected a number or a text in quotes"},
+      {{"set", fourbar, "subsystem.name=\"top"}, "without its closing"},
+      {{"set", fourbar, "subsystem.bodies[0].mass=09"}, "not an octal digit"},
+      {{"set", fourbar, "subsystem.bodies[0].mass=1e999"}, "out of range"},
+      {{"set", fourbar, "a=1", "-o"}, "option '-o' needs a value"},
+      {{"convert", fourbar, "--doctype", "N", "W"}, "needs 3 values"},
+      {{"convert", fourbar, "-o", "a", "-o", "b"}, "given twice"},
+      {{"graph", fourbar, "-o", "drawing.pdf"}, ".dot, .gv, .svg or .png"},
+      {{"new", "extra"}, "new takes no operands"},
+  };
+  for (const usage_case& c : cases) {
+    const result r = run(c.args);
+    EXPECT_EQ(r.status, 2) << c.says;
+    EXPECT_EQ(r.out, "") << c.says;
+    EXPECT_TRUE(contains(r.err, c.says)) << r.err;
+  }
+}
+
+TEST(Cli, SaysClearlyWhenTheModuleCannotBeLoaded) {
+  const std::string fourbar = example("fourbar.xml");
+  const result missing =
+      run({"show", fourbar}, with_env({{"TAVEX_MODULE", "/nonexistent/tavex.so"}}));
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_TRUE(contains(missing.err, "tavex: cannot load the module tavex.so")) << missing.err;
+  EXPECT_TRUE(contains(missing.err, "/nonexistent/tavex.so")) << missing.err;
+  EXPECT_TRUE(contains(missing.err, "TAVEX_MODULE")) << missing.err;
+
+  // A file that is no loadable library: the loader's own reason is passed on.
+  const result not_a_library =
+      run({"check", fourbar}, with_env({{"TAVEX_MODULE", fourbar.c_str()}}));
+  EXPECT_EQ(not_a_library.status, 1);
+  EXPECT_TRUE(contains(not_a_library.err, "cannot load module")) << not_a_library.err;
+
+  // The module named explicitly is used.
+  const result chosen = run({"check", fourbar}, with_env({{"TAVEX_MODULE", module_file.c_str()}}));
+  EXPECT_EQ(chosen.status, 0) << chosen.err;
+}
+
+TEST(Cli, AResultThatCannotBeWrittenIsAFailure) {
+  const result full = run({"show", example("fourbar.xml")}, stdout_to("/dev/full"));
+  EXPECT_EQ(full.status, 1);
+  EXPECT_TRUE(contains(full.err, "tavex: cannot write to standard output")) << full.err;
+}
+
+TEST(Cli, NumbersDoNotFollowTheProcessLocale) {
+  // A locale with a decimal comma must change neither what is read nor what is printed.
+  scratch_folder scratch;
+  const std::string file = scratch / "m.xml";
+  const environment german = {{"LC_ALL", "de_DE.UTF-8"}, {"LANG", "de_DE.UTF-8"}};
+  ASSERT_EQ(run({"convert", example("fourbar.xml"), "-o", file}, with_env(german)).status, 0);
+  ASSERT_EQ(run({"set", file, "subsystem.bodies[0].mass=0.375"}, with_env(german)).status, 0);
+  EXPECT_EQ(run({"get", file, "subsystem.bodies[0].mass"}, with_env(german)).out, "0.375\n");
+  EXPECT_TRUE(contains(read_file(file), "<mass>0.375</mass>"));
+}
+
+}  // namespace
+}  // namespace tool_test

@@ -1,0 +1,84 @@
+// tavex convert: the bytes written are exactly what the module's emit writes.
+#include "runtime/runtime.hpp"
+#include "tool_runner.hpp"
+
+namespace tool_test {
+namespace {
+
+using vornel::Value;
+
+// What the module itself writes for a file it reads, through the host's runtime.
+std::string emitted(const std::string& input, const std::string& output,
+                    const std::vector<std::string>& doctype = {}) {
+  vornel::load_module(module_file);
+  const vornel::Ref xml = vornel::create(vornel::find_class("tavex", "xml"));
+  const Value root = vornel::invoke(xml, "parse", {Value::from_text(input)});
+  EXPECT_FALSE(root.empty()) << input;
+  std::vector<Value> args{root, Value::from_text(output)};
+  for (const std::string& part : doctype) args.push_back(Value::from_text(part));
+  vornel::invoke(xml, "emit", args);
+  return read_file(output);
+}
+
+TEST(Convert, WritesExactlyWhatEmitWrites) {
+  scratch_folder scratch;
+  for (const char* name : {"fourbar.xml", "robot_arm.xml", "minimal.xml"}) {
+    const std::string expected = emitted(example(name), scratch / "emitted.xml");
+    ASSERT_FALSE(expected.empty());
+    const std::string out = scratch / name;
+    const result r = run({"convert", example(name), "-o", out});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(read_file(out), expected) << name;
+    // To standard output, the same bytes; converting the result again changes nothing.
+    EXPECT_EQ(run({"convert", example(name)}).out, expected) << name;
+    EXPECT_EQ(run({"convert", out, "-o", "-"}).out, expected) << name;
+    // And it reads back as the same model.
+    EXPECT_EQ(run({"show", "--json", out}).out, run({"show", "--json", example(name)}).out);
+  }
+}
+
+TEST(Convert, WritesTheDoctypeLineAsEmitDoes) {
+  scratch_folder scratch;
+  const std::vector<std::string> parts{"KinovarXMLFile", "SYSTEM", "kinovar.dtd"};
+  const std::string expected = emitted(example("fourbar.xml"), scratch / "emitted.xml", parts);
+  const result r = run({"convert", example("fourbar.xml"), "--doctype", parts[0], parts[1],
+                        parts[2], "-o", scratch / "out.xml"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(scratch / "out.xml"), expected);
+  EXPECT_EQ(lines(expected).at(1), "<!DOCTYPE KinovarXMLFile SYSTEM \"kinovar.dtd\" >");
+}
+
+TEST(Convert, RefusesWithoutTouchingTheOutput) {
+  scratch_folder scratch;
+  const std::string out = scratch / "out.xml";
+  write_file(out, "previous contents");
+  write_file(scratch / "truncated.xml", read_file(example("minimal.xml")).substr(0, 200));
+  struct refused {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const refused cases[] = {
+      {{"convert", scratch / "truncated.xml", "-o", out}, "not a model document"},
+      {{"convert", scratch / "missing.xml", "-o", out}, "cannot open"},
+      // The module refuses a DOCTYPE line that would not read back.
+      {{"convert", example("minimal.xml"), "--doctype", "a\nb", "W", "L", "-o", out}, "tavex: "},
+      {{"convert", example("minimal.xml"), "--doctype", "N", "W", "say \"x\"", "-o", out},
+       "tavex: "},
+  };
+  for (const refused& c : cases) {
+    const result r = run(c.args);
+    EXPECT_EQ(r.status, 1) << c.says;
+    EXPECT_TRUE(contains(r.err, c.says)) << r.err;
+    EXPECT_EQ(read_file(out), "previous contents");
+  }
+  const result no_folder = run({"convert", example("minimal.xml"), "-o", scratch / "a/b.xml"});
+  EXPECT_EQ(no_folder.status, 1);
+  EXPECT_TRUE(contains(no_folder.err, "No such file or directory")) << no_folder.err;
+  const result full = run({"convert", example("minimal.xml")}, stdout_to("/dev/full"));
+  EXPECT_EQ(full.status, 1);
+  EXPECT_TRUE(contains(full.err, "cannot write to standard output")) << full.err;
+}
+
+}  // namespace
+}  // namespace tool_test

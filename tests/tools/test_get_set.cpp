@@ -1,0 +1,222 @@
+// tavex get and tavex set: properties by path, values as the file writes them.
+#include "tool_runner.hpp"
+
+namespace tool_test {
+namespace {
+
+class GetSet : public ::testing::Test {
+ protected:
+  void SetUp() override { write_file(file_, read_file(fixture("linkage.xml"))); }
+  std::string get(const std::string& path) {
+    const result r = run({"get", file_, path});
+    EXPECT_EQ(r.status, 0) << path << ": " << r.err;
+    return r.out;
+  }
+
+  scratch_folder scratch_;
+  const std::string file_ = scratch_ / "linkage.xml";
+};
+
+TEST_F(GetSet, GetPrintsValuesAsTheFileWritesThem) {
+  struct got {
+    const char* path;
+    const char* printed;
+  };
+  const got cases[] = {
+      {"modelName", "\"linkage\"\n"},
+      {"subsystem.name", "\"top\"\n"},
+      {"subsystem.bodies[0].mass", "2.5\n"},
+      {"subsystem.bodies[\"arm\"].massUnits", "\"kg\"\n"},
+      {"subsystem.bodies[0].inertia", "1, 2, 3, 4, 5, 6, 7, 8, 9\n"},
+      {"subsystem.bodies[\"arm\"].frames[0].position", "0.1, 0.2, 0.3\n"},
+      {"subsystem.bodies[\"arm\"].frames[\"tip\"].position", "1, 0, 0\n"},
+      {"subsystem.joints[0].base.connection", "subsystem.grounds[\"floor\"].frame\n"},
+      {"subsystem.joints[\"hinge\"].follower.connection",
+       "subsystem.bodies[\"arm\"].frames[\"base_cs\"]\n"},
+      {"subsystem.joints[1].base.connection", "none\n"},
+      // Through a reference, to the object it refers to.
+      {"subsystem.joints[0].base.connection.name", "\"origin\"\n"},
+      {"subsystem.subsystems[0].joints[0].base.connection",
+       "subsystem.subsystems[\"inner\"].connectionPorts[\"p\"].outside\n"},
+      {"subsystem.joints[0].primitives[0].axis", "0, 0, 1\n"},
+      {"subsystem.id", "0\n"},
+  };
+  for (const got& c : cases) EXPECT_EQ(get(c.path), c.printed) << c.path;
+  // Several paths print one after another.
+  const result r = run({"get", file_, "subsystem.bodies[1].mass", "subsystem.bodies[2].mass"});
+  EXPECT_EQ(r.out, "1\n3\n");
+}
+
+TEST_F(GetSet, GetPrintsAnObjectAsItsElementAndAListAsItsElements) {
+  const std::string ground = get("subsystem.grounds[0]");
+  EXPECT_EQ(ground.rfind("<Ground>\n  <name>\"floor\"</name>\n", 0), 0u) << ground;
+  EXPECT_EQ(get("subsystem.grounds"), ground);
+  const std::string frames = get("subsystem.bodies[0].frames");
+  EXPECT_EQ(lines(frames).size(), 2 * lines(get("subsystem.bodies[0].frames[0]")).size());
+}
+
+TEST_F(GetSet, APathThatNamesNothingIsAFailure) {
+  struct bad_path {
+    const char* path;
+    const char* says;
+  };
+  const bad_path cases[] = {
+      {"subsystem.bodies[0].mas",
+       "'subsystem.bodies[0]' (class Body) has no property 'mas'; its properties are name, tag,"},
+      {"colour", "the root object (class KinovarXMLFile) has no property 'colour'"},
+      {"subsystem.bodies[3].mass", "'subsystem.bodies' has 3 elements; there is no element 3"},
+      {"subsystem.bodies[\"leg\"]", "no element of 'subsystem.bodies' is named \"leg\""},
+      {"subsystem.bodies[\"twin\"].mass",
+       "elements 1 and 2 of 'subsystem.bodies' are both named \"twin\"; choose one by index"},
+      {"subsystem.bodies[0].mass[0]", "'subsystem.bodies[0].mass' is a number, not a list"},
+      {"subsystem.bodies[0][0]", "'subsystem.bodies[0]' is an object, not a list"},
+      {"subsystem.name.x", "'subsystem.name' is a text, it has no properties"},
+      {"subsystem.joints[1].base.connection.name",
+       "'subsystem.joints[1].base.connection' holds no object"},
+  };
+  const std::string before = read_file(file_);
+  for (const bad_path& c : cases) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"get", file_, c.path},
+          std::vector<std::string>{"set", file_, std::string(c.path) + "=1"}}) {
+      const result r = run(args);
+      EXPECT_EQ(r.status, 1) << c.path;
+      EXPECT_EQ(r.out, "");
+      EXPECT_TRUE(contains(r.err, std::string("tavex: ") + c.path + ": " + c.says)) << r.err;
+    }
+  }
+  EXPECT_EQ(read_file(file_), before);
+}
+
+TEST_F(GetSet, SetThenGetGivesTheValueSet) {
+  struct change {
+    std::string assignment;
+    std::string path;
+    std::string got;
+  };
+  const change cases[] = {
+      {"subsystem.bodies[0].mass=0.75", "subsystem.bodies[0].mass", "0.75"},
+      {"subsystem.bodies[1].mass=-1.5e3", "subsystem.bodies[1].mass", "-1500"},
+      {"subsystem.bodies[2].mass=0x1F", "subsystem.bodies[2].mass", "31"},
+      {"subsystem.id=017", "subsystem.id", "15"},
+      {"subsystem.bodies[0].volume=.5", "subsystem.bodies[0].volume", "0.5"},
+      {"subsystem.bodies[0].surfaceArea=2.", "subsystem.bodies[0].surfaceArea", "2"},
+      {"subsystem.bodies[0].frames[\"tip\"].position=1.5, -2, 3e-7",
+       "subsystem.bodies[0].frames[1].position", "1.5, -2, 3e-07"},
+      {"subsystem.bodies[0].inertia=9,8,7,6,5,4,3,2,1", "subsystem.bodies[0].inertia",
+       "9, 8, 7, 6, 5, 4, 3, 2, 1"},
+      {"subsystem.bodies[0].name=\"link1\"", "subsystem.bodies[\"link1\"].name", "\"link1\""},
+      {"subsystem.bodies[0].massUnits=\"\"", "subsystem.bodies[0].massUnits", "\"\""},
+      {"modelName=\"a \\\"quoted\\\" name, with a comma\"", "modelName",
+       "\"a \\\"quoted\\\" name, with a comma\""},
+      {"subsystem.joints[1].base.connection=subsystem.bodies[2].frames[0]",
+       "subsystem.joints[1].base.connection", "subsystem.bodies[2].frames[\"only\"]"},
+  };
+  for (const change& c : cases) {
+    const result r = run({"set", file_, c.assignment});
+    EXPECT_EQ(r.status, 0) << c.assignment << ": " << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(get(c.path), c.got + "\n") << c.assignment;
+  }
+  // Everything changed still reads as a valid document, and the earlier changes are kept.
+  EXPECT_EQ(run({"check", file_}).out, "");
+  EXPECT_EQ(get("subsystem.bodies[1].mass"), "-1500\n");
+  EXPECT_TRUE(contains(read_file(file_), "<position>1.5,-2,3e-07</position>"));
+}
+
+TEST_F(GetSet, ARefusedValueChangesNothing) {
+  struct refused {
+    const char* assignment;
+    const char* says;
+  };
+  const refused cases[] = {
+      {"subsystem.bodies[0].frames[0].position=1, 0",
+       "subsystem.bodies[0].frames[0].position: Parameter must be double array of length 3."},
+      {"subsystem.bodies[0].frames[0].position=1, 2, 3, 4",
+       "Parameter must be double array of length 3."},
+      {"subsystem.bodies[0].inertia=1, 2, 3",
+       "subsystem.bodies[0].inertia: Parameter must be an 3x3 double matrix."},
+      {"subsystem.bodies[0].mass=1, 2", "expects a real 1x1 double matrix, got a 1x2 matrix"},
+      {"subsystem.bodies[0].mass=\"heavy\"", "expects a real 1x1 double matrix, got a text"},
+      {"subsystem.bodies[0].name=5", "expects a text, got a 1x1 matrix"},
+      {"subsystem.bodies[0].name=\"a\", 5", "a value is either one text in quotes or numbers"},
+      {"subsystem.bodies=subsystem.bodies[0]", "a list cannot be set"},
+      {"subsystem.bodies[0]=subsystem.bodies[1]", "names an element of a list, not a property"},
+      {"subsystem.joints[0].base.connection=subsystem.joints[0]",
+       "expects a handle of class 'Connectable', got a handle of class 'SimpleJoint'"},
+      {"subsystem.joints[0].base.connection=subsystem.bodies[9]", "there is no element 9"},
+  };
+  const std::string before = read_file(file_);
+  for (const refused& c : cases) {
+    // A good change before the refused one is not written either.
+    const result r = run({"set", file_, "subsystem.bodies[1].mass=42", c.assignment});
+    EXPECT_EQ(r.status, 1) << c.assignment;
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(contains(r.err, c.says)) << r.err;
+    EXPECT_EQ(read_file(file_), before) << c.assignment;
+  }
+}
+
+TEST_F(GetSet, SetWritesToAnotherFileOrToStandardOutput) {
+  const std::string before = read_file(file_);
+  const std::string out = scratch_ / "changed.xml";
+  ASSERT_EQ(run({"set", file_, "subsystem.bodies[0].mass=7", "-o", out}).status, 0);
+  EXPECT_EQ(read_file(file_), before);
+  EXPECT_EQ(run({"get", out, "subsystem.bodies[0].mass"}).out, "7\n");
+
+  const result piped = run({"set", "-", "subsystem.name=\"piped\""}, stdin_text(before));
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(run({"get", "-", "subsystem.name"}, stdin_text(piped.out)).out, "\"piped\"\n");
+  const result to_stdout = run({"set", file_, "subsystem.id=3", "-o", "-"});
+  EXPECT_EQ(run({"get", "-", "subsystem.id"}, stdin_text(to_stdout.out)).out, "3\n");
+  EXPECT_EQ(read_file(file_), before);
+
+  // A document that cannot be written leaves everything as it was.
+  const result unwritable =
+      run({"set", file_, "subsystem.id=3", "-o", scratch_ / "no/such/folder/x.xml"});
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_TRUE(contains(unwritable.err, "tavex: cannot write")) << unwritable.err;
+  EXPECT_EQ(read_file(file_), before);
+}
+
+TEST_F(GetSet, AFileThatCannotBeReplacedStaysAsItWas) {
+  // A name as long as a file name may be leaves no room for the name of the new file
+  // written beside it, whoever runs the test.
+  const std::string file = scratch_ / (std::string(251, 'm') + ".xml");
+  write_file(file, read_file(file_));
+  const result r = run({"set", file, "subsystem.id=3"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(contains(r.err, "tavex: cannot write")) << r.err;
+  EXPECT_EQ(read_file(file), read_file(file_));
+}
+
+TEST_F(GetSet, SetWarnsWhenTheFileCannotHoldTheDigitsGiven) {
+  const result r = run({"set", file_, "subsystem.bodies[0].mass=2.123456789"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(contains(r.err,
+                       "tavex: warning: subsystem.bodies[0].mass: the file holds six "
+                       "significant digits: 2.123456789 is written as 2.12346"))
+      << r.err;
+  EXPECT_EQ(get("subsystem.bodies[0].mass"), "2.12346\n");
+}
+
+TEST_F(GetSet, BadInputFiles) {
+  scratch_folder scratch;
+  const std::string text = read_file(file_);
+  write_file(scratch / "truncated.xml", text.substr(0, text.size() - 40));
+  write_file(scratch / "binary.xml", read_file(tool).substr(0, 8192));
+  for (const std::string& file :
+       {scratch / "missing.xml", scratch / "truncated.xml", scratch / "binary.xml"}) {
+    const result got = run({"get", file, "subsystem.name"});
+    EXPECT_EQ(got.status, 1) << file;
+    EXPECT_EQ(got.out, "");
+    const result set = run({"set", file, "subsystem.name=\"x\""});
+    EXPECT_EQ(set.status, 1) << file;
+    EXPECT_EQ(set.err, got.err);
+  }
+  EXPECT_FALSE(std::filesystem::exists(scratch / "missing.xml"));
+  EXPECT_EQ(read_file(scratch / "truncated.xml"), text.substr(0, text.size() - 40));
+}
+
+}  // namespace
+}  // namespace tool_test

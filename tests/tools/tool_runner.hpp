@@ -1,0 +1,159 @@
+// Runs the built tool as a user would: a process with arguments, standard input, an
+// environment, and its standard output, standard error and exit status collected.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace tool_test {
+
+inline const std::string tool = TAVEX_TOOL;
+inline const std::string module_file = TAVEX_MODULE_FILE;
+inline const std::string source_dir = TAVEX_SOURCE_DIR;
+
+inline std::string example(const std::string& name) {
+  return source_dir + "/examples/" + name;
+}
+inline std::string fixture(const std::string& name) {
+  return source_dir + "/tests/tools/fixtures/" + name;
+}
+
+inline std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+struct result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Environment changes for one run: a value, or nullptr to remove the variable.
+using environment = std::map<std::string, const char*>;
+
+// A folder of the test's own, removed with everything in it when the test ends.
+class scratch_folder {
+ public:
+  scratch_folder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tavex-tool-test-XXXXXX");
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~scratch_folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  scratch_folder(const scratch_folder&) = delete;
+  scratch_folder& operator=(const scratch_folder&) = delete;
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+struct run_options {
+  std::string input;        // standard input
+  environment env;          // changes to the environment
+  std::string output_path;  // where standard output goes; empty: collected in result.out
+};
+
+inline run_options stdin_text(std::string text) {
+  run_options options;
+  options.input = std::move(text);
+  return options;
+}
+inline run_options with_env(environment changes) {
+  run_options options;
+  options.env = std::move(changes);
+  return options;
+}
+inline run_options stdout_to(std::string path) {
+  run_options options;
+  options.output_path = std::move(path);
+  return options;
+}
+
+// Runs the tool with args, as the options say.
+inline result run(const std::vector<std::string>& args, const run_options& options = {}) {
+  scratch_folder io;
+  write_file(io / "in", options.input);
+  const environment& changes = options.env;
+  const std::string out_path = options.output_path.empty() ? io / "out" : options.output_path;
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    if (changes.count(name) == 0) env_strings.push_back(entry);
+  }
+  for (const auto& [name, value] : changes) {
+    if (value != nullptr) env_strings.push_back(name + "=" + value);
+  }
+  std::vector<char*> envp;
+  for (std::string& entry : env_strings) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argv_strings{tool};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : argv_strings) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, (io / "in").c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, (io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  pid_t pid = 0;
+  const int error = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  result r;
+  if (error != 0) {
+    r.err = "cannot start " + tool;
+    return r;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  // A signal shows as 128 + its number, as shells show it.
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (options.output_path.empty()) r.out = read_file(io / "out");
+  r.err = read_file(io / "err");
+  return r;
+}
+
+// The lines of a text, without their line ends.
+inline std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) result.push_back(line);
+  return result;
+}
+
+inline bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+}  // namespace tool_test
