@@ -12,7 +12,8 @@ classdef Object < handle
   % deletes the object (its last variable cleared or reassigned). Two objects read from the
   % same model object compare equal with ==.
 
-  properties (Hidden, SetAccess = private)
+  % Transient: a saved object would hold an id of another Octave process.
+  properties (Hidden, Transient, SetAccess = private)
     tavex_ref_ = uint64(0);  % id of the host reference, kept by __tavex__
   end
 
@@ -23,17 +24,17 @@ classdef Object < handle
     end
 
     function delete(obj)
-      if obj.tavex_ref_ ~= 0
-        __tavex__("release", obj.tavex_ref_);
-        obj.tavex_ref_ = uint64(0);
-      end
+      % Releasing an id twice does nothing, so a delete called again is harmless.
+      __tavex__("release", obj.tavex_ref_);
     end
 
     function varargout = subsref(obj, s)
       v = obj;
       k = 1;
       while k <= numel(s)
-        if isa(v, "tavex.Object")
+        % Any object met on the way is one of ours: the host gives no others. (isa would
+        % miss objects made before a "clear classes".)
+        if isobject(v)
           [out, k] = tavex.Object.member_(v, s, k);
           if isempty(out)
             if k <= numel(s)
@@ -65,6 +66,14 @@ classdef Object < handle
 
     function r = ne(a, b)
       r = ~__tavex__("same", a, b);
+    end
+
+    function r = isequal(a, varargin)
+      % True when all are objects of the same model object, as == tells.
+      r = true;
+      for i = 1:numel(varargin)
+        r = r && __tavex__("same", a, varargin{i});
+      end
     end
 
     function names = properties(obj)
@@ -130,7 +139,7 @@ classdef Object < handle
         error("tavex:index", "cannot assign to what method '%s' gives", s(1).subs);
       end
       v = out{1};
-      if isa(v, "tavex.Object")
+      if isobject(v)
         tavex.Object.assign_(v, s(k:end), value);
       elseif iscell(v) && k < numel(s) && any(strcmp(s(k).type, {"{}", "()"}))
         % Into one object of a list: the list itself stays as it is.
