@@ -1,7 +1,7 @@
-// The parser: an LALR(1) automaton for the document grammar, written out as tables, that
-// builds the element tree bottom-up in its reductions.
+// The parser: a direct-coded shift-reduce parser for the document grammar that builds the
+// element tree bottom-up as its rules are reduced.
 //
-// Grammar (rule numbers index the rule table and the actions in reduce()):
+// Grammar (LALR(1), free of conflicts; the rule numbers are used in the comments below):
 //    1 document         : element
 //    2 element          : leaf_element
 //    3 element          : compound_element
@@ -22,12 +22,24 @@
 //   18 value            : '-' VALUE
 //   19 value            : STRING
 //
-// Every state either reduces by one rule without looking ahead or only shifts, so the
-// look-ahead token is read only when a shift needs it.
+// The code walks the LR automaton's states directly: each place that reads a token is one
+// state that shifts, each reduction is where a rule's right side is complete. The automaton's
+// stack is not built, only counted: every shift adds an entry and every reduction replaces
+// its right side by one entry, so the count is exactly the depth of the automaton's stack.
+// A shift that would make it 10000 ends the parse, as a stack of at most 10000 entries
+// would. Each open element holds one entry for its start tag and, once it has a child, one
+// for its element list; a chain of 9994 nested elements around one value reaches 9999.
+//
+// What the rules pass upward lives in three stacks of the parser instead of records and
+// arrays allocated per rule: the open start tags (name and ref number), the values of the
+// one value list that can be open at a time, and the children of all open element lists,
+// each list marked by where it begins. An element takes its values or children in one
+// allocation of the right size. Token values are made when a token is shifted, and only
+// where they are kept: an end tag's name and attribute values other than a ref number are
+// never copied. A failed parse frees whatever those stacks still hold.
 #include "xml/parser.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -42,234 +54,11 @@ namespace tavex {
 
 namespace {
 
-enum terminal : std::uint8_t {
-  t_end,
-  t_tag_open,
-  t_end_tag_open,
-  t_name,
-  t_value,
-  t_string,
-  t_greater,
-  t_equals,
-  t_comma,
-  t_minus,
-  terminal_count
-};
-
-enum nonterminal : std::uint8_t {
-  n_document,
-  n_element,
-  n_leaf_element,
-  n_compound_element,
-  n_element_list,
-  n_start_tag,
-  n_attribute_list,
-  n_attribute,
-  n_end_tag,
-  n_value_list,
-  n_value,
-  nonterminal_count
-};
-
-// What the value of a stack entry is, known from the symbol by which its state is entered.
-// A failed parse frees each entry by it, so nothing is freed twice or left behind.
-enum class held : std::uint8_t {
-  nothing,
-  name,        // std::string*
-  value,       // xml_data*
-  node,        // xml_node*
-  tag,         // start_tag*
-  attribute,   // attribute*
-  attributes,  // std::vector<attribute*>*
-  values,      // std::vector<xml_data*>*
-  elements,    // std::vector<xml_node*>*
-};
-
-struct rule_row {
-  nonterminal left;
-  std::uint8_t length;
-};
-
-constexpr std::array<rule_row, 20> rules = {{
-    {n_document, 0},  // unused: rules are numbered from 1
-    {n_document, 1},     {n_element, 1},      {n_element, 1},        {n_element_list, 1},
-    {n_element_list, 2}, {n_leaf_element, 3}, {n_leaf_element, 2},   {n_compound_element, 3},
-    {n_start_tag, 3},    {n_start_tag, 4},    {n_attribute_list, 1}, {n_attribute_list, 2},
-    {n_attribute, 3},    {n_end_tag, 3},      {n_value_list, 1},     {n_value_list, 3},
-    {n_value, 1},        {n_value, 2},        {n_value, 1},
-}};
-
-struct state_row {
-  std::uint8_t reduce;  // rule reduced without look-ahead, 0 for a shifting state
-  held holds;
-};
-
-// The LR(0) item sets; comments show each state's kernel.
-constexpr std::array<state_row, 34> states = {{
-    {0, held::nothing},   //  0  . document
-    {0, held::nothing},   //  1  TAG_OPEN . NAME ...
-    {0, held::node},      //  2  document . end          (accepts)
-    {1, held::node},      //  3  document : element .
-    {2, held::node},      //  4  element : leaf_element .
-    {3, held::node},      //  5  element : compound_element .
-    {0, held::tag},       //  6  start_tag . value_list end_tag | . end_tag | . element_list end_tag
-    {0, held::name},      //  7  TAG_OPEN NAME . '>' | . attribute_list '>'
-    {0, held::nothing},   //  8  (unused: acceptance happens in state 2)
-    {0, held::nothing},   //  9  END_TAG_OPEN . NAME '>'
-    {17, held::value},    // 10  value : VALUE .
-    {19, held::value},    // 11  value : STRING .
-    {0, held::nothing},   // 12  '-' . VALUE
-    {0, held::values},    // 13  start_tag value_list . end_tag | value_list . ',' value
-    {15, held::value},    // 14  value_list : value .
-    {7, held::nothing},   // 15  leaf_element : start_tag end_tag .
-    {0, held::elements},  // 16  start_tag element_list . end_tag | element_list . element
-    {4, held::node},      // 17  element_list : element .
-    {9, held::nothing},   // 18  start_tag : TAG_OPEN NAME '>' .
-    {0, held::name},      // 19  NAME . '=' STRING
-    {0, held::attributes},  // 20  TAG_OPEN NAME attribute_list . '>' | attribute_list . attribute
-    {11, held::attribute},  // 21  attribute_list : attribute .
-    {0, held::name},        // 22  END_TAG_OPEN NAME . '>'
-    {18, held::value},      // 23  value : '-' VALUE .
-    {0, held::nothing},     // 24  value_list ',' . value
-    {6, held::nothing},     // 25  leaf_element : start_tag value_list end_tag .
-    {8, held::nothing},     // 26  compound_element : start_tag element_list end_tag .
-    {5, held::node},        // 27  element_list : element_list element .
-    {0, held::nothing},     // 28  NAME '=' . STRING
-    {10, held::nothing},    // 29  start_tag : TAG_OPEN NAME attribute_list '>' .
-    {12, held::attribute},  // 30  attribute_list : attribute_list attribute .
-    {14, held::nothing},    // 31  end_tag : END_TAG_OPEN NAME '>' .
-    {16, held::value},      // 32  value_list : value_list ',' value .
-    {13, held::value},      // 33  attribute : NAME '=' STRING .
-}};
-
-constexpr std::uint8_t accept_state = 2;
-
-struct transition {
-  std::uint8_t from;
-  std::uint8_t symbol;
-  std::uint8_t to;
-};
-
-constexpr transition shift_list[] = {
-    {0, t_tag_open, 1},      {1, t_name, 7},          {6, t_tag_open, 1},  {6, t_end_tag_open, 9},
-    {6, t_value, 10},        {6, t_string, 11},       {6, t_minus, 12},    {7, t_greater, 18},
-    {7, t_name, 19},         {9, t_name, 22},         {12, t_value, 23},   {13, t_comma, 24},
-    {13, t_end_tag_open, 9}, {16, t_end_tag_open, 9}, {16, t_tag_open, 1}, {19, t_equals, 28},
-    {20, t_greater, 29},     {20, t_name, 19},        {22, t_greater, 31}, {24, t_value, 10},
-    {24, t_minus, 12},       {24, t_string, 11},      {28, t_string, 33},
-};
-
-constexpr transition goto_list[] = {
-    {0, n_document, 2},         {0, n_element, 3},           {0, n_leaf_element, 4},
-    {0, n_compound_element, 5}, {0, n_start_tag, 6},         {6, n_value_list, 13},
-    {6, n_value, 14},           {6, n_end_tag, 15},          {6, n_element_list, 16},
-    {6, n_element, 17},         {6, n_leaf_element, 4},      {6, n_compound_element, 5},
-    {6, n_start_tag, 6},        {7, n_attribute_list, 20},   {7, n_attribute, 21},
-    {13, n_end_tag, 25},        {16, n_end_tag, 26},         {16, n_element, 27},
-    {16, n_leaf_element, 4},    {16, n_compound_element, 5}, {16, n_start_tag, 6},
-    {20, n_attribute, 30},      {24, n_value, 32},
-};
-
-template <std::size_t Width, std::size_t N>
-constexpr auto make_table(const transition (&list)[N]) {
-  std::array<std::array<std::int8_t, Width>, states.size()> table{};
-  for (auto& row : table) row.fill(-1);
-  for (const transition& t : list) table[t.from][t.symbol] = static_cast<std::int8_t>(t.to);
-  return table;
-}
-
-constexpr auto shift_table = make_table<terminal_count>(shift_list);
-constexpr auto goto_table = make_table<nonterminal_count>(goto_list);
-
-// A push that would fill a stack of this many entries ends the parse.
+// A shift that would fill the automaton's stack to this many entries ends the parse.
 constexpr std::size_t stack_limit = 10000;
-constexpr std::size_t initial_stack = 200;
 
-terminal terminal_of(int code) {
-  switch (code) {
-    case END_OF_INPUT:
-      return t_end;
-    case TAG_OPEN:
-      return t_tag_open;
-    case END_TAG_OPEN:
-      return t_end_tag_open;
-    case NAME:
-      return t_name;
-    case VALUE:
-      return t_value;
-    case STRING:
-      return t_string;
-    case '>':
-      return t_greater;
-    case '=':
-      return t_equals;
-    case ',':
-      return t_comma;
-    default:
-      return t_minus;
-  }
-}
-
-void free_attribute(attribute* a) {
-  if (!a) return;
-  delete a->name;
-  delete a->value;
-  delete a;
-}
-
-template <class T>
-void free_list(std::vector<T*>* list) {
-  if (!list) return;
-  for (T* item : *list) delete item;
-  delete list;
-}
-
-void free_held(held kind, void* value) {
-  if (!value) return;
-  switch (kind) {
-    case held::nothing:
-      break;
-    case held::name:
-      delete static_cast<std::string*>(value);
-      break;
-    case held::value:
-      delete static_cast<xml_data*>(value);
-      break;
-    case held::node:
-      delete static_cast<xml_node*>(value);
-      break;
-    case held::tag:
-      delete_start_tag(static_cast<start_tag*>(value));
-      break;
-    case held::attribute:
-      free_attribute(static_cast<attribute*>(value));
-      break;
-    case held::attributes: {
-      auto* list = static_cast<std::vector<attribute*>*>(value);
-      for (attribute* a : *list) free_attribute(a);
-      delete list;
-      break;
-    }
-    case held::values:
-      free_list(static_cast<std::vector<xml_data*>*>(value));
-      break;
-    case held::elements:
-      free_list(static_cast<std::vector<xml_node*>*>(value));
-      break;
-  }
-}
-
-template <class T>
-std::vector<T*>* new_list(void* first) {
-  auto list = std::make_unique<std::vector<T*>>();
-  list->push_back(static_cast<T*>(first));
-  return list.release();
-}
-
-template <class T>
-void append(void* list, void* item) {
-  static_cast<std::vector<T*>*>(list)->push_back(static_cast<T*>(item));
-}
+// Why a parse ended without a tree; the diagnostic is written where it happens.
+struct parse_failed {};
 
 // A token text for a message: quoted, escaped, and cut short when long.
 std::string quoted(std::string_view text) {
@@ -296,190 +85,234 @@ std::string quoted(std::string_view text) {
   return out;
 }
 
+// A start tag whose element is not finished yet.
+struct open_tag {
+  std::string name;
+  std::int32_t ref_number = 0;
+  bool has_ref = false;         // the first "ref" attribute has been seen
+  bool has_children = false;    // an element_list entry stands above the start tag
+  std::size_t first_child = 0;  // where its children begin in children_
+};
+
 class parser {
  public:
-  parser(std::istream& in, const parse_limits& limits)
-      : scanner_(&in, limits.token_buffer, limits.initial_buffer) {}
+  parser(std::istream& in, const parse_limits& limits, parse_diagnostic* diagnostic)
+      : scanner_(&in, limits.token_buffer, limits.initial_buffer), diagnostic_(diagnostic) {}
   ~parser();
   parser(const parser&) = delete;
   parser& operator=(const parser&) = delete;
 
-  xml_node* run(parse_diagnostic* diagnostic);
+  // The root element, or throws parse_failed with the diagnostic filled.
+  xml_node* run();
 
  private:
-  struct entry {
-    std::uint8_t state;
-    void* value;
-  };
+  // The look-ahead token, read only when a state needs it to decide.
+  int peek() {
+    if (!has_lookahead_) {
+      lookahead_ = scanner_.scan_token();
+      if (lookahead_ == SCANNER_FAILED) fail(scanner_.error_message());
+      has_lookahead_ = true;
+    }
+    return lookahead_;
+  }
+  void shift();
+  void reduce(std::size_t length) { depth_ -= length - 1; }
+  [[noreturn]] void reject();
+  [[noreturn]] void fail(std::string message);
 
-  bool fetch(parse_diagnostic* diagnostic);
-  void reduce(std::uint8_t rule);
-  void fail(parse_diagnostic* diagnostic, std::string message) const;
-  std::string unexpected() const;
+  void start_tag();
+  xml_node* leaf_without_values();
+  xml_node* leaf_with_values();
+  void value();
+  void end_tag();
+  template <class Node, class Item>
+  Node* finish_element(std::vector<Item*>& items, std::size_t first);
 
   scanner scanner_;
-  std::vector<entry> stack_;
+  parse_diagnostic* diagnostic_;
+  std::size_t depth_ = 1;  // entries of the automaton's stack; its first state is there
   int lookahead_ = 0;
   bool has_lookahead_ = false;
-  void* lookahead_value_ = nullptr;
+  std::vector<open_tag> tags_;
+  std::vector<xml_data*> values_;    // of the open value list
+  std::vector<xml_node*> children_;  // of all open element lists, innermost last
 };
 
 parser::~parser() {
-  for (const entry& e : stack_) free_held(states[e.state].holds, e.value);
-  if (has_lookahead_) {
-    if (lookahead_ == NAME) {
-      delete static_cast<std::string*>(lookahead_value_);
-    } else {
-      delete static_cast<xml_data*>(lookahead_value_);
-    }
-  }
+  for (xml_data* v : values_) delete v;
+  for (xml_node* n : children_) delete n;
 }
 
-xml_node* parser::run(parse_diagnostic* diagnostic) {
-  stack_.reserve(initial_stack);
-  stack_.push_back({0, nullptr});
-  for (;;) {
-    const std::uint8_t state = stack_.back().state;
-    if (const std::uint8_t rule = states[state].reduce) {
-      reduce(rule);
-      continue;
-    }
-    if (!has_lookahead_ && !fetch(diagnostic)) return nullptr;
-    const terminal t = terminal_of(lookahead_);
-    if (state == accept_state && t == t_end) {
-      auto* root = static_cast<xml_node*>(stack_.back().value);
-      stack_.back().value = nullptr;
-      return root;
-    }
-    const std::int8_t to = shift_table[state][t];
-    if (to < 0) {
-      fail(diagnostic, unexpected());
-      return nullptr;
-    }
-    if (stack_.size() + 1 >= stack_limit) {
-      fail(diagnostic, "elements nested too deeply: the parser stack holds at most 9999 entries");
-      return nullptr;
-    }
-    stack_.push_back({static_cast<std::uint8_t>(to), lookahead_value_});
-    has_lookahead_ = false;
-    lookahead_value_ = nullptr;
+void parser::shift() {
+  if (depth_ + 1 >= stack_limit) {
+    fail("elements nested too deeply: the parser stack holds at most 9999 entries");
   }
+  ++depth_;
+  has_lookahead_ = false;
 }
 
-bool parser::fetch(parse_diagnostic* diagnostic) {
-  const int code = scanner_.next_token();
-  if (code == SCANNER_FAILED) {
-    fail(diagnostic, scanner_.error_message());
-    return false;
-  }
-  lookahead_ = code;
-  has_lookahead_ = true;
-  lookahead_value_ = code == NAME ? static_cast<void*>(scanner_.token_value.name)
-                                  : static_cast<void*>(scanner_.token_value.data);
-  return true;
-}
-
-// Runs the rule's action on the values of its right side, then replaces them by the left
-// side. The entries stay on the stack until the action has succeeded, so that an allocation
-// failure inside it leaves every value where the clean-up finds it.
-void parser::reduce(std::uint8_t rule) {
-  const std::size_t base = stack_.size() - rules[rule].length;
-  auto at = [&](std::size_t i) { return stack_[base + i].value; };
-  void* result = nullptr;
-  switch (rule) {
-    case 1:   // document: the root stays on the stack until the end of input is seen
-    case 2:   // element: leaf_element
-    case 3:   // element: compound_element
-    case 17:  // value: VALUE
-    case 19:  // value: STRING
-      result = at(0);
-      break;
-    case 4:
-      result = new_list<xml_node>(at(0));
-      break;
-    case 5:
-      append<xml_node>(at(0), at(1));
-      result = at(0);
-      break;
-    case 6:
-      result = new xml_terminal_node(static_cast<start_tag*>(at(0)),
-                                     static_cast<std::vector<xml_data*>*>(at(1)));
-      break;
-    case 7:
-      result = new xml_terminal_node(static_cast<start_tag*>(at(0)), nullptr);
-      break;
-    case 8:
-      result = new xml_compound_node(static_cast<start_tag*>(at(0)),
-                                     static_cast<std::vector<xml_node*>*>(at(1)));
-      break;
-    case 9:
-      result = new start_tag{static_cast<std::string*>(at(1)), nullptr};
-      break;
-    case 10:
-      result = new start_tag{static_cast<std::string*>(at(1)),
-                             static_cast<std::vector<attribute*>*>(at(2))};
-      break;
-    case 11:
-      result = new_list<attribute>(at(0));
-      break;
-    case 12:
-      append<attribute>(at(0), at(1));
-      result = at(0);
-      break;
-    case 13:
-      // The scanner makes a STRING token's value as an xml_string_data.
-      result = new attribute{static_cast<std::string*>(at(0)),
-                             static_cast<xml_string_data*>(static_cast<xml_data*>(at(2)))};
-      break;
-    case 14:  // end_tag: the name is not compared, only disposed of
-      delete static_cast<std::string*>(at(1));
-      break;
-    case 15:
-      result = new_list<xml_data>(at(0));
-      break;
-    case 16:
-      append<xml_data>(at(0), at(2));
-      result = at(0);
-      break;
-    case 18:
-      static_cast<xml_data*>(at(1))->negate();
-      result = at(1);
-      break;
-    default:
-      break;
-  }
-  // The right side's values now belong to the result; drop the entries without freeing.
-  const std::int8_t to = goto_table[stack_[base - 1].state][rules[rule].left];
-  stack_.resize(base + 1);
-  stack_[base] = {static_cast<std::uint8_t>(to), result};
-}
-
-std::string parser::unexpected() const {
+void parser::reject() {
+  const std::string_view text = scanner_.text();
   switch (lookahead_) {
     case END_OF_INPUT:
-      return "unexpected end of input";
+      fail("unexpected end of input");
     case TAG_OPEN:
-      return "unexpected \"<\"";
+      fail("unexpected \"<\"");
     case END_TAG_OPEN:
-      return "unexpected \"</\"";
+      fail("unexpected \"</\"");
     case NAME:
-      return "unexpected NAME " + quoted(scanner_.text());
+      fail("unexpected NAME " + quoted(text));
     case VALUE:
-      return "unexpected VALUE " + quoted(scanner_.text());
+      fail("unexpected VALUE " + quoted(text));
     case STRING:
-      return "unexpected STRING " +
-             quoted(static_cast<xml_string_data*>(static_cast<xml_data*>(lookahead_value_))->value);
+      fail("unexpected STRING " + quoted(text.substr(1, text.size() - 2)));
     default:
-      return "unexpected \"" + std::string(1, static_cast<char>(lookahead_)) + "\"";
+      fail("unexpected \"" + std::string(1, static_cast<char>(lookahead_)) + "\"");
   }
 }
 
-void parser::fail(parse_diagnostic* diagnostic, std::string message) const {
-  if (!diagnostic) return;
-  constexpr std::int64_t most = std::numeric_limits<int>::max();
-  diagnostic->line = static_cast<int>(std::min(scanner_.line(), most));
-  diagnostic->column = static_cast<int>(std::min(scanner_.column(), most));
-  diagnostic->message = std::move(message);
+void parser::fail(std::string message) {
+  if (diagnostic_) {
+    constexpr std::int64_t most = std::numeric_limits<int>::max();
+    diagnostic_->line = static_cast<int>(std::min(scanner_.line(), most));
+    diagnostic_->column = static_cast<int>(std::min(scanner_.column(), most));
+    diagnostic_->message = std::move(message);
+  }
+  throw parse_failed{};
+}
+
+xml_node* parser::run() {
+  for (;;) {
+    // An element begins: TAG_OPEN NAME attributes '>' (rules 9 to 13).
+    start_tag();
+    // After a start tag: a child element, an end tag, or the first value.
+    const int next = peek();
+    if (next == TAG_OPEN) continue;
+    xml_node* done = next == END_TAG_OPEN ? leaf_without_values() : leaf_with_values();
+    // Finished elements go into the enclosing element's list (rules 2 to 5) until one
+    // closes a compound element (rule 8); the outermost is the document (rule 1).
+    for (;;) {
+      std::unique_ptr<xml_node> element(done);
+      if (tags_.empty()) {
+        if (peek() != END_OF_INPUT) reject();
+        return element.release();
+      }
+      open_tag& parent = tags_.back();
+      if (!parent.has_children) {
+        parent.has_children = true;
+        parent.first_child = children_.size();
+      } else {
+        reduce(2);  // rule 5
+      }
+      children_.push_back(element.get());
+      element.release();
+      const int after = peek();
+      if (after == TAG_OPEN) break;
+      if (after != END_TAG_OPEN) reject();
+      end_tag();
+      reduce(3);  // rule 8
+      done = finish_element<xml_compound_node>(children_, parent.first_child);
+    }
+  }
+}
+
+void parser::start_tag() {
+  if (peek() != TAG_OPEN) reject();
+  shift();
+  if (peek() != NAME) reject();
+  tags_.push_back({std::string(scanner_.text())});
+  shift();
+  if (peek() == NAME) {
+    bool first = true;
+    do {
+      const bool is_ref = scanner_.text() == "ref";
+      shift();
+      if (peek() != '=') reject();
+      shift();
+      if (peek() != STRING) reject();
+      open_tag& tag = tags_.back();
+      if (is_ref && !tag.has_ref) {
+        const std::string_view text = scanner_.text();
+        tag.ref_number = ref_number_of(text.substr(1, text.size() - 2));
+        tag.has_ref = true;
+      }
+      shift();
+      reduce(3);              // rule 13
+      if (!first) reduce(2);  // rule 12 (rule 11 replaces one entry by one)
+      first = false;
+    } while (peek() == NAME);
+    if (lookahead_ != '>') reject();
+    shift();
+    reduce(4);  // rule 10
+    return;
+  }
+  if (lookahead_ != '>') reject();
+  shift();
+  reduce(3);  // rule 9
+}
+
+xml_node* parser::leaf_without_values() {
+  end_tag();
+  reduce(2);  // rule 7
+  return finish_element<xml_terminal_node>(values_, values_.size());
+}
+
+xml_node* parser::leaf_with_values() {
+  value();  // rule 15 replaces one entry by one
+  while (peek() == ',') {
+    shift();
+    value();
+    reduce(3);  // rule 16
+  }
+  if (lookahead_ != END_TAG_OPEN) reject();
+  end_tag();
+  reduce(3);  // rule 6
+  return finish_element<xml_terminal_node>(values_, 0);
+}
+
+// A value (rules 17 to 19) appended to the open value list.
+void parser::value() {
+  const int next = peek();
+  if (next == '-') {
+    shift();
+    if (peek() != VALUE) reject();
+  } else if (next != VALUE && next != STRING) {
+    reject();
+  }
+  shift();
+  std::unique_ptr<xml_data> made(scanner_.make_value());
+  if (next == '-') {
+    reduce(2);  // rule 18
+    made->negate();
+  }
+  values_.push_back(made.get());
+  made.release();
+}
+
+void parser::end_tag() {
+  shift();  // END_TAG_OPEN, already seen
+  if (peek() != NAME) reject();
+  shift();
+  if (peek() != '>') reject();
+  shift();
+  reduce(3);  // rule 14
+}
+
+// Builds the innermost open element from its start tag and the items from `first` on.
+template <class Node, class Item>
+Node* parser::finish_element(std::vector<Item*>& items, std::size_t first) {
+  using difference = typename std::vector<Item*>::difference_type;
+  std::vector<Item*> taken(items.begin() + static_cast<difference>(first), items.end());
+  open_tag& tag = tags_.back();
+  auto* node = new Node(std::move(tag.name), tag.ref_number);
+  if constexpr (std::is_same_v<Node, xml_terminal_node>) {
+    node->values.swap(taken);
+  } else {
+    node->children.swap(taken);
+  }
+  items.resize(first);
+  tags_.pop_back();
+  return node;
 }
 
 }  // namespace
@@ -491,8 +324,10 @@ xml_node* parse_document(std::istream& in, parse_diagnostic* diagnostic) {
 xml_node* parse_document(std::istream& in, parse_diagnostic* diagnostic,
                          const parse_limits& limits) {
   try {
-    parser p(in, limits);
-    return p.run(diagnostic);
+    parser p(in, limits, diagnostic);
+    return p.run();
+  } catch (const parse_failed&) {
+    return nullptr;
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }

@@ -24,6 +24,14 @@ constexpr int kSkipped = -2;
 
 struct fatal_error {};
 
+constexpr std::uint64_t kEightSpaces = 0x2020202020202020ULL;
+
+std::uint64_t load_word(const unsigned char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
 }  // namespace
 
 scanner::scanner(std::istream* in, std::size_t buffer_limit, std::size_t initial_buffer)
@@ -48,6 +56,27 @@ void scanner::fatal(const char* message) {
 
 int scanner::next_token() {
   token_value = {};
+  const int code = scan_token();
+  if (code == NAME) {
+    token_value.name = new std::string(text());
+  } else if (code == VALUE || code == STRING) {
+    token_value.data = make_value();
+  }
+  return code;
+}
+
+xml_data* scanner::make_value() const {
+  const std::string_view matched = text();
+  if (matched.empty()) return nullptr;
+  if (number_base_ < 0) {
+    // The text between the first and the last byte: for L"..." it keeps the opening quote.
+    return new xml_string_data(std::string(matched.substr(1, matched.size() - 2)));
+  }
+  if (number_base_) return new xml_integer_data(parse_integer(matched, number_base_));
+  return new xml_real_data(parse_real(matched));
+}
+
+int scanner::scan_token() {
   try {
     if (!buffer_) {
       capacity_ = std::min(initial_, limit_ > 2 ? limit_ - 2 : 0);
@@ -65,6 +94,10 @@ int scanner::next_token() {
         const unsigned char c = *p;
         if (table[c] & cc::skip) {
           ++p;
+          // Indentation comes in long runs of spaces: eight at a time.
+          if (c == ' ') {
+            while (end_ - p >= 8 && load_word(p) == kEightSpaces) p += 8;
+          }
         } else if (c == '\n') {
           ++line_;
           line_start_ = offset_of(p) + 1;
@@ -87,6 +120,55 @@ int scanner::next_token() {
       token_ = p;
       token_line_ = line_;
       token_column_ = static_cast<std::int64_t>(offset_of(p) - line_start_) + 1;
+      // The tokens of tags, whole in the buffer, need no look at the other rules: "<" before
+      // a name, "</", a name (not one that starts L", a string) and the single bytes. The
+      // byte after the token start is at most the end mark, which none of these accept.
+      const unsigned char c = *p;
+      if (c == '<') {
+        if (table[p[1]] & cc::name_start) {
+          length_ = 1;
+          return TAG_OPEN;
+        }
+        if (p[1] == '/') {
+          length_ = 2;
+          return END_TAG_OPEN;
+        }
+      } else if (c == '>' || c == ',' || c == '=' || c == '-') {
+        length_ = 1;
+        return c;
+      } else if ((table[c] & cc::name_start) && c != 'L') {
+        const unsigned char* q = p + 1;
+        while (table[*q] & cc::name) ++q;
+        if (q < end_) {
+          length_ = static_cast<std::size_t>(q - p);
+          return NAME;
+        }
+      } else if (c == '"') {
+        // A string on one line without backslashes.
+        const unsigned char* q = p + 1;
+        while (!(table[*q] & cc::string_stop)) ++q;
+        if (*q == '"') {
+          length_ = static_cast<std::size_t>(q + 1 - p);
+          number_base_ = -1;
+          string_newlines_ = 0;
+          return STRING;
+        }
+      } else if ((table[c] & cc::digit) && !(c == '0' && (p[1] == 'x' || p[1] == 'X'))) {
+        // Plain decimal integers and reals, without exponent or suffix letters.
+        const unsigned char* q = p + 1;
+        while (table[*q] & cc::digit) ++q;
+        const bool fraction = *q == '.';
+        if (fraction) {
+          ++q;
+          while (table[*q] & cc::digit) ++q;
+        }
+        if (q < end_ && !(table[*q] & (cc::int_suffix | cc::real_suffix)) && *q != 'e' &&
+            *q != 'E') {
+          length_ = static_cast<std::size_t>(q - p);
+          number_base_ = fraction ? 0 : (c == '0' && length_ >= 2 ? 8 : 10);
+          return VALUE;
+        }
+      }
       const int code = match_token();
       if (code != kSkipped) return code;
       p = token_ + length_;
@@ -111,7 +193,7 @@ int scanner::match_token() {
       return c;
     case '"': {
       const std::size_t end = string_end(0);
-      if (end) return make_string(end);
+      if (end) return matched_string(end);
       length_ = 1;
       return kSkipped;
     }
@@ -157,7 +239,7 @@ int scanner::match_number() {
       const int h = peek(2);
       if (h >= 0 && cc::is(static_cast<unsigned char>(h), cc::hex_digit)) {
         const std::size_t end = run(run(3, cc::hex_digit), cc::int_suffix);
-        return make_integer(end, 16);
+        return matched_integer(end, 16);
       }
     }
   }
@@ -170,13 +252,13 @@ int scanner::match_number() {
     if (end) {
       const int s = peek(end);
       if (s >= 0 && cc::is(static_cast<unsigned char>(s), cc::real_suffix)) ++end;
-      return make_real(end);
+      return matched_real(end);
     }
   }
   if (next >= 0 && cc::is(static_cast<unsigned char>(next), cc::int_suffix)) {
-    return make_integer(run(digits, cc::int_suffix), base);
+    return matched_integer(run(digits, cc::int_suffix), base);
   }
-  return make_integer(digits, base);
+  return matched_integer(digits, base);
 }
 
 // Rules 8 and 9 from the full stop at index i: fraction digits, exponent, suffix letter.
@@ -188,24 +270,21 @@ int scanner::match_fraction(std::size_t i) {
   }
   const int s = peek(end);
   if (s >= 0 && cc::is(static_cast<unsigned char>(s), cc::real_suffix)) ++end;
-  return make_real(end);
+  return matched_real(end);
 }
 
 // A name, or a string written with a leading L.
 int scanner::match_name() {
   if (*token_ == 'L' && peek(1) == '"') {
-    if (const std::size_t end = string_end(1)) return make_string(end);
+    if (const std::size_t end = string_end(1)) return matched_string(end);
   }
   length_ = run(1, cc::name);
-  token_value.name = new std::string(reinterpret_cast<const char*>(token_), length_);
   return NAME;
 }
 
-int scanner::make_string(std::size_t end) {
+int scanner::matched_string(std::size_t end) {
   length_ = end;
-  // The text between the first and the last byte: for L"..." it keeps the opening quote.
-  token_value.data =
-      new xml_string_data(std::string(reinterpret_cast<const char*>(token_) + 1, end - 2));
+  number_base_ = -1;
   if (string_newlines_) {
     line_ += string_newlines_;
     line_start_ = string_last_newline_ + 1;
@@ -213,15 +292,15 @@ int scanner::make_string(std::size_t end) {
   return STRING;
 }
 
-int scanner::make_integer(std::size_t length, int base) {
+int scanner::matched_integer(std::size_t length, int base) {
   length_ = length;
-  token_value.data = new xml_integer_data(parse_integer(text(), base));
+  number_base_ = base;
   return VALUE;
 }
 
-int scanner::make_real(std::size_t length) {
+int scanner::matched_real(std::size_t length) {
   length_ = length;
-  token_value.data = new xml_real_data(parse_real(text()));
+  number_base_ = 0;
   return VALUE;
 }
 

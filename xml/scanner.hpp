@@ -52,6 +52,11 @@ class scanner {
   // The next token's code, its value in token_value. Throws std::bad_alloc when a value
   // cannot be allocated; fatal errors return SCANNER_FAILED instead.
   int next_token();
+  // The same without creating the value: text() holds the token, make_value() creates the
+  // value of a VALUE or STRING token until the next call. Callers that need only some
+  // values (the parser) save the others' allocations.
+  int scan_token();
+  xml_data* make_value() const;
 
   value_slot token_value;
 
@@ -75,9 +80,9 @@ class scanner {
   int match_number();
   int match_fraction(std::size_t i);
   int match_name();
-  int make_string(std::size_t end);
-  int make_integer(std::size_t length, int base);
-  int make_real(std::size_t length);
+  int matched_string(std::size_t end);
+  int matched_integer(std::size_t length, int base);
+  int matched_real(std::size_t length);
 
   std::size_t run(std::size_t i, std::uint8_t flags);
   int peek(std::size_t i);
@@ -102,6 +107,7 @@ class scanner {
   unsigned char* token_ = nullptr;  // first byte of the token being matched
   unsigned char* end_ = nullptr;    // one past the buffered input; holds an end mark
   std::size_t length_ = 0;          // matched length of the last token
+  int number_base_ = 0;             // last VALUE: 8, 10, 16, or 0 for a real; -1 for a STRING
   std::uint64_t base_ = 0;          // input offset of buffer_[0]
   bool end_pending_ = false;        // the stream has delivered its last byte
   std::int64_t line_ = 1;

@@ -1,0 +1,274 @@
+// Writes synthetic documents line by line with the element tree's print rules: two spaces
+// per level, values through the same number and string printing as the tree.
+#include "bench/model_document.hpp"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "xml/values.hpp"
+
+namespace tavex::bench {
+
+namespace {
+
+class document_text {
+ public:
+  explicit document_text(std::size_t reserve) { text_.reserve(reserve + reserve / 8); }
+
+  void open(std::string_view name, int ref = 0) {
+    indent();
+    start_tag(name, ref);
+    text_.push_back('\n');
+    ++depth_;
+  }
+  void close(std::string_view name) {
+    --depth_;
+    indent();
+    end_tag(name);
+  }
+  // A compound element without children, e.g. a reference `<Frame ref = "3"></Frame>`.
+  void empty(std::string_view name, int ref = 0) {
+    indent();
+    start_tag(name, ref);
+    end_tag(name);
+  }
+  void text(std::string_view name, std::string_view value) {
+    indent();
+    start_tag(name, 0);
+    append_quoted(text_, value);
+    end_tag(name);
+  }
+  void reals(std::string_view name, const double* values, int count) {
+    indent();
+    start_tag(name, 0);
+    for (int i = 0; i < count; ++i) {
+      if (i) text_.push_back(',');
+      append_real(text_, values[i]);
+    }
+    end_tag(name);
+  }
+  void real(std::string_view name, double value) { reals(name, &value, 1); }
+
+  std::size_t size() const { return text_.size(); }
+  std::string take() { return std::move(text_); }
+
+ private:
+  void indent() { text_.append(static_cast<std::size_t>(depth_) * 2, ' '); }
+  void start_tag(std::string_view name, int ref) {
+    text_.push_back('<');
+    text_.append(name);
+    if (ref) {
+      text_.append(" ref = \"");
+      text_.append(std::to_string(ref));
+      text_.push_back('"');
+    }
+    text_.push_back('>');
+  }
+  void end_tag(std::string_view name) {
+    text_.append("</");
+    text_.append(name);
+    text_.append(">\n");
+  }
+
+  std::string text_;
+  int depth_ = 0;
+};
+
+// Deterministic numbers with the spread of real models: a few exact, most six digits.
+class numbers {
+ public:
+  double next() {
+    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    const std::uint32_t bits = static_cast<std::uint32_t>(state_ >> 33);
+    switch (bits % 8) {
+      case 0:
+        return 0.0;
+      case 1:
+        return 1.0;
+      case 2:
+        return -static_cast<double>(bits % 1000) / 8.0;
+      default:
+        return (static_cast<double>(bits) / 4294967296.0 - 0.25) * 3.7;
+    }
+  }
+
+ private:
+  std::uint64_t state_ = 0x9e3779b97f4a7c15ULL;
+};
+
+constexpr int bodies_per_unit = 4;
+constexpr int frames_per_body = 3;
+constexpr int joints_per_unit = 3;
+
+class generator {
+ public:
+  explicit generator(std::size_t bytes) : out_(bytes), target_(bytes) {}
+
+  std::string run() {
+    out_.open("KinovarXMLFile");
+    out_.text("formatVersion", "1.0");
+    out_.text("createdUsing", "tavex benchmark generator");
+    out_.text("createdFrom", "synthetic");
+    out_.text("createdOn", "2024-01-01");
+    out_.text("createdBy", "bench");
+    out_.text("modelName", "synthetic model");
+    out_.open("subsystem");
+    out_.open("Subsystem");
+    out_.text("name", "top");
+    out_.text("status", "");
+    for (const char* list : {"bodies", "joints", "grounds"}) out_.empty(list);
+    out_.open("subsystems");
+    // Every eighth unit holds one more level of subsystem.
+    int unit = 0;
+    do {
+      subsystem(unit, unit % 8 == 7 ? 1 : 0);
+      ++unit;
+    } while (out_.size() + 400 < target_);
+    out_.close("subsystems");
+    out_.empty("connectionPorts");
+    out_.real("id", 1);
+    out_.close("Subsystem");
+    out_.close("subsystem");
+    out_.close("KinovarXMLFile");
+    return out_.take();
+  }
+
+ private:
+  void subsystem(int unit, int nested) {
+    out_.open("Subsystem");
+    out_.text("name", "unit" + std::to_string(unit));
+    out_.text("status", "active");
+    std::vector<int> refs;
+    out_.open("bodies");
+    for (int b = 0; b < bodies_per_unit; ++b) body(unit, b, refs);
+    out_.close("bodies");
+    out_.open("joints");
+    for (int j = 0; j < joints_per_unit; ++j) joint(j, refs[j * 2], refs[j * 2 + 1]);
+    out_.close("joints");
+    out_.open("grounds");
+    out_.open("Ground");
+    out_.text("name", "ground");
+    out_.text("status", "");
+    out_.open("frame");
+    frame("world", 0);
+    out_.close("frame");
+    out_.close("Ground");
+    out_.close("grounds");
+    if (nested) {
+      out_.open("subsystems");
+      subsystem(unit * 100 + 99, nested - 1);
+      out_.close("subsystems");
+    } else {
+      out_.empty("subsystems");
+    }
+    out_.open("connectionPorts");
+    for (int p = 0; p < 2; ++p) port(p);
+    out_.close("connectionPorts");
+    out_.real("id", unit);
+    out_.close("Subsystem");
+  }
+
+  void body(int unit, int b, std::vector<int>& refs) {
+    out_.open("Body");
+    out_.text("name", "body" + std::to_string(unit) + "_" + std::to_string(b));
+    out_.text("status", "");
+    out_.real("mass", 1.0 + numbers_.next() * numbers_.next());
+    out_.text("massUnits", "kg");
+    double inertia[9];
+    for (double& v : inertia) v = numbers_.next();
+    out_.reals("inertia", inertia, 9);
+    out_.text("inertiaUnits", "kg*m^2");
+    out_.real("volume", numbers_.next());
+    out_.text("volumeUnits", "m^3");
+    out_.real("surfaceArea", numbers_.next());
+    out_.text("surfaceAreaUnits", "m^2");
+    out_.open("frames");
+    for (int f = 0; f < frames_per_body; ++f) {
+      // The joints of the unit refer to some frames; only those carry a number.
+      const bool referred = (b * frames_per_body + f) % 2 == 1;
+      const int ref = referred ? ++next_ref_ : 0;
+      if (referred) refs.push_back(ref);
+      frame("cs" + std::to_string(f + 1), ref);
+    }
+    out_.close("frames");
+    out_.text("geometryFileName", "body" + std::to_string(b) + ".stl");
+    out_.close("Body");
+  }
+
+  void frame(const std::string& name, int ref) {
+    out_.open("Frame", ref);
+    out_.text("name", name);
+    double position[3], orientation[9];
+    for (double& v : position) v = numbers_.next();
+    for (double& v : orientation) v = numbers_.next();
+    out_.reals("position", position, 3);
+    out_.text("positionOrigin", "From origin of");
+    out_.text("positionReferenceFrame", "WORLD");
+    out_.text("positionUnits", "m");
+    out_.reals("orientation", orientation, 9);
+    out_.text("orientationType", "3x3 Transform");
+    out_.text("orientationUnits", "");
+    out_.text("orientationReferenceFrame", "WORLD");
+    out_.close("Frame");
+  }
+
+  void joint(int j, int base_ref, int follower_ref) {
+    const char* kinds[] = {"Joint", "SimpleJoint", "MasslessConnector"};
+    const char* kind = kinds[j % 3];
+    out_.open(kind);
+    out_.text("name", "joint" + std::to_string(j));
+    out_.text("status", "");
+    side("base", base_ref);
+    side("follower", follower_ref);
+    out_.open("primitives");
+    for (const char* axis_name : {"revolute", "prismatic"}) {
+      out_.open("Primitive");
+      out_.text("name", axis_name);
+      out_.text("referenceFrame", "BASE");
+      const double axis[3] = {0, 0, 1};
+      out_.reals("axis", axis, 3);
+      out_.close("Primitive");
+    }
+    out_.close("primitives");
+    out_.close(kind);
+  }
+
+  void side(const char* which, int ref) {
+    out_.open(which);
+    out_.open("JointSide");
+    out_.text("name", "");
+    out_.open("connection");
+    out_.empty("Frame", ref);
+    out_.close("connection");
+    out_.close("JointSide");
+    out_.close(which);
+  }
+
+  void port(int p) {
+    out_.open("Port");
+    out_.text("name", "port" + std::to_string(p));
+    out_.text("status", "");
+    for (const char* end : {"outside", "inside"}) {
+      out_.open(end);
+      out_.open("Connectable");
+      out_.text("name", end);
+      out_.close("Connectable");
+      out_.close(end);
+    }
+    out_.close("Port");
+  }
+
+  document_text out_;
+  numbers numbers_;
+  std::size_t target_;
+  int next_ref_ = 0;
+};
+
+}  // namespace
+
+std::string make_model_document(std::size_t bytes) {
+  return "<?xml version=\"1.0\"?>\n<!DOCTYPE KinovarXMLFile>\n" + generator(bytes).run();
+}
+
+}  // namespace tavex::bench
