@@ -27,7 +27,7 @@ fs::path own_folder() {
   return file.parent_path();
 }
 
-// Where the module may be, most specific first.
+// Where the module may be, in the order tried.
 std::vector<fs::path> candidates() {
   const fs::path here = own_folder();
   const fs::path file = TAVEX_MODULE_FILE;

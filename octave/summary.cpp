@@ -99,8 +99,9 @@ std::string brief(const vornel::Value& value) {
 
 std::string summary(const vornel::Ref& object, const std::string& octave_class) {
   const KDClass* cls = object.class_of();
-  std::string out = "  " + octave_class + " object with properties:\n\n";
   const std::vector<std::string> names = vornel::property_names(cls);
+  std::string out =
+      "  " + octave_class + (names.empty() ? " object\n" : " object with properties:\n\n");
   std::size_t width = 0;
   for (const std::string& name : names) width = std::max(width, name.size());
   for (const std::string& name : names) {

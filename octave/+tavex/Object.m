@@ -35,10 +35,11 @@ classdef Object < handle
         % Any object met on the way is one of ours: the host gives no others. (isa would
         % miss objects made before a "clear classes".)
         if isobject(v)
+          name = s(k).subs;
           [out, k] = tavex.Object.member_(v, s, k);
           if isempty(out)
             if k <= numel(s)
-              error("tavex:index", "'%s' gives no value to index into", s(k - 1).subs);
+              error("tavex:index", "'%s' gives no value to index into", name);
             end
             varargout = {};
             return;
@@ -83,8 +84,10 @@ classdef Object < handle
         names = p;
       else
         printf("properties for class %s:\n\n", class(obj));
-        printf("  %s\n", p{:});
-        printf("\n");
+        if ~isempty(p)
+          printf("  %s\n", p{:});
+          printf("\n");
+        end
       end
     end
 

@@ -1,6 +1,6 @@
 % Files that cannot be read give [], files that cannot be written and refused values give
-% Octave errors with the module's or the runtime's message; none of it harms the session's
-% objects or Octave itself.
+% Octave errors with the module's or the runtime's message; none of it harms the objects in
+% use or Octave itself.
 examples = fullfile(getenv("TAVEX_SOURCE_DIR"), "examples");
 
 % Reading: no file, an empty file, no model document, a leaf as root: [] without a message.
