@@ -94,7 +94,7 @@ if(TARGET tavex_octave)
   tavex_full_path(package_dir ${TAVEX_INSTALL_OCTAVEDIR})
   tavex_full_path(octfile_dir ${TAVEX_INSTALL_OCTFILEDIR})
   file(RELATIVE_PATH TAVEX_OCTFILE_FROM_PACKAGE ${package_dir} ${octfile_dir})
-  foreach(file PKG_ADD PKG_DEL)
+  foreach(file PKG_ADD)
     configure_file(${PROJECT_SOURCE_DIR}/octave/${file}.in
                    ${PROJECT_BINARY_DIR}/octave-install/${file} @ONLY)
     install(FILES ${PROJECT_BINARY_DIR}/octave-install/${file}
