@@ -94,12 +94,10 @@ if(TARGET tavex_octave)
   tavex_full_path(package_dir ${TAVEX_INSTALL_OCTAVEDIR})
   tavex_full_path(octfile_dir ${TAVEX_INSTALL_OCTFILEDIR})
   file(RELATIVE_PATH TAVEX_OCTFILE_FROM_PACKAGE ${package_dir} ${octfile_dir})
-  foreach(file PKG_ADD)
-    configure_file(${PROJECT_SOURCE_DIR}/octave/${file}.in
-                   ${PROJECT_BINARY_DIR}/octave-install/${file} @ONLY)
-    install(FILES ${PROJECT_BINARY_DIR}/octave-install/${file}
-            DESTINATION ${TAVEX_INSTALL_OCTAVEDIR})
-  endforeach()
+  configure_file(${PROJECT_SOURCE_DIR}/octave/PKG_ADD.in
+                 ${PROJECT_BINARY_DIR}/octave-install/PKG_ADD @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/octave-install/PKG_ADD
+          DESTINATION ${TAVEX_INSTALL_OCTAVEDIR})
 endif()
 
 install(EXPORT tavexTargets NAMESPACE tavex:: DESTINATION ${TAVEX_INSTALL_CMAKEDIR})
