@@ -18,12 +18,11 @@
 #include <functional>
 #include <istream>
 #include <memory>
+#include <pugixml.hpp>
 #include <sstream>
 #include <streambuf>
 #include <string>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "bench/model_document.hpp"
 #include "xml/parser.hpp"

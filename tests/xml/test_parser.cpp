@@ -144,11 +144,12 @@ TEST(Parser, RejectsWithPositionAndToken) {
   for (const parse_case& c : cases) EXPECT_EQ(outcome(c.input), c.expected) << c.name;
 }
 
-std::string nested(int depth, bool with_sibling) {
+// `levels` elements, each the last child of the one around it, around `inner`.
+std::string nested(int levels, bool with_sibling, const std::string& inner = "<v>1</v>") {
   std::string text;
-  for (int i = 0; i < depth; ++i) text += with_sibling ? "<a><s></s>" : "<a>";
-  text += "<v>1</v>";
-  for (int i = 0; i < depth; ++i) text += "</a>";
+  for (int i = 0; i < levels; ++i) text += with_sibling ? "<a><s></s>" : "<a>";
+  text += inner;
+  for (int i = 0; i < levels; ++i) text += "</a>";
   return text;
 }
 
@@ -177,6 +178,11 @@ TEST(Parser, StackLimit) {
   // With an earlier sibling at each level: 1 + 2 * 4996 + 1 + 1 + 3 = 9998.
   EXPECT_TRUE(parse(nested(4996, true)).root);
   EXPECT_FALSE(parse(nested(4997, true)).root);
+  // A second attribute peaks inside the start tag: TAG_OPEN, NAME, attribute_list and the
+  // attribute's three tokens; 1 + 9992 + 6 = 9999.
+  const std::string two_attributes = "<v a=\"1\" b=\"2\">1</v>";
+  EXPECT_TRUE(parse(nested(9992, false, two_attributes)).root);
+  EXPECT_FALSE(parse(nested(9993, false, two_attributes)).root);
 }
 
 // A writer-form document reads back into a tree that prints as the same bytes.
