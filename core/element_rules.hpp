@@ -113,6 +113,18 @@ struct slot_child {
   }
 };
 
+// Deduction from the field, spelled out for compilers that do not deduce aggregates.
+template <class Owner>
+text_child(const char*, std::string Owner::*) -> text_child<Owner>;
+template <class Owner>
+real_child(const char*, double Owner::*) -> real_child<Owner>;
+template <class Owner, std::size_t N>
+real_array_child(const char*, std::array<double, N> Owner::*) -> real_array_child<Owner, N>;
+template <class Owner>
+list_child(const char*, object_list Owner::*) -> list_child<Owner>;
+template <class Owner>
+slot_child(const char*, tavex_base* Owner::*, construction_function) -> slot_child<Owner>;
+
 template <class Owner, class... Children>
 void read_children(xml_reader& reader, Owner& owner, const std::tuple<Children...>& children) {
   std::apply([&](const Children&... child) { (child.read(reader, owner), ...); }, children);

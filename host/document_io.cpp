@@ -28,7 +28,7 @@ constexpr std::size_t read_buffer_size = std::size_t{1} << 20;
 
 tavex_base* read_document_file(const char* path) {
   if (path == nullptr) return nullptr;
-  auto buffer = std::make_unique<char[]>(read_buffer_size);
+  auto buffer = std::make_unique_for_overwrite<char[]>(read_buffer_size);
   std::ifstream in;
   in.rdbuf()->pubsetbuf(buffer.get(), static_cast<std::streamsize>(read_buffer_size));
   in.open(path, std::ios::in);

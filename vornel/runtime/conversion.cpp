@@ -154,9 +154,9 @@ void* ModuleArguments::add(KDDataType* type, const Value& value, const std::stri
 
 void ModuleArguments::release() {
   std::exception_ptr failure;
-  for (auto& [type, converted] : converted_) {
+  for (auto& entry : converted_) {
     try {
-      call_module([&] { type->releaseValue(converted); });
+      call_module([&] { entry.first->releaseValue(entry.second); });
     } catch (...) {
       if (!failure) failure = std::current_exception();
     }

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a fuzz build for a bounded time, all at once, each from its
+# corpus in fuzz/corpus/<name>/ (copied, so the committed corpus stays as it is). Fails when
+# any target finds a crash, a leak, undefined behaviour, a timeout or runs out of memory;
+# the input that did it is kept in the build folder.
+#
+#   fuzz/run.sh [SECONDS_PER_TARGET [BUILD_DIR [TARGET...]]]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+SECONDS_PER_TARGET=${1:-60}
+BUILD=${2:-build-fuzz}
+shift $(( $# > 2 ? 2 : $# ))
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for program in "$BUILD"/fuzz/fuzz_*; do
+    [ -x "$program" ] && targets+=("$(basename "$program")")
+  done
+fi
+if [ ${#targets[@]} -eq 0 ]; then
+  echo "fuzz: no fuzz targets in $BUILD/fuzz; build with -DTAVEX_FUZZ=ON first" >&2
+  exit 2
+fi
+
+OUT="$BUILD/fuzz-run"
+rm -rf "$OUT"
+mkdir -p "$OUT"
+pids=()
+for target in "${targets[@]}"; do
+  name=${target#fuzz_}
+  mkdir -p "$OUT/$name/corpus"
+  if [ -d "fuzz/corpus/$name" ]; then cp -r "fuzz/corpus/$name/." "$OUT/$name/corpus/"; fi
+  "$BUILD/fuzz/$target" -max_total_time="$SECONDS_PER_TARGET" -timeout=30 -rss_limit_mb=2560 \
+    -print_final_stats=1 -artifact_prefix="$OUT/$name/" "$OUT/$name/corpus" \
+    >"$OUT/$name/log" 2>&1 &
+  pids+=($!)
+done
+
+status=0
+for i in "${!targets[@]}"; do
+  name=${targets[$i]#fuzz_}
+  if wait "${pids[$i]}"; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$OUT/$name/log")
+    echo "fuzz: ${targets[$i]}: ${runs:-?} executions in ${SECONDS_PER_TARGET} s, nothing found"
+  else
+    status=1
+    echo "fuzz: ${targets[$i]}: FINDING (log and input in $OUT/$name/)"
+    grep -E "ERROR|SUMMARY|==[0-9]+==|Test unit written|abort|: [a-z ]+: " "$OUT/$name/log" | head -20 || true
+  fi
+done
+exit $status
