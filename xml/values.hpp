@@ -72,7 +72,8 @@ xml_real_data* new_real_value(double value);
 std::int32_t parse_integer(std::string_view text, int base);
 // Real text as atof converts it: overflow gives +-infinity, underflow the nearest value.
 double parse_real(std::string_view text);
-// Appends a real in the general six-significant-digit form; infinity as 1e999.
+// Appends a real in the general six-significant-digit form; infinity as 1e999. NaN has no
+// form that reads back and appears as "nan" (the writer refuses NaN before printing).
 void append_real(std::string& out, double value);
 // Appends a string value's quoted form, escaping only what would not read back.
 void append_quoted(std::string& out, std::string_view text);
