@@ -49,6 +49,9 @@ verdict check_file(const std::string& name) {
     report(shown, "", "error", *problem);
     return verdict::invalid;
   }
+  const std::vector<lint_finding> findings = lint_document(*tree, package);
+  tree.reset();  // the reader below builds its own; the two need not be held at once
+
   // The reader itself has the last word: it may refuse what the element tree allows (a
   // model nested deeper than it reads).
   try {
@@ -62,7 +65,6 @@ verdict check_file(const std::string& name) {
     report(shown, "", "error", e.what());
     return verdict::invalid;
   }
-  const std::vector<lint_finding> findings = lint_document(*tree, package);
   for (const lint_finding& finding : findings) {
     report(shown, "", "warning", finding.where + ": " + finding.message);
   }

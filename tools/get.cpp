@@ -4,6 +4,7 @@
 #include "failure.hpp"
 #include "object_path.hpp"
 #include "output.hpp"
+#include "path_finder.hpp"
 #include "value_text.hpp"
 
 namespace tavex::tool {
@@ -15,15 +16,15 @@ namespace {
 
 // An object held where the path ends: in full when it is owned there, else the path of the
 // object it refers to.
-std::string held_text(const Ref& held, const Ref& owner, const Ref& root) {
+std::string held_text(const Ref& held, const Ref& owner, path_finder& paths) {
   if (!held) return "none\n";
   if (owned_by(held, owner)) return element_text(held);
-  auto path = path_of(held, root, path_style::names);
+  auto path = paths.path_of(held, path_style::names);
   if (!path) return "an object outside this document\n";
   return (path->empty() ? std::string("the root object") : *path) + "\n";
 }
 
-std::string target_text(const path_target& target, const Ref& root) {
+std::string target_text(const path_target& target, path_finder& paths) {
   if (target.element) return element_text(target.value.as_handle());
   switch (target.property.kind) {
     case property_kind::text:
@@ -32,12 +33,12 @@ std::string target_text(const path_target& target, const Ref& root) {
       return format_value(target.value) + "\n";
     case property_kind::object:
       return held_text(target.value.kind() == ValueKind::handle ? target.value.as_handle() : Ref(),
-                       target.owner, root);
+                       target.owner, paths);
     case property_kind::list: {
       std::string text;
       if (target.value.kind() != ValueKind::handles) return text;
       for (const Ref& element : target.value.as_handles()) {
-        text += held_text(element, target.owner, root);
+        text += held_text(element, target.owner, paths);
       }
       return text;
     }
@@ -53,8 +54,9 @@ int run_get(const arguments& args) {
   for (std::size_t i = 1; i < operands.size(); ++i) parse_path(operands[i]);
   const input_file input(operands[0]);
   const Ref root = read_document(input);
+  path_finder paths(root);
   for (std::size_t i = 1; i < operands.size(); ++i) {
-    write_output(target_text(resolve_path(root, operands[i]), root));
+    write_output(target_text(resolve_path(root, operands[i]), paths));
   }
   return exit_success;
 }

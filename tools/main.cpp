@@ -13,10 +13,7 @@
 #include "failure.hpp"
 #include "output.hpp"
 #include "runtime/runtime.hpp"
-
-#ifndef TAVEX_VERSION
-#define TAVEX_VERSION "unknown"
-#endif
+#include "version.hpp"
 
 namespace tavex::tool {
 namespace {
@@ -68,7 +65,7 @@ int run_tool(const std::vector<std::string>& args) {
       return exit_success;
     }
     if (first == "--version") {
-      write_output("tavex " TAVEX_VERSION "\n");
+      write_output(std::string("tavex ") + version + "\n");
       flush_output();
       return exit_success;
     }

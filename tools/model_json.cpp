@@ -1,6 +1,5 @@
 #include "model_json.hpp"
 
-#include "object_path.hpp"
 #include "property.hpp"
 
 namespace tavex::tool {
@@ -13,12 +12,12 @@ namespace {
 
 // An object held by owner is written in full; one held elsewhere as its path (by index,
 // which scripts can follow through the arrays), or null when it is outside the document.
-void write_held(json_writer& out, const Ref& held, const Ref& owner, const Ref& root) {
+void write_held(json_writer& out, const Ref& held, const Ref& owner, path_finder& paths) {
   if (!held) {
     out.null();
   } else if (owned_by(held, owner)) {
-    write_json(out, held, root);
-  } else if (auto path = path_of(held, root, path_style::indices)) {
+    write_json(out, held, paths);
+  } else if (auto path = paths.path_of(held, path_style::indices)) {
     out.string(*path);
   } else {
     out.null();
@@ -27,7 +26,7 @@ void write_held(json_writer& out, const Ref& held, const Ref& owner, const Ref& 
 
 }  // namespace
 
-void write_json(json_writer& out, const Ref& object, const Ref& root) {
+void write_json(json_writer& out, const Ref& object, path_finder& paths) {
   out.begin_object();
   out.key("class");
   out.string(vornel::class_name(object.class_of()));
@@ -55,11 +54,11 @@ void write_json(json_writer& out, const Ref& object, const Ref& root) {
         break;
       }
       case ValueKind::handle:
-        write_held(out, value.as_handle(), object, root);
+        write_held(out, value.as_handle(), object, paths);
         break;
       case ValueKind::handles:
         out.begin_array();
-        for (const Ref& element : value.as_handles()) write_held(out, element, object, root);
+        for (const Ref& element : value.as_handles()) write_held(out, element, object, paths);
         out.end_array();
         break;
     }

@@ -3,10 +3,11 @@
 #pragma once
 
 #include "json_writer.hpp"
+#include "path_finder.hpp"
 #include "runtime/runtime.hpp"
 
 namespace tavex::tool {
 
-void write_json(json_writer& out, const vornel::Ref& object, const vornel::Ref& root);
+void write_json(json_writer& out, const vornel::Ref& object, path_finder& paths);
 
 }  // namespace tavex::tool

@@ -5,10 +5,7 @@
 #include "document.hpp"
 #include "failure.hpp"
 #include "host_module.hpp"
-
-#ifndef TAVEX_VERSION
-#define TAVEX_VERSION "unknown"
-#endif
+#include "version.hpp"
 
 namespace tavex::tool {
 
@@ -27,7 +24,7 @@ int run_new(const arguments& args) {
   const host_module& module = host_module::get();
   // A new document root comes with its top subsystem.
   const Ref root = vornel::create(module.model_class("KinovarXMLFile"));
-  vornel::set(root, "createdUsing", Value::from_text("tavex " TAVEX_VERSION));
+  vornel::set(root, "createdUsing", Value::from_text(std::string("tavex ") + version));
   const Ref subsystem = vornel::get(root, "subsystem").as_handle();
   vornel::set(subsystem, "name", Value::from_text("model"));
   const Ref ground = vornel::invoke(subsystem, "add_grounds", {}).as_handle();

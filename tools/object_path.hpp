@@ -42,15 +42,6 @@ struct path_target {
 // nothing in the document.
 path_target resolve_path(const vornel::Ref& root, std::string_view text);
 
-enum class path_style {
-  names,    // a list element by its name when that is unique in its list, else by index
-  indices,  // every list element by index
-};
-
-// The path from root to object, or nothing when the object does not belong to root's tree.
-std::optional<std::string> path_of(const vornel::Ref& object, const vornel::Ref& root,
-                                   path_style style);
-
 // A list element's selector as written in a path: [2] or ["link1"].
 std::string selector_text(const path_selector& selector);
 

@@ -6,8 +6,8 @@
 #include "failure.hpp"
 #include "host_module.hpp"
 #include "model_json.hpp"
-#include "object_path.hpp"
 #include "output.hpp"
+#include "path_finder.hpp"
 #include "property.hpp"
 #include "value_text.hpp"
 
@@ -44,7 +44,7 @@ std::string title(const Ref& object) {
 
 class tree_view {
  public:
-  explicit tree_view(const Ref& root) : root_(root) {}
+  explicit tree_view(const Ref& root) : paths_(root) {}
 
   void object(const Ref& object, const std::string& label, int depth) {
     std::string line = indent(depth) + (label.empty() ? "" : label + ": ") + title(object);
@@ -123,7 +123,7 @@ class tree_view {
                                  ? object_of(joint_side, "connection")
                                  : Ref();
       if (connection) {
-        auto path = path_of(connection, root_, path_style::names);
+        auto path = paths_.path_of(connection, path_style::names);
         target = path ? (path->empty() ? "the root object" : *path) + " (" +
                             vornel::class_name(connection.class_of()) + ")"
                       : "an object outside this document";
@@ -132,7 +132,7 @@ class tree_view {
     write_output(indent(depth) + which + ": " + target + "\n");
   }
 
-  Ref root_;
+  path_finder paths_;
 };
 
 int run_show(const arguments& args) {
@@ -141,7 +141,8 @@ int run_show(const arguments& args) {
   const Ref root = read_document(input);
   if (args.has("json")) {
     json_writer out;
-    write_json(out, root, root);
+    path_finder paths(root);
+    write_json(out, root, paths);
     out.finish();
   } else {
     tree_view(root).object(root, "", 0);
