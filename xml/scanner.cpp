@@ -1,5 +1,22 @@
 // The scanner: a hand-written longest-match automaton over a chunked input buffer.
 //
+// Rules, in order of precedence; at each position the longest match wins, and of matches of
+// the same length the earlier rule:
+//    1 <![^\n]*>                                  skipped (one-line markup, comments, DOCTYPE)
+//    2 <\?[^\n]*\?>                               skipped (XML declaration, instructions)
+//    3 [a-zA-Z_][a-zA-Z_0-9]*                     NAME
+//    4 0[xX][a-fA-F0-9]+[uUlL]*                   VALUE, integer as strtol base 16
+//    5 0[0-9]+[uUlL]*                             VALUE, integer as strtol base 8
+//    6 [0-9]+[uUlL]*                              VALUE, integer as strtol base 10
+//    7 [0-9]+[Ee][+-]?[0-9]+[fFlL]?               VALUE, real as atof
+//    8 [0-9]*\.[0-9]+([Ee][+-]?[0-9]+)?[fFlL]?    VALUE, real
+//    9 [0-9]+\.[0-9]*([Ee][+-]?[0-9]+)?[fFlL]?    VALUE, real
+//   10 L?"(\\[^\n]|[^\\"])*"                      STRING, the text without first and last byte
+//   11 <   TAG_OPEN        12 </  END_TAG_OPEN
+//   13 >   14 =   15 ,   16 -   themselves
+//   17 any other byte                             skipped
+// Integers saturate at the 32-bit limits, as strtol does with a 32-bit long.
+//
 // Every token is matched in one left-to-right pass. The buffer ends in a zero byte (the end
 // mark) which no run of name, digit or string bytes accepts, so inner loops need no bounds
 // check; a zero byte before the end mark is ordinary input (skipped, or kept in a string).
