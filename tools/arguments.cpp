@@ -8,19 +8,19 @@ namespace tavex::tool {
 
 namespace {
 
-const option_spec* find_long(std::span<const option_spec> options, const std::string& name) {
+const option_info* find_long(std::span<const option_info> options, const std::string& name) {
   auto it = std::find_if(options.begin(), options.end(),
-                         [&](const option_spec& o) { return name == o.long_name; });
+                         [&](const option_info& o) { return name == o.long_name; });
   return it == options.end() ? nullptr : &*it;
 }
 
-const option_spec* find_short(std::span<const option_spec> options, char name) {
+const option_info* find_short(std::span<const option_info> options, char name) {
   auto it = std::find_if(options.begin(), options.end(),
-                         [&](const option_spec& o) { return o.short_name == name; });
+                         [&](const option_info& o) { return o.short_name == name; });
   return it == options.end() ? nullptr : &*it;
 }
 
-std::string option_text(const option_spec& option) {
+std::string option_text(const option_info& option) {
   std::string text = "--" + std::string(option.long_name);
   if (option.short_name != 0) text = "-" + std::string(1, option.short_name) + ", " + text;
   return text;
@@ -28,7 +28,7 @@ std::string option_text(const option_spec& option) {
 
 }  // namespace
 
-arguments::arguments(const std::vector<std::string>& args, std::span<const option_spec> options) {
+arguments::arguments(const std::vector<std::string>& args, std::span<const option_info> options) {
   bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -40,7 +40,7 @@ arguments::arguments(const std::vector<std::string>& args, std::span<const optio
       options_ended = true;
       continue;
     }
-    const option_spec* option = nullptr;
+    const option_info* option = nullptr;
     std::vector<std::string> given;
     std::string shown;
     if (arg.compare(0, 2, "--") == 0) {
@@ -99,9 +99,9 @@ std::string arguments::value_or(const std::string& long_name, const std::string&
   return given.empty() ? fallback : given.front();
 }
 
-std::string describe_options(std::span<const option_spec> options) {
+std::string describe_options(std::span<const option_info> options) {
   std::vector<std::pair<std::string, std::string>> rows;
-  for (const option_spec& option : options) {
+  for (const option_info& option : options) {
     std::string left = option_text(option);
     if (option.value_count > 0) left += " " + std::string(option.value_names);
     rows.emplace_back(std::move(left), option.description);

@@ -10,7 +10,7 @@
 namespace tavex::tool {
 
 // One option a command accepts. Every command also accepts --help.
-struct option_spec {
+struct option_info {
   const char* long_name;    // without the leading "--"
   char short_name;          // 0 when the option has no short form
   int value_count;          // 0 for a flag
@@ -24,7 +24,7 @@ class arguments {
   // Splits args (without the program and command names); usage_error on an unknown option,
   // a missing option value or an option given twice. "--" ends the options; "-" alone is
   // an operand.
-  arguments(const std::vector<std::string>& args, std::span<const option_spec> options);
+  arguments(const std::vector<std::string>& args, std::span<const option_info> options);
 
   bool has(const std::string& long_name) const { return values_.count(long_name) != 0; }
   // The values of an option given once; empty when it was not given.
@@ -41,6 +41,6 @@ class arguments {
 };
 
 // The option lines of a help text, one per option, aligned.
-std::string describe_options(std::span<const option_spec> options);
+std::string describe_options(std::span<const option_info> options);
 
 }  // namespace tavex::tool

@@ -83,7 +83,7 @@ int run_check(const arguments& args) {
   return failed ? exit_failure : exit_success;
 }
 
-const option_spec check_options[] = {
+const option_info check_options[] = {
     {"strict", 0, 0, "", "fail (exit status 1) on warnings too"},
 };
 

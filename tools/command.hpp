@@ -13,7 +13,7 @@ struct command {
   const char* summary;      // one line, for the list of commands
   const char* usage;        // the synopsis, without "usage: "
   const char* description;  // what the command does, for its --help
-  std::span<const option_spec> options;
+  std::span<const option_info> options;
   // Runs the command; returns the exit status, or throws usage_error or failure.
   int (*run)(const arguments& args);
 };

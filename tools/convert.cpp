@@ -19,7 +19,7 @@ int run_convert(const arguments& args) {
   return exit_success;
 }
 
-const option_spec convert_options[] = {
+const option_info convert_options[] = {
     {"output", 'o', 1, "OUT", "write to OUT (default and '-': standard output)"},
     {"doctype", 0, 3, "NAME WORD LITERAL", "write the line <!DOCTYPE NAME WORD \"LITERAL\" >"},
 };

@@ -174,7 +174,7 @@ int run_graph(const arguments& args) {
   return exit_success;
 }
 
-const option_spec graph_options[] = {
+const option_info graph_options[] = {
     {"output", 'o', 1, "OUT",
      "write to OUT: DOT text for .dot or .gv, a drawing for .svg or .png (default: DOT on "
      "standard output)"},

@@ -33,7 +33,7 @@ int run_new(const arguments& args) {
   return exit_success;
 }
 
-const option_spec new_options[] = {
+const option_info new_options[] = {
     {"output", 'o', 1, "OUT", "write to OUT (default and '-': standard output)"},
     {"force", 'f', 0, "", "replace OUT when it exists"},
 };

@@ -95,7 +95,7 @@ int run_set(const arguments& args) {
   return exit_success;
 }
 
-const option_spec set_options[] = {
+const option_info set_options[] = {
     {"output", 'o', 1, "OUT", "write the changed document to OUT ('-': standard output)"},
 };
 

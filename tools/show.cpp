@@ -150,7 +150,7 @@ int run_show(const arguments& args) {
   return exit_success;
 }
 
-const option_spec show_options[] = {
+const option_info show_options[] = {
     {"json", 0, 0, "", "print every object and property as JSON instead"},
 };
 
