@@ -295,6 +295,12 @@ TEST(Parser, StreamThatCannotBeRead) {
   EXPECT_EQ(diagnostic.message, "unexpected end of input");
   std::istringstream in("<a>1");
   EXPECT_EQ(parse_document(in), nullptr);  // no diagnostic wanted
+  // A stream that throws when it reaches its end still delivers everything before it.
+  std::istringstream throwing("<a>1</a>");
+  throwing.exceptions(std::ios::failbit | std::ios::eofbit);
+  std::unique_ptr<xml_node> root(parse_document(throwing));
+  ASSERT_TRUE(root);
+  EXPECT_EQ(printed(*root), "<a>1</a>\n");
 }
 
 // Each parse has its own state: parses on several threads at once do not disturb each other.

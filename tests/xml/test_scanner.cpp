@@ -247,7 +247,7 @@ TEST(Scanner, AgreesWithTheRulesOnRandomText) {
                                                                ? want.start + 1
                                                                : want.start - previous_end))
             << '[' << text << ']';
-        describe(code, scan);
+        describe(code, scan);  // frees the value
       }
       EXPECT_EQ(scan.next_token(), END_OF_INPUT) << '[' << text << ']';
       // A buffer of a few bytes refills and grows inside nearly every token.
