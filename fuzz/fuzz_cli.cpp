@@ -20,6 +20,7 @@
 #include "session_support.hpp"
 #include "tools/failure.hpp"
 #include "tools/object_path.hpp"
+#include "tools/path_finder.hpp"
 #include "tools/value_text.hpp"
 
 namespace {
@@ -164,7 +165,16 @@ void get_path(const Ref& root, const std::string& path) {
   if (target.element) return;
   const auto kind = target.property.kind;
   if (kind == tool::property_kind::object && target.value.kind() == ValueKind::handle) {
-    (void)tool::path_of(target.value.as_handle(), root, tool::path_style::names);
+    // A referenced object is shown by its path, which must lead back to that object.
+    const Ref& held = target.value.as_handle();
+    for (const auto style : {tool::path_style::names, tool::path_style::indices}) {
+      const auto shown = tool::path_finder(root).path_of(held, style);
+      if (!shown || shown->empty()) continue;
+      const tool::path_target back = tool::resolve_path(root, *shown);
+      if (back.value.kind() != ValueKind::handle || !(back.value.as_handle() == held)) {
+        finding(path + " refers to an object shown as '" + *shown + "', which leads elsewhere");
+      }
+    }
     return;
   }
   if (kind != tool::property_kind::text && kind != tool::property_kind::real &&

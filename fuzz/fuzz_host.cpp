@@ -8,6 +8,7 @@
 // file behind.
 #include <dirent.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,7 +54,44 @@ class program {
 
 constexpr std::size_t slot_count = 16;
 
+// With TAVEX_FUZZ_STATS set, how often each operation was done or refused and the most
+// frequent refusals are printed at exit: what a corpus exercises.
+class statistics {
+ public:
+  statistics() : enabled_(std::getenv("TAVEX_FUZZ_STATS") != nullptr) {
+    if (enabled_) std::atexit([] { the_stats->print(); });
+    the_stats = this;
+  }
+  void done(int op) {
+    if (enabled_) ++done_[op];
+  }
+  void refused(int op, const char* message) {
+    if (!enabled_) return;
+    ++refused_[op];
+    ++messages_[std::to_string(op) + ": " + std::string(message).substr(0, 90)];
+  }
+
+ private:
+  void print() const {
+    for (int op = 0; op < 13; ++op) {
+      std::fprintf(stderr, "op %2d: %8ld done %8ld refused\n", op, done_[op], refused_[op]);
+    }
+    std::vector<std::pair<long, std::string>> common;
+    for (const auto& [text, count] : messages_) common.emplace_back(count, text);
+    std::sort(common.rbegin(), common.rend());
+    for (std::size_t i = 0; i < common.size() && i < 25; ++i) {
+      std::fprintf(stderr, "%8ld  %s\n", common[i].first, common[i].second.c_str());
+    }
+  }
+  static inline statistics* the_stats = nullptr;
+  bool enabled_;
+  long done_[13] = {};
+  long refused_[13] = {};
+  std::map<std::string, long> messages_;
+};
+
 struct session {
+  statistics stats;
   KDApplication* package = nullptr;
   std::vector<KDClass*> classes;  // every class of the package, "xml" and "tavex_base" too
   KDClass* xml_class = nullptr;
@@ -217,8 +256,11 @@ struct machine {
     ::closedir(dir);
   }
 
+  int op = 0;
+
   void step() {
-    switch (p.byte() % 13) {
+    op = p.byte() % 13;
+    switch (op) {
       case 0: {  // create an instance of any class
         const std::uint8_t c = p.byte();
         slot() = vornel::create(s.classes[c % s.classes.size()]);
@@ -273,13 +315,19 @@ struct machine {
         }
         break;
       }
-      case 8: {  // connect a joint side (or whatever has a "connection") to an ancestor
-        const Ref object = slot();
-        const std::uint8_t hops = p.byte() % 8;
-        if (!object || object.class_of()->findProperty("connection") == nullptr) break;
-        Ref target = object;
-        for (std::uint8_t i = 0; i < hops && target; ++i) target = vornel::above(target);
-        if (target) vornel::set(object, "connection", Value::from_handle(target));
+      case 8: {  // connect a joint side to an ancestor (a joint's side, when given a joint)
+        Ref side = slot();
+        const std::uint8_t b = p.byte();
+        if (!side) break;
+        if (side.class_of()->findProperty("connection") == nullptr) {
+          if (side.class_of()->findProperty("base") == nullptr) break;
+          const Value held = vornel::get(side, b < 128 ? "base" : "follower");
+          if (held.kind() != vornel::ValueKind::handle) break;
+          side = held.as_handle();
+        }
+        Ref target = side;
+        for (int i = 0; i < b % 8 && target; ++i) target = vornel::above(target);
+        if (target) vornel::set(side, "connection", Value::from_handle(target));
         break;
       }
       case 9:
@@ -339,8 +387,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int steps = 0; steps < 2000 && !p.done(); ++steps) {
       try {
         m.step();
-      } catch (const vornel::Error&) {
+        s.stats.done(m.op);
+      } catch (const vornel::Error& e) {
         // Refused by the host or the module, with a message: the session goes on.
+        s.stats.refused(m.op, e.what());
       }
     }
     // The slots are let go in the order the program leaves them, from the last.

@@ -29,8 +29,11 @@ for target in "${targets[@]}"; do
   name=${target#fuzz_}
   mkdir -p "$OUT/$name/corpus"
   if [ -d "fuzz/corpus/$name" ]; then cp -r "fuzz/corpus/$name/." "$OUT/$name/corpus/"; fi
+  # The target's own dictionary, else the dialect's words.
+  dict=fuzz/dict/$name.dict
+  [ -f "$dict" ] || dict=fuzz/dict/model.dict
   "$BUILD/fuzz/$target" -max_total_time="$SECONDS_PER_TARGET" -timeout=30 -rss_limit_mb=2560 \
-    -print_final_stats=1 -artifact_prefix="$OUT/$name/" "$OUT/$name/corpus" \
+    -dict="$dict" -print_final_stats=1 -artifact_prefix="$OUT/$name/" "$OUT/$name/corpus" \
     >"$OUT/$name/log" 2>&1 &
   pids+=($!)
 done

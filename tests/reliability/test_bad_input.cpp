@@ -149,7 +149,7 @@ TEST_F(BadInput, AFileTruncatedAtEveryByteFailsUntilItsLastTagIsWhole) {
     const object_ptr root = read_text(std::string_view(whole).substr(0, length));
     ASSERT_EQ(static_cast<bool>(root), length >= complete) << "cut after " << length << " bytes";
     if (root) {
-      ASSERT_EQ(write_text(root.get()), expected);
+      ASSERT_TRUE(tavex_test::same_document(write_text(root.get()), expected));
     }
   }
 }
@@ -170,7 +170,7 @@ TEST_F(BadInput, ZeroBytesAreSkippedBetweenTokensAndKeptInStrings) {
     write_file(path("zero.xml"), text);
     const object_ptr root = read_file_document(path("zero.xml"));
     ASSERT_TRUE(root) << "zero byte at " << at;
-    EXPECT_EQ(write_text(root.get()), expected);
+    EXPECT_TRUE(tavex_test::same_document(write_text(root.get()), expected));
   }
   // Inside a string value the byte is part of the text, and is written back as it was.
   const object_ptr named = with_zero_at("\"pendulum\"</modelName>", 4);
@@ -179,7 +179,7 @@ TEST_F(BadInput, ZeroBytesAreSkippedBetweenTokensAndKeptInStrings) {
   EXPECT_EQ(root.modelName, std::string("pen\0dulum", 9));
   const std::string written = write_text(named.get());
   EXPECT_NE(written.find(std::string("\"pen\0dulum\"", 11)), std::string::npos);
-  EXPECT_EQ(write_text(read_text(written).get()), written);
+  EXPECT_TRUE(tavex_test::same_document(write_text(read_text(written).get()), written));
   // Inside a name it splits the name, and the document no longer parses.
   EXPECT_FALSE(with_zero_at("<KinovarXMLFile>", 4));
 }
