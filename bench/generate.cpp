@@ -19,7 +19,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: size must be 1 to 4194304 kilobytes\n", argv[0]);
     return 2;
   }
-  const std::string text = tavex::bench::make_model_document(kilobytes * 1024);
+  const tavex::bench::model_shape shape = tavex::bench::shape_for_size(kilobytes * 1024);
+  const std::string text = tavex::bench::make_model_document(shape);
+  std::fprintf(
+      stderr,
+      "%zu bytes: subsystems nested %d deep with fan-out %d, %d bodies each with %d frames\n",
+      text.size(), shape.depth, shape.fan_out, shape.bodies, shape.frames);
   if (argc == 3) {
     std::ofstream out(argv[2], std::ios::binary);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));

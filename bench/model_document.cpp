@@ -2,6 +2,8 @@
 // per level, values through the same number and string printing as the tree.
 #include "bench/model_document.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -14,7 +16,7 @@ namespace {
 
 class document_text {
  public:
-  explicit document_text(std::size_t reserve) { text_.reserve(reserve + reserve / 8); }
+  explicit document_text(std::size_t reserve) { text_.reserve(reserve); }
 
   void open(std::string_view name, int ref = 0) {
     indent();
@@ -75,7 +77,8 @@ class document_text {
   int depth_ = 0;
 };
 
-// Deterministic numbers with the spread of real models: a few exact, most six digits.
+// Deterministic numbers with the spread of real models: some exact, most six digits, a few
+// small enough for the exponent form.
 class numbers {
  public:
   double next() {
@@ -88,6 +91,8 @@ class numbers {
         return 1.0;
       case 2:
         return -static_cast<double>(bits % 1000) / 8.0;
+      case 3:
+        return static_cast<double>(bits % 100000) * 1e-9;
       default:
         return (static_cast<double>(bits) / 4294967296.0 - 0.25) * 3.7;
     }
@@ -97,13 +102,9 @@ class numbers {
   std::uint64_t state_ = 0x9e3779b97f4a7c15ULL;
 };
 
-constexpr int bodies_per_unit = 4;
-constexpr int frames_per_body = 3;
-constexpr int joints_per_unit = 3;
-
 class generator {
  public:
-  explicit generator(std::size_t bytes) : out_(bytes), target_(bytes) {}
+  generator(const model_shape& shape, std::size_t reserve) : shape_(shape), out_(reserve) {}
 
   std::string run() {
     out_.open("KinovarXMLFile");
@@ -114,37 +115,28 @@ class generator {
     out_.text("createdBy", "bench");
     out_.text("modelName", "synthetic model");
     out_.open("subsystem");
-    out_.open("Subsystem");
-    out_.text("name", "top");
-    out_.text("status", "");
-    for (const char* list : {"bodies", "joints", "grounds"}) out_.empty(list);
-    out_.open("subsystems");
-    // Every eighth unit holds one more level of subsystem.
-    int unit = 0;
-    do {
-      subsystem(unit, unit % 8 == 7 ? 1 : 0);
-      ++unit;
-    } while (out_.size() + 400 < target_);
-    out_.close("subsystems");
-    out_.empty("connectionPorts");
-    out_.real("id", 1);
-    out_.close("Subsystem");
+    subsystem("top", 0);
     out_.close("subsystem");
     out_.close("KinovarXMLFile");
     return out_.take();
   }
 
  private:
-  void subsystem(int unit, int nested) {
+  void subsystem(const std::string& name, int level) {
     out_.open("Subsystem");
-    out_.text("name", "unit" + std::to_string(unit));
-    out_.text("status", "active");
-    std::vector<int> refs;
+    out_.text("name", name);
+    out_.text("status", level == 0 ? "" : "active");
+    // The ref numbers of the frames the joints refer to: each body's base and follower frame.
+    std::vector<int> base_refs, follower_refs;
     out_.open("bodies");
-    for (int b = 0; b < bodies_per_unit; ++b) body(unit, b, refs);
+    for (int b = 0; b < shape_.bodies; ++b) body(name, b, base_refs, follower_refs);
     out_.close("bodies");
     out_.open("joints");
-    for (int j = 0; j < joints_per_unit; ++j) joint(j, refs[j * 2], refs[j * 2 + 1]);
+    // Joint j ties body j to the next one, round the subsystem.
+    for (int j = 0; j < shape_.bodies; ++j) {
+      joint(j, base_refs[static_cast<std::size_t>(j)],
+            follower_refs[static_cast<std::size_t>((j + 1) % shape_.bodies)]);
+    }
     out_.close("joints");
     out_.open("grounds");
     out_.open("Ground");
@@ -155,9 +147,9 @@ class generator {
     out_.close("frame");
     out_.close("Ground");
     out_.close("grounds");
-    if (nested) {
+    if (level < shape_.depth && shape_.fan_out > 0) {
       out_.open("subsystems");
-      subsystem(unit * 100 + 99, nested - 1);
+      for (int s = 0; s < shape_.fan_out; ++s) subsystem(name + "_" + std::to_string(s), level + 1);
       out_.close("subsystems");
     } else {
       out_.empty("subsystems");
@@ -165,13 +157,14 @@ class generator {
     out_.open("connectionPorts");
     for (int p = 0; p < 2; ++p) port(p);
     out_.close("connectionPorts");
-    out_.real("id", unit);
+    out_.real("id", ++subsystems_);
     out_.close("Subsystem");
   }
 
-  void body(int unit, int b, std::vector<int>& refs) {
+  void body(const std::string& owner, int b, std::vector<int>& base_refs,
+            std::vector<int>& follower_refs) {
     out_.open("Body");
-    out_.text("name", "body" + std::to_string(unit) + "_" + std::to_string(b));
+    out_.text("name", owner + "_body" + std::to_string(b));
     out_.text("status", "");
     out_.real("mass", 1.0 + numbers_.next() * numbers_.next());
     out_.text("massUnits", "kg");
@@ -184,13 +177,17 @@ class generator {
     out_.real("surfaceArea", numbers_.next());
     out_.text("surfaceAreaUnits", "m^2");
     out_.open("frames");
-    for (int f = 0; f < frames_per_body; ++f) {
-      // The joints of the unit refer to some frames; only those carry a number.
-      const bool referred = (b * frames_per_body + f) % 2 == 1;
-      const int ref = referred ? ++next_ref_ : 0;
-      if (referred) refs.push_back(ref);
+    const int base = 1 % shape_.frames, follower = 3 % shape_.frames;
+    int base_ref = 0, follower_ref = 0;
+    for (int f = 0; f < shape_.frames; ++f) {
+      int ref = 0;
+      if (f == base || f == follower) ref = ++next_ref_;
+      if (f == base) base_ref = ref;
+      if (f == follower) follower_ref = ref;
       frame("cs" + std::to_string(f + 1), ref);
     }
+    base_refs.push_back(base_ref);
+    follower_refs.push_back(follower_ref);
     out_.close("frames");
     out_.text("geometryFileName", "body" + std::to_string(b) + ".stl");
     out_.close("Body");
@@ -214,7 +211,7 @@ class generator {
   }
 
   void joint(int j, int base_ref, int follower_ref) {
-    const char* kinds[] = {"Joint", "SimpleJoint", "MasslessConnector"};
+    static constexpr const char* kinds[] = {"Joint", "SimpleJoint", "MasslessConnector"};
     const char* kind = kinds[j % 3];
     out_.open(kind);
     out_.text("name", "joint" + std::to_string(j));
@@ -259,16 +256,49 @@ class generator {
     out_.close("Port");
   }
 
+  model_shape shape_;
   document_text out_;
   numbers numbers_;
-  std::size_t target_;
   int next_ref_ = 0;
+  int subsystems_ = 0;
 };
+
+constexpr std::string_view declaration = "<?xml version=\"1.0\"?>\n";
+
+std::string generate(const model_shape& shape, std::size_t reserve) {
+  std::string text(declaration);
+  text += generator(shape, reserve).run();
+  return text;
+}
 
 }  // namespace
 
+model_shape shape_for_size(std::size_t bytes) {
+  model_shape one;
+  one.bodies = 1;
+  model_shape two = one;
+  two.bodies = 2;
+  const double size_one = static_cast<double>(generate(one, 0).size());
+  const double per_body = static_cast<double>(generate(two, 0).size()) - size_one;
+  model_shape shape;
+  shape.bodies = static_cast<int>(
+      std::max(1.0, std::round((static_cast<double>(bytes) - size_one) / per_body) + 1));
+  return shape;
+}
+
+std::string make_model_document(const model_shape& shape) {
+  // Roughly 4 kB a body, whatever the nesting; a generous first guess saves regrowth.
+  std::size_t subsystems = 1, level = 1;
+  for (int d = 0; d < shape.depth; ++d)
+    subsystems += (level *= static_cast<std::size_t>(shape.fan_out));
+  std::string text =
+      generate(shape, subsystems * static_cast<std::size_t>(shape.bodies) * 5000 + 4096);
+  text.shrink_to_fit();
+  return text;
+}
+
 std::string make_model_document(std::size_t bytes) {
-  return "<?xml version=\"1.0\"?>\n<!DOCTYPE KinovarXMLFile>\n" + generator(bytes).run();
+  return make_model_document(shape_for_size(bytes));
 }
 
 }  // namespace tavex::bench

@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
-# Runs the benchmarks of a benchmark build (configured with -DTAVEX_BENCH=ON).
+# Runs the whole benchmark of a benchmark build (configured with -DTAVEX_BENCH=ON):
+# every phase on 1, 10 and 100 MB documents, interleaved over rounds, with the peers.
 #
-#   bench/run.sh [BUILD_DIR]      BENCH_MB (document size, default 100), BENCH_ROUNDS (5)
+#   bench/run.sh [BUILD_DIR]
+#   BENCH_SIZES (MB, default 1,10,100), BENCH_ROUNDS (5), BENCH_SHARED (objects numbered,
+#   default 1000000; 0 leaves that part out), BENCH_DIR (where files go; default /dev/shm)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build-bench}
-program="$BUILD/bench/tavex_bench_parse"
-if [ ! -x "$program" ]; then
-  echo "bench: $program is missing; build with -DTAVEX_BENCH=ON first" >&2
-  exit 2
-fi
-"$program" "${BENCH_MB:-100}" "${BENCH_ROUNDS:-5}"
+for program in "$BUILD/bench/tavex_bench" "$BUILD/bench/tavex_bench_phase" "$BUILD/tools/tavex"; do
+  if [ ! -x "$program" ]; then
+    echo "bench: $program is missing; build with -DTAVEX_BENCH=ON first" >&2
+    exit 2
+  fi
+done
+args=(--phase-program "$BUILD/bench/tavex_bench_phase" --tool "$BUILD/tools/tavex"
+      --sizes "${BENCH_SIZES:-1,10,100}" --rounds "${BENCH_ROUNDS:-5}"
+      --shared "${BENCH_SHARED:-1000000}")
+[ -n "${BENCH_DIR:-}" ] && args+=(--dir "$BENCH_DIR")
+exec "$BUILD/bench/tavex_bench" "${args[@]}"

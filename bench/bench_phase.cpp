@@ -1,0 +1,296 @@
+// One phase of the benchmark, run once in a process of its own so that no phase inherits
+// another's heap or page cache state:
+//   tavex_bench_phase <phase> <document> [output] [count]
+// Prints one line: "<seconds> <bytes> <peak kB> <check>", where seconds is the timed part
+// only, bytes the document size (read phases) or the bytes written (write phases), peak the
+// rise of the resident set during the phase over what the process held before the phase's
+// data existed, and check a number derived from the work done (tokens, values, objects).
+//
+// Phases:
+//   scan           the scanner over the document in memory: tokens, no values
+//   parse          scanner and parser into the element tree, from memory
+//   read           the file to model objects as the module's parse does it (the element
+//                  tree freed and the references resolved before the clock stops)
+//   emit           the model read from the file, written back as the module's emit does
+//   pugi_parse     pugixml's in-place parse of the document in memory
+//   pugi_numbers   the same, then every number in element text converted to double
+//   pugi_save      pugixml's save of the parsed document to a file
+//   pugi_convert   file to DOM with numbers converted and back to a file (a whole process)
+//   shared_emit    emit of a model with <count> objects (default 1000000) each written in
+//                  full and referred to once, so that every one is numbered
+//   unshared_emit  the same model without the references: nothing to number
+//   verify         reads and emits the document and tells whether the text is the same
+//                  apart from ref numbers
+#include <unistd.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <istream>
+#include <memory>
+#include <pugixml.hpp>
+#include <streambuf>
+#include <string>
+#include <string_view>
+
+#include "core/kinovar_xml_file.hpp"
+#include "host/document_io.hpp"
+#include "model/class_table.hpp"
+#include "model/joint.hpp"
+#include "model/joint_side.hpp"
+#include "model/port.hpp"
+#include "model/subsystem.hpp"
+#include "xml/parser.hpp"
+#include "xml/reader.hpp"
+#include "xml/scanner.hpp"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+long status_kb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::size_t length = std::strlen(field);
+  while (std::getline(status, line)) {
+    if (line.compare(0, length, field) == 0) return std::atol(line.c_str() + length);
+  }
+  return -1;
+}
+
+// The peak resident size is reset to the current one, so that what came before (reading
+// the model an emit writes) does not count.
+void reset_peak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
+
+std::string file_bytes(const char* path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) {
+    std::fprintf(stderr, "cannot read %s\n", path);
+    std::exit(1);
+  }
+  std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+    std::fprintf(stderr, "cannot read %s\n", path);
+    std::exit(1);
+  }
+  return bytes;
+}
+
+long long file_size(const char* path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  return in ? static_cast<long long>(in.tellg()) : -1;
+}
+
+// An input stream over bytes held elsewhere, without copying them.
+class memory_buf : public std::streambuf {
+ public:
+  explicit memory_buf(std::string& bytes) {
+    setg(bytes.data(), bytes.data(), bytes.data() + bytes.size());
+  }
+};
+
+struct releaser {
+  void operator()(tavex::tavex_base* object) const { tavex::tavex_base::release(object); }
+};
+using object_ptr = std::unique_ptr<tavex::tavex_base, releaser>;
+
+object_ptr read_model(const char* path) {
+  object_ptr root(tavex::read_document_file(path));
+  if (!root) {
+    std::fprintf(stderr, "%s is not read as a model document\n", path);
+    std::exit(1);
+  }
+  return root;
+}
+
+// Every number in element text converted, as a model reader does: comma-separated values,
+// quoted strings passed over, a minus sign before a number taken with it.
+std::size_t convert_numbers(const pugi::xml_node& root, double& sum) {
+  std::size_t count = 0;
+  for (pugi::xml_node node = root.first_child(); node;) {
+    if (node.type() == pugi::node_pcdata) {
+      const char* p = node.value();
+      while (*p) {
+        while (*p == ' ' || *p == '\n' || *p == '\t' || *p == ',') ++p;
+        if (*p == '"') {
+          ++p;
+          while (*p && *p != '"') p += (*p == '\\' && p[1]) ? 2 : 1;
+          if (*p) ++p;
+          continue;
+        }
+        if (!*p) break;
+        const char* end = p;
+        while (*end && *end != ',') ++end;
+        double value = 0;
+        const char* digits = *p == '-' ? p + 1 : p;
+        if (std::from_chars(digits, end, value).ec == std::errc()) {
+          sum += *p == '-' ? -value : value;
+          ++count;
+        }
+        p = end;
+      }
+    }
+    // Depth first, without recursion.
+    if (node.first_child()) {
+      node = node.first_child();
+    } else {
+      while (node && !node.next_sibling() && node != root) node = node.parent();
+      if (!node || node == root) break;
+      node = node.next_sibling();
+    }
+  }
+  return count;
+}
+
+// A model whose `count` port ends are written in full and each referred to by one joint
+// side when `shared`, so that the writer numbers every one of them.
+object_ptr shared_objects_model(long count, bool shared) {
+  using namespace tavex;
+  object_ptr root(new KinovarXMLFile(nullptr));
+  auto* top = static_cast<Subsystem*>(static_cast<KinovarXMLFile*>(root.get())->subsystem);
+  const long pairs = count / 2;
+  top->connectionPorts.reserve(static_cast<std::size_t>(pairs));
+  top->joints.reserve(static_cast<std::size_t>(pairs));
+  for (long i = 0; i < pairs; ++i) {
+    auto* port = new Port(top);
+    top->connectionPorts.push_back(port);
+    auto* joint = new Joint(top);
+    top->joints.push_back(joint);
+    if (shared) {
+      static_cast<JointSide*>(joint->base)->connection = port->outside->retain();
+      static_cast<JointSide*>(joint->follower)->connection = port->inside->retain();
+    }
+  }
+  return root;
+}
+
+// The text with every ` ref = "N"` taken out.
+std::string without_refs(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  constexpr std::string_view mark = " ref = \"";
+  std::size_t i = 0;
+  for (;;) {
+    const std::size_t at = text.find(mark, i);
+    if (at == std::string_view::npos) break;
+    out.append(text.substr(i, at - i));
+    i = text.find('"', at + mark.size()) + 1;
+  }
+  out.append(text.substr(i));
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s <phase> <document> [output] [count]\n", argv[0]);
+    return 2;
+  }
+  const std::string phase = argv[1];
+  const char* input = argv[2];
+  const char* output = argc > 3 ? argv[3] : "/dev/null";
+  const long count = argc > 4 ? std::atol(argv[4]) : 1000000;
+  tavex::register_model_factories(tavex::element_factory_registry::instance());
+
+  const long base_kb = status_kb("VmRSS:");
+  long reset_kb = -1;  // resident size where the peak was reset, when it was
+  long long bytes = file_size(input);
+  double check = 0;
+  double seconds = 0;
+  auto timed = [&](auto&& work) {
+    const auto start = clock_type::now();
+    work();
+    seconds = std::chrono::duration<double>(clock_type::now() - start).count();
+  };
+
+  if (phase == "scan") {
+    std::string document = file_bytes(input);
+    timed([&] {
+      memory_buf buf(document);
+      std::istream in(&buf);
+      tavex::scanner scan(&in);
+      std::size_t tokens = 0;
+      while (scan.scan_token() > 0) ++tokens;
+      check = static_cast<double>(tokens);
+    });
+  } else if (phase == "parse") {
+    std::string document = file_bytes(input);
+    tavex::xml_node* tree = nullptr;
+    timed([&] {
+      memory_buf buf(document);
+      std::istream in(&buf);
+      tree = tavex::parse_document(in);
+    });
+    if (!tree) return 1;
+    check = static_cast<double>(static_cast<tavex::xml_compound_node*>(tree)->children.size());
+  } else if (phase == "read") {
+    object_ptr root;
+    timed([&] { root = read_model(input); });
+    check = static_cast<double>(root->refcount);
+  } else if (phase == "emit") {
+    object_ptr root = read_model(input);
+    reset_kb = status_kb("VmRSS:");
+    reset_peak();
+    timed([&] { tavex::write_document_file(root.get(), output, nullptr, nullptr, nullptr); });
+    bytes = file_size(output);
+  } else if (phase == "pugi_parse" || phase == "pugi_numbers") {
+    std::string document = file_bytes(input);
+    pugi::xml_document dom;
+    timed([&] {
+      if (!dom.load_buffer_inplace(document.data(), document.size())) std::exit(1);
+      if (phase == "pugi_numbers") {
+        double sum = 0;
+        check = static_cast<double>(convert_numbers(dom, sum));
+        if (sum == 0.125) std::puts("");  // keeps the conversions from being left out
+      }
+    });
+  } else if (phase == "pugi_save") {
+    std::string document = file_bytes(input);
+    pugi::xml_document dom;
+    if (!dom.load_buffer_inplace(document.data(), document.size())) return 1;
+    reset_kb = status_kb("VmRSS:");
+    reset_peak();
+    timed([&] {
+      if (!dom.save_file(output, "  ")) std::exit(1);
+    });
+    bytes = file_size(output);
+  } else if (phase == "pugi_convert") {
+    timed([&] {
+      pugi::xml_document dom;
+      if (!dom.load_file(input)) std::exit(1);
+      double sum = 0;
+      check = static_cast<double>(convert_numbers(dom, sum));
+      if (sum == 0.125) std::puts("");
+      if (!dom.save_file(output, "  ")) std::exit(1);
+    });
+  } else if (phase == "shared_emit" || phase == "unshared_emit") {
+    object_ptr root = shared_objects_model(count, phase == "shared_emit");
+    reset_kb = status_kb("VmRSS:");
+    reset_peak();
+    timed([&] { tavex::write_document_file(root.get(), output, nullptr, nullptr, nullptr); });
+    bytes = file_size(output);
+  } else if (phase == "verify") {
+    const std::string document = file_bytes(input);
+    object_ptr root = read_model(input);
+    tavex::write_document_file(root.get(), output, nullptr, nullptr, nullptr);
+    const std::string written = file_bytes(output);
+    check = without_refs(written) == without_refs(document) ? 1 : 0;
+  } else {
+    std::fprintf(stderr, "unknown phase %s\n", phase.c_str());
+    return 2;
+  }
+
+  const long peak_kb = status_kb("VmHWM:") - (reset_kb >= 0 ? reset_kb : base_kb);
+  std::printf("%.6f %lld %ld %.0f\n", seconds, bytes, peak_kb, check);
+  std::fflush(stdout);
+  // The objects and trees still held go with the process; freeing them is not measured.
+  _exit(0);
+}

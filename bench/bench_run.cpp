@@ -1,0 +1,314 @@
+// The whole benchmark: generates the documents, runs every phase in its own process over
+// interleaved rounds and prints medians, ranges, peak memory and the ratios to the peers.
+//   tavex_bench --phase-program P --tool T [--sizes 1,10,100] [--rounds 5] [--shared N]
+//               [--dir D]
+// MB are 10^6 bytes. D (default $BENCH_DIR, else /dev/shm, else /tmp) holds the documents
+// and the written files; files are written there so that the device under it does not
+// decide the figures of the writers.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/model_document.hpp"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+[[noreturn]] void die(const std::string& message) {
+  std::fprintf(stderr, "bench: %s\n", message.c_str());
+  std::exit(1);
+}
+
+struct sample {
+  double seconds = 0;
+  double bytes = 0;
+  double peak_mb = 0;
+  double check = 0;
+};
+
+// Runs a program to its end. Its standard output is returned; the wall time and the peak
+// resident size of the whole process are filled in.
+std::string run(const std::vector<std::string>& argv, double* wall_seconds = nullptr,
+                double* max_rss_mb = nullptr) {
+  int fds[2];
+  if (pipe(fds) != 0) die("no pipe");
+  const auto start = clock_type::now();
+  const pid_t child = fork();
+  if (child < 0) die("cannot fork");
+  if (child == 0) {
+    close(fds[0]);
+    dup2(fds[1], STDOUT_FILENO);
+    close(fds[1]);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+    out.append(buffer, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  struct rusage usage {};
+  if (wait4(child, &status, 0, &usage) < 0) die("wait failed");
+  const double wall = std::chrono::duration<double>(clock_type::now() - start).count();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::string command;
+    for (const std::string& a : argv) command += a + " ";
+    die("failed: " + command);
+  }
+  if (wall_seconds) *wall_seconds = wall;
+  if (max_rss_mb) *max_rss_mb = static_cast<double>(usage.ru_maxrss) * 1024 / 1e6;
+  return out;
+}
+
+double file_size(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? static_cast<double>(info.st_size) : 0;
+}
+
+std::vector<double> sorted(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+double median(const std::vector<double>& values) {
+  const std::vector<double> v = sorted(values);
+  const std::size_t n = v.size();
+  if (n == 0) return 0;
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct series {
+  std::vector<double> mb_per_s, peak_mb, seconds;
+  double bytes = 0;
+  void add(const sample& s) {
+    mb_per_s.push_back(s.bytes / 1e6 / s.seconds);
+    peak_mb.push_back(s.peak_mb);
+    seconds.push_back(s.seconds);
+    bytes = s.bytes;
+  }
+  double rate() const { return median(mb_per_s); }
+};
+
+struct phase_info {
+  const char* key;
+  const char* label;
+  const char* peer;  // key of the phase it is compared with, or null
+};
+
+const phase_info phases[] = {
+    {"scan", "tavex scan only", "pugi_parse"},
+    {"parse", "tavex scan + parse to tree", "pugi_parse"},
+    {"read", "tavex full read (file to model)", "pugi_numbers"},
+    {"emit", "tavex emit (model to file)", "pugi_save"},
+    {"convert", "tavex convert (whole process)", "pugi_convert"},
+    {"pugi_parse", "pugixml parse in place", nullptr},
+    {"pugi_numbers", "pugixml parse + numbers", nullptr},
+    {"pugi_save", "pugixml save to file", nullptr},
+    {"pugi_convert", "pugixml file to file (process)", nullptr},
+};
+
+std::vector<int> parse_sizes(const std::string& text) {
+  std::vector<int> sizes;
+  std::stringstream in(text);
+  for (std::string part; std::getline(in, part, ',');) {
+    const int mb = std::atoi(part.c_str());
+    if (mb <= 0) die("bad size " + part);
+    sizes.push_back(mb);
+  }
+  return sizes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string phase_program, tool, sizes_text = "1,10,100", dir;
+  int rounds = 5;
+  long shared = 1000000;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) die("missing value after " + arg);
+      return argv[++i];
+    };
+    if (arg == "--phase-program") {
+      phase_program = value();
+    } else if (arg == "--tool") {
+      tool = value();
+    } else if (arg == "--sizes") {
+      sizes_text = value();
+    } else if (arg == "--rounds") {
+      rounds = std::max(1, std::atoi(value().c_str()));
+    } else if (arg == "--shared") {
+      shared = std::atol(value().c_str());
+    } else if (arg == "--dir") {
+      dir = value();
+    } else {
+      die("unknown argument " + arg);
+    }
+  }
+  if (phase_program.empty() || tool.empty()) die("--phase-program and --tool are needed");
+  const std::vector<int> sizes = parse_sizes(sizes_text);
+  if (dir.empty()) {
+    const char* env = std::getenv("BENCH_DIR");
+    struct stat info {};
+    std::string parent = env ? env : (::stat("/dev/shm", &info) == 0 ? "/dev/shm" : "/tmp");
+    std::string pattern = parent + "/tavex-bench-XXXXXX";
+    if (!mkdtemp(pattern.data())) die("cannot make a folder in " + parent);
+    dir = pattern;
+  }
+  std::printf("files in %s\n", dir.c_str());
+
+  // The documents, and a check that reading and emitting one gives the same text back:
+  // otherwise the phases would not be doing the work they are named for.
+  std::map<int, std::string> documents;
+  for (int mb : sizes) {
+    const tavex::bench::model_shape shape =
+        tavex::bench::shape_for_size(static_cast<std::size_t>(mb) * 1000000);
+    const std::string text = tavex::bench::make_model_document(shape);
+    const std::string path = dir + "/model-" + std::to_string(mb) + "MB.xml";
+    std::ofstream(path, std::ios::binary)
+        .write(text.data(), static_cast<std::streamsize>(text.size()));
+    documents[mb] = path;
+    std::printf(
+        "%4d MB document: %.1f MB, subsystems nested %d deep with fan-out %d, %d bodies "
+        "each with %d frames\n",
+        mb, static_cast<double>(text.size()) / 1e6, shape.depth, shape.fan_out, shape.bodies,
+        shape.frames);
+  }
+  {
+    const std::string& smallest = documents.begin()->second;
+    const std::string verdict = run({phase_program, "verify", smallest, dir + "/verify.xml"});
+    std::remove((dir + "/verify.xml").c_str());
+    if (verdict.find(" 1\n") == std::string::npos) {
+      die("reading and emitting " + smallest + " does not give the same text back");
+    }
+    std::printf("read + emit gives the document back, ref numbers aside\n");
+  }
+
+  // results[size][phase]
+  std::map<int, std::map<std::string, series>> results;
+  series shared_emit, unshared_emit;
+  const std::string out = dir + "/written.xml";
+  const std::string shared_count = std::to_string(shared);
+  const auto started = clock_type::now();
+  for (int r = 0; r < rounds; ++r) {
+    for (int mb : sizes) {
+      const std::string& doc = documents[mb];
+      for (const phase_info& p : phases) {
+        sample s;
+        if (std::strcmp(p.key, "convert") == 0) {
+          run({tool, "convert", doc, "-o", out}, &s.seconds, &s.peak_mb);
+          s.bytes = file_size(doc);
+        } else if (std::strcmp(p.key, "pugi_convert") == 0) {
+          run({phase_program, p.key, doc, out}, &s.seconds, &s.peak_mb);
+          s.bytes = file_size(doc);
+        } else {
+          std::istringstream line(run({phase_program, p.key, doc, out}));
+          double peak_kb = 0;
+          line >> s.seconds >> s.bytes >> peak_kb >> s.check;
+          s.peak_mb = peak_kb * 1024 / 1e6;
+        }
+        std::remove(out.c_str());
+        results[mb][p.key].add(s);
+      }
+    }
+    if (shared > 0) {
+      for (const char* key : {"shared_emit", "unshared_emit"}) {
+        std::istringstream line(
+            run({phase_program, key, documents.begin()->second, out, shared_count}));
+        sample s;
+        double peak_kb = 0;
+        line >> s.seconds >> s.bytes >> peak_kb >> s.check;
+        s.peak_mb = peak_kb * 1024 / 1e6;
+        std::remove(out.c_str());
+        (std::strcmp(key, "shared_emit") == 0 ? shared_emit : unshared_emit).add(s);
+      }
+    }
+    std::fprintf(stderr, "round %d of %d done (%.0f s)\n", r + 1, rounds,
+                 std::chrono::duration<double>(clock_type::now() - started).count());
+  }
+
+  std::printf("\nmedian and range of %d interleaved rounds, each phase in its own process\n",
+              rounds);
+  std::printf(
+      "(MB/s of the document's bytes, or of the bytes written for emit and save; peak:\n"
+      " rise of the resident set during the phase, the document's copy in memory\n"
+      " included where the phase works from memory; for whole processes their peak)\n");
+  for (int mb : sizes) {
+    auto& by_phase = results[mb];
+    const double doc_mb = file_size(documents[mb]) / 1e6;
+    std::printf("\n%d MB document (%.1f MB)\n", mb, doc_mb);
+    std::printf("%-32s %9s %19s %9s %7s %9s\n", "phase", "MB/s", "range", "peak MB", "x file",
+                "vs peer");
+    for (const phase_info& p : phases) {
+      const series& s = by_phase[p.key];
+      const std::vector<double> v = sorted(s.mb_per_s);
+      const double peak = median(s.peak_mb);
+      std::string ratio = "";
+      if (p.peer) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", s.rate() / by_phase[p.peer].rate());
+        ratio = text;
+      }
+      std::printf("%-32s %9.1f %8.1f - %8.1f %9.1f %7.2f %9s\n", p.label, s.rate(), v.front(),
+                  v.back(), peak, peak / doc_mb, ratio.c_str());
+    }
+  }
+
+  std::printf("\ntargets (medians)\n");
+  const int largest = sizes.back();
+  auto& big = results[largest];
+  auto target = [](const char* what, double value, const char* op, double bound) {
+    const bool met = std::strcmp(op, ">=") == 0 ? value >= bound : value <= bound;
+    std::printf("  %-58s %6.2f  %s %.2f  %s\n", what, value, op, bound, met ? "met" : "MISSED");
+  };
+  target("full read / pugixml parse + numbers", big["read"].rate() / big["pugi_numbers"].rate(),
+         ">=", 1.0);
+  target("scan + parse / pugixml parse", big["parse"].rate() / big["pugi_parse"].rate(), ">=", 1.0);
+  target("emit / pugixml save", big["emit"].rate() / big["pugi_save"].rate(), ">=", 1.0);
+  target("full read peak memory / file size",
+         median(big["read"].peak_mb) / (file_size(documents[largest]) / 1e6), "<=", 2.5);
+  if (sizes.size() >= 2) {
+    const int second = sizes[sizes.size() - 2];
+    auto& smaller = results[second];
+    for (const char* key : {"parse", "read", "emit", "convert"}) {
+      char what[96];
+      std::snprintf(what, sizeof what, "%s MB/s at %d MB / at %d MB", key, largest, second);
+      target(what, big[key].rate() / smaller[key].rate(), ">=", 0.75);
+    }
+  }
+  if (shared > 0) {
+    const double with = median(shared_emit.seconds), without = median(unshared_emit.seconds);
+    std::printf(
+        "\nemit of %ld shared objects, each referred to once: %.3f s (%.1f MB written), "
+        "the same without references %.3f s\n",
+        shared, with, shared_emit.bytes / 1e6, without);
+    char what[96];
+    std::snprintf(what, sizeof what, "numbering %ld shared objects / that emit", shared);
+    target(what, (with - without) / with, "<=", 0.10);
+    std::snprintf(what, sizeof what, "numbering %ld shared objects / emit of %d MB", shared,
+                  largest);
+    target(what, (with - without) / median(big["emit"].seconds), "<=", 0.10);
+  }
+  for (const auto& [mb, path] : documents) std::remove(path.c_str());
+  ::rmdir(dir.c_str());
+  return 0;
+}
