@@ -47,7 +47,9 @@ for i in "${!targets[@]}"; do
   else
     status=1
     echo "fuzz: ${targets[$i]}: FINDING (log and input in $OUT/$name/)"
-    grep -E "ERROR|SUMMARY|==[0-9]+==|Test unit written|abort|: [a-z ]+: " "$OUT/$name/log" | head -20 || true
+    # The target's own message comes just before the sanitizer's report.
+    awk '/ERROR: /{for(i=NR-6;i<NR;i++) if(i in l) print l[i]; print; n=NR} {l[NR]=$0}
+         /SUMMARY|Test unit written/{print}' "$OUT/$name/log" | head -30 || true
   fi
 done
 exit $status

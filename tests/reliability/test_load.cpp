@@ -155,13 +155,15 @@ TEST_F(Load, AThousandParsesAndLetGoesKeepResidentMemoryFlat) {
       (void)vornel::get(body, "frames");
     }
   };
-  // The first cycles fill the allocator's caches; the figure is taken after them.
-  for (int i = 0; i < 10; ++i) cycle();
+  // The first cycles fill the allocator's caches; the figure compared is taken after them.
+  cycle();
+  const std::size_t after_one = resident_bytes();
+  for (int i = 1; i < 10; ++i) cycle();
   const std::size_t first = resident_bytes();
   for (int i = 10; i < 1000; ++i) cycle();
   const std::size_t last = resident_bytes();
-  std::printf("resident memory after 10 cycles: %zu kB, after 1000: %zu kB\n", first / 1024,
-              last / 1024);
+  std::printf("resident memory after 1 cycle: %zu kB, after 10: %zu kB, after 1000: %zu kB\n",
+              after_one / 1024, first / 1024, last / 1024);
   EXPECT_EQ(live(), 0);
   EXPECT_EQ(vornel::live_handles(), handles);
   // A model that stayed alive would add its objects on every cycle, megabytes in all.
