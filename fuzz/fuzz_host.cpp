@@ -288,7 +288,9 @@ struct machine {
         std::vector<Value> args;
         const std::size_t n = b >= 192 ? p.byte() % 4 : 0;
         for (std::size_t i = 0; i < n; ++i) args.push_back(value());
-        if (!object) break;
+        // parse and emit take file names: they run only with the names the program
+        // chooses from (operations 9 to 12), never with a text that could name any file.
+        if (!object || object.class_of() == s.xml_class) break;
         const auto methods = vornel::all_methods(object.class_of());
         if (methods.empty()) break;
         keep(vornel::invoke(object, methods[b % methods.size()]->getName(), args), dest);
