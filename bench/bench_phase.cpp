@@ -1,10 +1,12 @@
 // One phase of the benchmark, run once in a process of its own so that no phase inherits
 // another's heap or page cache state:
 //   tavex_bench_phase <phase> <document> [output] [count]
-// Prints one line: "<seconds> <bytes> <peak kB> <check>", where seconds is the timed part
-// only, bytes the document size (read phases) or the bytes written (write phases), peak the
-// rise of the resident set during the phase over what the process held before the phase's
-// data existed, and check a number derived from the work done (tokens, values, objects).
+// Prints one line: "<cpu seconds> <bytes> <peak kB> <check> <wall seconds>", where the
+// seconds are those of the timed part only (processor time of the process, and elapsed
+// time; on a shared machine the first is the steadier), bytes the document size (read phases) or
+// the bytes written (write phases), peak the rise of the resident set during the phase over what
+// the process held before the phase's data existed, and check a number derived from the work done
+// (tokens, values, objects).
 //
 // Phases:
 //   scan           the scanner over the document in memory: tokens, no values
@@ -21,6 +23,7 @@
 //   unshared_emit  the same model without the references: nothing to number
 //   verify         reads and emits the document and tells whether the text is the same
 //                  apart from ref numbers
+#include <time.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -204,11 +207,18 @@ int main(int argc, char** argv) {
   long reset_kb = -1;  // resident size where the peak was reset, when it was
   long long bytes = file_size(input);
   double check = 0;
-  double seconds = 0;
+  double seconds = 0, wall_seconds = 0;
+  auto cpu_now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  };
   auto timed = [&](auto&& work) {
+    const double cpu_start = cpu_now();
     const auto start = clock_type::now();
     work();
-    seconds = std::chrono::duration<double>(clock_type::now() - start).count();
+    wall_seconds = std::chrono::duration<double>(clock_type::now() - start).count();
+    seconds = cpu_now() - cpu_start;
   };
 
   if (phase == "scan") {
@@ -289,7 +299,7 @@ int main(int argc, char** argv) {
   }
 
   const long peak_kb = status_kb("VmHWM:") - (reset_kb >= 0 ? reset_kb : base_kb);
-  std::printf("%.6f %lld %ld %.0f\n", seconds, bytes, peak_kb, check);
+  std::printf("%.6f %lld %ld %.0f %.6f\n", seconds, bytes, peak_kb, check, wall_seconds);
   std::fflush(stdout);
   // The objects and trees still held go with the process; freeing them is not measured.
   _exit(0);

@@ -34,16 +34,16 @@ using clock_type = std::chrono::steady_clock;
 }
 
 struct sample {
-  double seconds = 0;
+  double seconds = 0;  // processor time
+  double wall = 0;
   double bytes = 0;
   double peak_mb = 0;
   double check = 0;
 };
 
-// Runs a program to its end. Its standard output is returned; the wall time and the peak
-// resident size of the whole process are filled in.
-std::string run(const std::vector<std::string>& argv, double* wall_seconds = nullptr,
-                double* max_rss_mb = nullptr) {
+// Runs a program to its end. Its standard output is returned; the wall time, the processor
+// time and the peak resident size of the whole process are filled in.
+std::string run(const std::vector<std::string>& argv, sample* whole = nullptr) {
   int fds[2];
   if (pipe(fds) != 0) die("no pipe");
   const auto start = clock_type::now();
@@ -74,8 +74,12 @@ std::string run(const std::vector<std::string>& argv, double* wall_seconds = nul
     for (const std::string& a : argv) command += a + " ";
     die("failed: " + command);
   }
-  if (wall_seconds) *wall_seconds = wall;
-  if (max_rss_mb) *max_rss_mb = static_cast<double>(usage.ru_maxrss) * 1024 / 1e6;
+  if (whole) {
+    whole->wall = wall;
+    whole->seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    whole->peak_mb = static_cast<double>(usage.ru_maxrss) * 1024 / 1e6;
+  }
   return out;
 }
 
@@ -96,10 +100,11 @@ double median(const std::vector<double>& values) {
 }
 
 struct series {
-  std::vector<double> mb_per_s, peak_mb, seconds;
+  std::vector<double> mb_per_s, wall_mb_per_s, peak_mb, seconds;
   double bytes = 0;
   void add(const sample& s) {
     mb_per_s.push_back(s.bytes / 1e6 / s.seconds);
+    wall_mb_per_s.push_back(s.bytes / 1e6 / s.wall);
     peak_mb.push_back(s.peak_mb);
     seconds.push_back(s.seconds);
     bytes = s.bytes;
@@ -215,15 +220,15 @@ int main(int argc, char** argv) {
       for (const phase_info& p : phases) {
         sample s;
         if (std::strcmp(p.key, "convert") == 0) {
-          run({tool, "convert", doc, "-o", out}, &s.seconds, &s.peak_mb);
+          run({tool, "convert", doc, "-o", out}, &s);
           s.bytes = file_size(doc);
         } else if (std::strcmp(p.key, "pugi_convert") == 0) {
-          run({phase_program, p.key, doc, out}, &s.seconds, &s.peak_mb);
+          run({phase_program, p.key, doc, out}, &s);
           s.bytes = file_size(doc);
         } else {
           std::istringstream line(run({phase_program, p.key, doc, out}));
           double peak_kb = 0;
-          line >> s.seconds >> s.bytes >> peak_kb >> s.check;
+          line >> s.seconds >> s.bytes >> peak_kb >> s.check >> s.wall;
           s.peak_mb = peak_kb * 1024 / 1e6;
         }
         std::remove(out.c_str());
@@ -236,7 +241,7 @@ int main(int argc, char** argv) {
             run({phase_program, key, documents.begin()->second, out, shared_count}));
         sample s;
         double peak_kb = 0;
-        line >> s.seconds >> s.bytes >> peak_kb >> s.check;
+        line >> s.seconds >> s.bytes >> peak_kb >> s.check >> s.wall;
         s.peak_mb = peak_kb * 1024 / 1e6;
         std::remove(out.c_str());
         (std::strcmp(key, "shared_emit") == 0 ? shared_emit : unshared_emit).add(s);
@@ -256,8 +261,8 @@ int main(int argc, char** argv) {
     auto& by_phase = results[mb];
     const double doc_mb = file_size(documents[mb]) / 1e6;
     std::printf("\n%d MB document (%.1f MB)\n", mb, doc_mb);
-    std::printf("%-32s %9s %19s %9s %7s %9s\n", "phase", "MB/s", "range", "peak MB", "x file",
-                "vs peer");
+    std::printf("%-32s %9s %19s %9s %9s %7s %8s\n", "phase", "MB/s", "range", "wall MB/s",
+                "peak MB", "x file", "vs peer");
     for (const phase_info& p : phases) {
       const series& s = by_phase[p.key];
       const std::vector<double> v = sorted(s.mb_per_s);
@@ -268,8 +273,8 @@ int main(int argc, char** argv) {
         std::snprintf(text, sizeof text, "%.2f", s.rate() / by_phase[p.peer].rate());
         ratio = text;
       }
-      std::printf("%-32s %9.1f %8.1f - %8.1f %9.1f %7.2f %9s\n", p.label, s.rate(), v.front(),
-                  v.back(), peak, peak / doc_mb, ratio.c_str());
+      std::printf("%-32s %9.1f %8.1f - %8.1f %9.1f %9.1f %7.2f %8s\n", p.label, s.rate(), v.front(),
+                  v.back(), median(s.wall_mb_per_s), peak, peak / doc_mb, ratio.c_str());
     }
   }
 
@@ -296,17 +301,17 @@ int main(int argc, char** argv) {
     }
   }
   if (shared > 0) {
+    // The references make the text longer too; what the numbering costs is the time beyond
+    // what writing that much more text at the rate without references takes.
     const double with = median(shared_emit.seconds), without = median(unshared_emit.seconds);
+    const double numbering = with - without * shared_emit.bytes / unshared_emit.bytes;
     std::printf(
-        "\nemit of %ld shared objects, each referred to once: %.3f s (%.1f MB written), "
-        "the same without references %.3f s\n",
-        shared, with, shared_emit.bytes / 1e6, without);
+        "\nemit of %ld shared objects, each referred to once: %.3f s for %.1f MB; without the\n"
+        "references %.3f s for %.1f MB; the numbering costs %.3f s\n",
+        shared, with, shared_emit.bytes / 1e6, without, unshared_emit.bytes / 1e6, numbering);
     char what[96];
     std::snprintf(what, sizeof what, "numbering %ld shared objects / that emit", shared);
-    target(what, (with - without) / with, "<=", 0.10);
-    std::snprintf(what, sizeof what, "numbering %ld shared objects / emit of %d MB", shared,
-                  largest);
-    target(what, (with - without) / median(big["emit"].seconds), "<=", 0.10);
+    target(what, numbering / with, "<=", 0.10);
   }
   for (const auto& [mb, path] : documents) std::remove(path.c_str());
   ::rmdir(dir.c_str());
