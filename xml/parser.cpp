@@ -219,6 +219,13 @@ xml_node* parser::run() {
 void parser::start_tag() {
   if (peek() != TAG_OPEN) reject();
   shift();
+  // A plain start tag, name and '>' in one step: two shifts, and rule 9 takes the three
+  // entries.
+  std::string_view plain;
+  if (depth_ + 2 < stack_limit && scanner_.take_name_and_close(plain)) {
+    tags_.push_back({std::string(plain)});
+    return;  // depth_ + 2 - 2
+  }
   if (peek() != NAME) reject();
   tags_.push_back({std::string(scanner_.text())});
   shift();
@@ -291,6 +298,13 @@ void parser::value() {
 
 void parser::end_tag() {
   shift();  // END_TAG_OPEN, already seen
+  // Name and '>' in one step, most often the start tag's name again: two shifts, and rule
+  // 14 takes the three entries.
+  std::string_view name;
+  if (depth_ + 2 < stack_limit && (scanner_.take_known_name_and_close(tags_.back().name) ||
+                                   scanner_.take_name_and_close(name))) {
+    return;
+  }
   if (peek() != NAME) reject();
   shift();
   if (peek() != '>') reject();

@@ -93,7 +93,7 @@ xml_data* scanner::make_value() const {
   return new xml_real_data(parse_real(matched));
 }
 
-int scanner::scan_token() {
+int scanner::scan_more() {
   try {
     if (!buffer_) {
       capacity_ = std::min(initial_, limit_ > 2 ? limit_ - 2 : 0);

@@ -5,11 +5,17 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <string>
 #include <string_view>
 
+#include "xml/char_class.hpp"
 #include "xml/values.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tavex {
 
@@ -55,8 +61,19 @@ class scanner {
   // The same without creating the value: text() holds the token, make_value() creates the
   // value of a VALUE or STRING token until the next call. Callers that need only some
   // values (the parser) save the others' allocations.
-  int scan_token();
+  inline int scan_token();
   xml_data* make_value() const;
+  // For the last VALUE token: 8, 10 or 16 for an integer in that base, 0 for a real.
+  int number_base() const { return number_base_; }
+
+  // The tokens NAME and '>' right after TAG_OPEN or END_TAG_OPEN, taken in one step when
+  // they stand in the buffer in their plainest form: the name at once, the '>' right after
+  // it. The scanner is then exactly where returning them one by one would have left it,
+  // with the '>' as the last token; `name` views the name until the next call. Otherwise
+  // nothing is consumed and the caller scans token by token.
+  inline bool take_name_and_close(std::string_view& name);
+  // The same for a name known beforehand (an end tag repeating its start tag's name).
+  inline bool take_known_name_and_close(std::string_view name);
 
   value_slot token_value;
 
@@ -75,6 +92,10 @@ class scanner {
     std::uint64_t line_end = 0;            // ... before this one
   };
 
+  int scan_more();
+  inline unsigned char* name_end(unsigned char* p) const;
+  inline unsigned char* plain_string_end(unsigned char* p) const;
+  inline void took_close(unsigned char* close);
   int match_token();
   int match_open();
   int match_number();
@@ -124,5 +145,173 @@ class scanner {
   markup_cache query_;  // "<?...?>"
   std::string error_;
 };
+
+// The common tokens of a document, whole in the buffer, are matched here, inline in the
+// parser's loop; everything else (the end of the buffered input, markup that is skipped,
+// numbers with exponents or suffixes, strings with escapes or line ends) goes to scan_more,
+// which applies every rule. Both give the same tokens: the cases taken here are exactly
+// those in which no other rule can match a longer text.
+inline int scanner::scan_token() {
+  namespace cc = char_class;
+  if (buffer_ == nullptr) return scan_more();
+  const unsigned char* table = cc::table.data();
+  unsigned char* p = token_ + length_;
+  for (;;) {
+    const unsigned char c = *p;
+    if (c == ' ') {
+      // Indentation comes in long runs of spaces.
+#if defined(__SSE2__)
+      const __m128i spaces = _mm_set1_epi8(' ');
+      while (end_ - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned others =
+            ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, spaces))) & 0xFFFFu;
+        if (others != 0) {
+          p += __builtin_ctz(others);
+          break;
+        }
+        p += 16;
+      }
+#endif
+      while (*p == ' ') ++p;  // the end mark stops the run
+    } else if (c == '\n') {
+      ++line_;
+      line_start_ = offset_of(p) + 1;
+      ++p;
+    } else if (table[c] & cc::skip) {
+      ++p;
+    } else {
+      break;
+    }
+  }
+  token_ = p;
+  length_ = 0;
+  const unsigned char c = *p;
+  if (c == 0) return scan_more();  // the end mark, or a zero byte of the input
+  token_line_ = line_;
+  token_column_ = static_cast<std::int64_t>(offset_of(p) - line_start_) + 1;
+  if (c == '<') {
+    // "<" before a name, and "</". The byte after is at most the end mark.
+    if (table[p[1]] & cc::name_start) {
+      length_ = 1;
+      return TAG_OPEN;
+    }
+    if (p[1] == '/') {
+      length_ = 2;
+      return END_TAG_OPEN;
+    }
+  } else if (c == '>' || c == ',' || c == '=' || c == '-') {
+    length_ = 1;
+    return c;
+  } else if (table[c] & cc::name_start) {
+    // A name, unless it is the L of a string; one that runs into the end of the buffered
+    // input may go on in the next chunk.
+    if (c != 'L') {
+      const unsigned char* q = name_end(p + 1);
+      if (q < end_) {
+        length_ = static_cast<std::size_t>(q - p);
+        return NAME;
+      }
+    }
+  } else if (c == '"') {
+    // A string on one line without backslashes.
+    const unsigned char* q = plain_string_end(p + 1);
+    if (*q == '"') {
+      length_ = static_cast<std::size_t>(q + 1 - p);
+      number_base_ = -1;
+      string_newlines_ = 0;
+      return STRING;
+    }
+  } else if ((table[c] & cc::digit) && !(c == '0' && (p[1] == 'x' || p[1] == 'X'))) {
+    // Plain decimal integers and reals, without exponent or suffix letters.
+    const unsigned char* q = p + 1;
+    while (table[*q] & cc::digit) ++q;
+    const bool fraction = *q == '.';
+    if (fraction) {
+      ++q;
+      while (table[*q] & cc::digit) ++q;
+    }
+    if (q < end_ && !(table[*q] & (cc::int_suffix | cc::real_suffix)) && *q != 'e' && *q != 'E') {
+      length_ = static_cast<std::size_t>(q - p);
+      number_base_ = fraction ? 0 : (c == '0' && length_ >= 2 ? 8 : 10);
+      return VALUE;
+    }
+  }
+  return scan_more();
+}
+
+// The first byte at or after p that cannot be part of a name ([a-zA-Z_0-9]); the end mark
+// at end_ stops the run.
+inline unsigned char* scanner::name_end(unsigned char* p) const {
+#if defined(__SSE2__)
+  while (end_ - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Letters of both cases meet at the lower case ones; signed compares leave out the
+    // bytes from 128 up, which are negative here.
+    const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8('a' - 1)),
+                                         _mm_cmplt_epi8(folded, _mm_set1_epi8('z' + 1)));
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)),
+                                        _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
+    const __m128i underscore = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_'));
+    const unsigned in_name = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), underscore)));
+    if (in_name != 0xFFFFu) return p + __builtin_ctz(~in_name);
+    p += 16;
+  }
+#endif
+  while (char_class::table[*p] & char_class::name) ++p;
+  return p;
+}
+
+// The first byte at or after p that ends a run of plain string bytes: a double quote, a
+// backslash, a line end or a zero byte (the end mark among them).
+inline unsigned char* scanner::plain_string_end(unsigned char* p) const {
+#if defined(__SSE2__)
+  while (end_ - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+                                      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                                   _mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+    const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(stop));
+    if (stops != 0) return p + __builtin_ctz(stops);
+    p += 16;
+  }
+#endif
+  while (!(char_class::table[*p] & char_class::string_stop)) ++p;
+  return p;
+}
+
+// The '>' at `close`, on the line of the token before it, becomes the last token.
+inline void scanner::took_close(unsigned char* close) {
+  token_column_ += close - token_;
+  token_ = close;
+  length_ = 1;
+}
+
+inline bool scanner::take_name_and_close(std::string_view& name) {
+  unsigned char* p = token_ + length_;
+  if (buffer_ == nullptr || !(char_class::table[*p] & char_class::name_start)) return false;
+  // A name that starts with L is never a string here: it would need a double quote where
+  // the '>' must stand.
+  unsigned char* close = name_end(p + 1);
+  if (*close != '>' || close >= end_) return false;
+  name = std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(close - p));
+  took_close(close);
+  return true;
+}
+
+inline bool scanner::take_known_name_and_close(std::string_view name) {
+  unsigned char* p = token_ + length_;
+  // The name, then '>': as '>' is no name byte, the NAME token ends right before it.
+  if (buffer_ == nullptr || name.empty() || static_cast<std::size_t>(end_ - p) <= name.size() ||
+      p[name.size()] != '>' || std::memcmp(p, name.data(), name.size()) != 0 ||
+      !(char_class::table[*p] & char_class::name_start)) {
+    return false;
+  }
+  took_close(p + name.size());
+  return true;
+}
 
 }  // namespace tavex
