@@ -27,6 +27,7 @@ void delete_start_tag(start_tag* tag);
 
 class xml_node {
  public:
+  TAVEX_NODE_MEMORY_OPERATORS
   xml_node(std::string name, std::int32_t ref) : name(std::move(name)), ref_number(ref) {}
   // Takes name and ref number from a start tag; the tag itself is not disposed of here.
   explicit xml_node(const start_tag& tag);

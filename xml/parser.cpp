@@ -338,6 +338,8 @@ xml_node* parse_document(std::istream& in, parse_diagnostic* diagnostic) {
 xml_node* parse_document(std::istream& in, parse_diagnostic* diagnostic,
                          const parse_limits& limits) {
   try {
+    // The tree's elements and values go into one arena, which the tree's deletion frees.
+    arena_scope arena;
     parser p(in, limits, diagnostic);
     return p.run();
   } catch (const parse_failed&) {

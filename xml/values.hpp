@@ -6,11 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "xml/node_memory.hpp"
+
 namespace tavex {
 
 // Abstract base of every value a leaf element holds.
 class xml_data {
  public:
+  TAVEX_NODE_MEMORY_OPERATORS
   virtual ~xml_data() = default;
   // Writes the value's text form, nothing before or after it.
   virtual std::ostream& print(std::ostream& out) const = 0;

@@ -1,0 +1,38 @@
+// A bump allocator over large blocks, freed all at once: the memory of a parsed document,
+// whose millions of small pieces all live exactly as long as the document.
+#pragma once
+
+#include <cstddef>
+
+namespace tavex {
+
+class block_arena {
+ public:
+  block_arena() = default;
+  ~block_arena();
+  block_arena(const block_arena&) = delete;
+  block_arena& operator=(const block_arena&) = delete;
+
+  // `size` bytes aligned to 8; throws std::bad_alloc when no memory can be had.
+  void* allocate(std::size_t size) {
+    size = (size + 7) & ~std::size_t{7};
+    if (static_cast<std::size_t>(limit_ - cursor_) < size) return allocate_in_new_block(size);
+    void* p = cursor_;
+    cursor_ += size;
+    return p;
+  }
+  // Bytes taken from the system, block headers included.
+  std::size_t reserved() const { return reserved_; }
+
+ private:
+  struct block;
+  void* allocate_in_new_block(std::size_t size);
+
+  block* blocks_ = nullptr;
+  char* cursor_ = nullptr;
+  char* limit_ = nullptr;
+  std::size_t next_size_ = 0;
+  std::size_t reserved_ = 0;
+};
+
+}  // namespace tavex
