@@ -1,6 +1,7 @@
 // Typed leaf values: their text forms and the locale-independent number conversions.
 #include "xml/values.hpp"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -78,11 +79,61 @@ bool decimal_text_overflows(std::string_view text) {
   return position + exponent > 0;
 }
 
+// The value of a plain decimal text (digits with at most one full stop, nothing else), when
+// it can be had exactly with one division: at most 19 significant digits whose integer is
+// below 2^53, and at most 22 digits after the full stop. Both operands are then exact
+// doubles and the quotient is rounded once, which is the correctly rounded value every
+// conversion gives. Needs arithmetic in double precision itself (not in a wider format
+// rounded afterwards); false where it cannot be had so.
+bool plain_decimal_value(std::string_view text, double& value) {
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
+  static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  std::uint64_t mantissa = 0;
+  int significant = 0, fraction = -1;
+  bool any_digit = false;
+  for (const char c : text) {
+    if (c == '.') {
+      if (fraction >= 0) return false;
+      fraction = 0;
+      continue;
+    }
+    const unsigned d = static_cast<unsigned>(c - '0');
+    if (d > 9) return false;
+    any_digit = true;
+    if (fraction >= 0) ++fraction;
+    if (mantissa == 0 && d == 0) continue;  // leading zeros carry no significance
+    if (++significant > 19) return false;
+    mantissa = mantissa * 10 + d;
+  }
+  if (!any_digit || fraction > 22 || mantissa > (std::uint64_t{1} << 53)) return false;
+  value = fraction > 0 ? static_cast<double>(mantissa) / powers[fraction]
+                       : static_cast<double>(mantissa);
+  return true;
+#else
+  (void)text;
+  (void)value;
+  return false;
+#endif
+}
+
 }  // namespace
 
 // --- number conversions ---------------------------------------------------------------
 
 std::int32_t parse_integer(std::string_view text, int base) {
+  if (base == 10 && !text.empty() && text.size() <= 9) {
+    // Up to nine plain digits cannot leave the range.
+    std::int32_t value = 0;
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
+      const unsigned d = static_cast<unsigned>(text[i] - '0');
+      if (d > 9) break;
+      value = value * 10 + static_cast<std::int32_t>(d);
+    }
+    if (i == text.size()) return value;
+  }
   std::size_t i = 0;
   while (i < text.size() && is_c_space(text[i])) ++i;
   bool negative = false;
@@ -122,6 +173,7 @@ std::int32_t parse_integer(std::string_view text, int base) {
 }
 
 double parse_real(std::string_view text) {
+  if (double plain; !text.empty() && plain_decimal_value(text, plain)) return plain;
   std::size_t i = 0;
   while (i < text.size() && is_c_space(text[i])) ++i;
   bool negative = false;

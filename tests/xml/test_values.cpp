@@ -5,7 +5,9 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <locale>
 #include <random>
@@ -197,6 +199,88 @@ TEST(ParseReal, FollowsAtofIncludingItsLimits) {
     EXPECT_EQ(got, expected) << text;
     EXPECT_EQ(std::signbit(got), std::signbit(expected)) << text;
   }
+}
+
+// The writer's plain decimals (six significant digits, any magnitude, as well as longer
+// ones) convert as strtod converts them, bit for bit.
+TEST(ParseReal, PlainDecimalsAsStrtodBitForBit) {
+  std::mt19937_64 random(11);
+  std::vector<std::string> texts = {"0",
+                                    "0.",
+                                    ".0",
+                                    "00.000",
+                                    "9007199254740992",
+                                    "9007199254740993",
+                                    "0.1",
+                                    "123456.7890123456789",
+                                    "1234567890123456789",
+                                    "12345678901234567890",
+                                    "0.0000000000000000000001",
+                                    "0.00000000000000000000001",
+                                    "4503599627370497.5",
+                                    "179769313486231570000000"};
+  for (int i = 0; i < 200000; ++i) {
+    // Finite doubles of every magnitude the fixed notation reaches, in the writer's form
+    // and with more digits.
+    const double magnitude = std::ldexp(1.0, static_cast<int>(random() % 120) - 60);
+    const double v = static_cast<double>(random() >> 11) / 9007199254740992.0 * magnitude;
+    char text[64];
+    if (i % 2) {
+      std::snprintf(text, sizeof text, "%.6g", v);
+    } else {
+      std::snprintf(text, sizeof text, "%.*f", static_cast<int>(random() % 25), v);
+    }
+    if (std::string_view(text).find_first_of("e-") != std::string_view::npos) continue;
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    const double expected = std::strtod(text.c_str(), nullptr);
+    const double got = parse_real(text);
+    ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << text;
+  }
+}
+
+// Reals print as the default stream prints them (six significant digits, the exponent form
+// below 1e-4 and from 1e6), over random bit patterns of every kind of double: negative zero,
+// subnormals, the largest values. Infinity is the one exception: the stream's "inf" would
+// read back as a bare word, so it prints as 1e999.
+TEST(RealText, MatchesTheDefaultStreamOverRandomDoubles) {
+  std::mt19937_64 random(5);
+  std::vector<double> values = {-0.0,
+                                0.0,
+                                std::numeric_limits<double>::denorm_min(),
+                                -std::numeric_limits<double>::denorm_min(),
+                                std::numeric_limits<double>::min(),
+                                std::numeric_limits<double>::max(),
+                                -std::numeric_limits<double>::max(),
+                                9.999995e-5,
+                                9.9999949e-5,
+                                999999.5,
+                                999999.49999,
+                                1e-4,
+                                1e6,
+                                0.5e-323};
+  for (int i = 0; i < 300000; ++i) {
+    const std::uint64_t bits = random();
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    if (std::isnan(v) || std::isinf(v)) continue;
+    values.push_back(v);
+    // And numbers near the switch between the notations.
+    values.push_back(std::ldexp(static_cast<double>(bits >> 11), -53) *
+                     std::pow(10.0, static_cast<int>(bits % 16) - 8));
+  }
+  std::ostringstream stream;
+  for (double v : values) {
+    stream.str("");
+    stream << v;
+    ASSERT_EQ(real_text(v), stream.str()) << std::hexfloat << v;
+  }
+  stream.str("");
+  stream << std::numeric_limits<double>::infinity();
+  EXPECT_EQ(stream.str(), "inf");
+  EXPECT_EQ(real_text(std::numeric_limits<double>::infinity()), "1e999");
+  EXPECT_EQ(real_text(-std::numeric_limits<double>::infinity()), "-1e999");
 }
 
 TEST(QuotedText, ExactWhenScannableOtherwiseFewestBackslashes) {
