@@ -169,6 +169,10 @@ class value_scanner {
       const auto b = static_cast<std::uint64_t>(base);
       const auto d = static_cast<std::uint64_t>(digit);
       if (value > (std::numeric_limits<std::uint64_t>::max() - d) / b) {
+        // A decimal integer beyond 64 bits still names a real, the nearest double: the
+        // tool prints large reals that way (2.1844674407370955e20 as
+        // 218446744073709551616), so it must read them back.
+        if (base == 10) return long_decimal(start);
         pos_ = start;
         fail("number out of range");
       }
@@ -180,6 +184,22 @@ class value_scanner {
     while (peek() == 'u' || peek() == 'U' || peek() == 'l' || peek() == 'L') ++pos_;
     end_of_number();
     return static_cast<double>(value);
+  }
+
+  // The decimal digits from `start` as a real, with the suffix letters of an integer.
+  double long_decimal(std::size_t start) {
+    std::size_t end = start;
+    while (end < text_.size() && is_digit(text_[end])) ++end;
+    double value = 0;
+    const auto [stop, error] = std::from_chars(text_.data() + start, text_.data() + end, value);
+    if (error != std::errc() || stop != text_.data() + end) {
+      pos_ = start;
+      fail("number out of range");
+    }
+    pos_ = end;
+    while (peek() == 'u' || peek() == 'U' || peek() == 'l' || peek() == 'L') ++pos_;
+    end_of_number();
+    return value;
   }
 
   // A number must stand alone; "1x" or "2.5.1" is a mistake, not two values.
