@@ -37,7 +37,6 @@ namespace tool = tavex::tool;
 struct session {
   KDClass* xml_class = nullptr;
   long long (*live_objects)() = nullptr;
-  long handles_at_rest = 0;
   std::string folder;
 };
 
@@ -48,7 +47,10 @@ session& the_session() {
     made->xml_class = vornel::find_class("tavex", "xml");
     made->live_objects = fuzz_support::live_object_count();
     made->folder = fuzz_support::private_folder("tavex-fuzz-cli");
-    made->handles_at_rest = vornel::live_handles();
+    if (vornel::live_handles() != 0) {
+      std::fprintf(stderr, "cli: handles alive before any operation\n");
+      std::abort();
+    }
     return made;
   }();
   return *s;
@@ -294,7 +296,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ::unlink(out.c_str());
     }
   }
-  if (s.live_objects() != 0 || vornel::live_handles() != s.handles_at_rest) {
+  if (s.live_objects() != 0 || vornel::live_handles() != 0) {
     finding("objects or handles left alive after the document was let go");
   }
   return 0;

@@ -97,8 +97,6 @@ struct session {
   KDClass* xml_class = nullptr;
   std::string folder;  // a folder of this process for the files the program writes
   long long (*live_objects)() = nullptr;
-  long handles_at_rest = 0;
-  long arrays_at_rest = 0;
 };
 
 session& the_session() {
@@ -110,8 +108,12 @@ session& the_session() {
     made->xml_class = vornel::find_class(made->package, "xml");
     made->live_objects = fuzz_support::live_object_count();
     made->folder = fuzz_support::private_folder("tavex-fuzz-host");
-    made->handles_at_rest = vornel::live_handles();
-    made->arrays_at_rest = vnLiveArrayCount();
+    // Loading makes class objects, no handles and no arrays: every one later is the
+    // program's.
+    if (vornel::live_handles() != 0 || vnLiveArrayCount() != 0) {
+      std::fprintf(stderr, "handles or arrays alive before any operation\n");
+      std::abort();
+    }
     return made;
   }();
   return *s;
@@ -400,9 +402,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const long long objects = s.live_objects();
   const long handles = vornel::live_handles();
   const long arrays = vnLiveArrayCount();
-  if (objects != 0 || handles != s.handles_at_rest || arrays != s.arrays_at_rest) {
+  if (objects != 0 || handles != 0 || arrays != 0) {
     std::fprintf(stderr, "left alive: %lld model objects, %ld handles, %ld arrays\n", objects,
-                 handles - s.handles_at_rest, arrays - s.arrays_at_rest);
+                 handles, arrays);
     std::abort();
   }
   return 0;
