@@ -1,14 +1,14 @@
 // Blocks grow from small to large, so that a small document takes little memory and a large
 // one few blocks. The large blocks are aligned to the size of the system's large pages and,
 // where the system offers them on request, asked to be backed by them: a document of
-// hundreds of megabytes then costs a few hundred page faults instead of a few hundred
-// thousand.
+// hundreds of megabytes then costs a few hundred page faults instead of tens of thousands.
 #include "xml/block_arena.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
-#if defined(__linux__)
+#if defined(__unix__) || defined(__APPLE__)
 #include <sys/mman.h>
 #endif
 
@@ -16,44 +16,86 @@ namespace tavex {
 
 namespace {
 
-constexpr std::size_t first_block = std::size_t{16} << 10;
 constexpr std::size_t large_page = std::size_t{2} << 20;
 constexpr std::size_t largest_block = std::size_t{8} << 20;
+
+#if defined(__unix__) || defined(__APPLE__)
+
+// Blocks come straight from the system, not from the heap: a parse then leaves no holes in
+// the heap for the objects made from the document to fall into, and a small document costs
+// only the pages it touches.
+constexpr std::size_t first_block = std::size_t{64} << 10;
+
+void* system_block(std::size_t size) {
+  // Large blocks are aligned to the large page size: mapped with room to spare, the spare
+  // parts unmapped again.
+  const bool large = size >= large_page;
+  const std::size_t mapped = large ? size + large_page : size;
+  void* memory =
+      ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) throw std::bad_alloc();
+  if (!large) return memory;
+  const auto start = reinterpret_cast<std::uintptr_t>(memory);
+  const std::uintptr_t aligned = (start + large_page - 1) & ~(large_page - 1);
+  if (aligned > start) ::munmap(memory, aligned - start);
+  const std::uintptr_t end = start + mapped, used_end = aligned + size;
+  if (end > used_end) ::munmap(reinterpret_cast<void*>(used_end), end - used_end);
+#if defined(MADV_HUGEPAGE)
+  (void)::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+#endif
+  return reinterpret_cast<void*>(aligned);
+}
+
+void free_system_block(void* memory, std::size_t size) {
+  ::munmap(memory, size);
+}
+
+std::size_t round_block(std::size_t size) {
+  const std::size_t unit = size >= large_page ? large_page : std::size_t{4096};
+  return (size + unit - 1) & ~(unit - 1);
+}
+
+#else
+
+constexpr std::size_t first_block = std::size_t{16} << 10;
+
+void* system_block(std::size_t size) {
+  return ::operator new(size);
+}
+
+void free_system_block(void* memory, std::size_t /*size*/) {
+  ::operator delete(memory);
+}
+
+std::size_t round_block(std::size_t size) {
+  return (size + 15) & ~std::size_t{15};
+}
+
+#endif
 
 }  // namespace
 
 struct block_arena::block {
   block* next;
   std::size_t size;  // of the whole block, this header included
-  bool aligned;
 };
 
 block_arena::~block_arena() {
   for (block* b = blocks_; b != nullptr;) {
     block* next = b->next;
-    if (b->aligned) {
-      ::operator delete (static_cast<void*>(b), std::align_val_t{large_page});
-    } else {
-      ::operator delete(static_cast<void*>(b));
-    }
+    free_system_block(b, b->size);
     b = next;
   }
 }
 
 void* block_arena::allocate_in_new_block(std::size_t size) {
   constexpr std::size_t header = (sizeof(block) + 7) & ~std::size_t{7};
-  std::size_t wanted = std::max(next_size_ != 0 ? next_size_ : first_block, size + header);
-  const bool aligned = wanted >= large_page;
-  if (aligned) wanted = (wanted + large_page - 1) & ~(large_page - 1);
-  void* memory =
-      aligned ? ::operator new (wanted, std::align_val_t{large_page}) : ::operator new(wanted);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  if (aligned) (void)::madvise(memory, wanted, MADV_HUGEPAGE);
-#endif
+  const std::size_t wanted =
+      round_block(std::max(next_size_ != 0 ? next_size_ : first_block, size + header));
+  void* memory = system_block(wanted);
   auto* b = static_cast<block*>(memory);
   b->next = blocks_;
   b->size = wanted;
-  b->aligned = aligned;
   blocks_ = b;
   reserved_ += wanted;
   next_size_ = std::min(wanted * 2, largest_block);

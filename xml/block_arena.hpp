@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace tavex {
 
@@ -15,8 +16,14 @@ class block_arena {
 
   // `size` bytes aligned to 8; throws std::bad_alloc when no memory can be had.
   void* allocate(std::size_t size) {
-    size = (size + 7) & ~std::size_t{7};
-    if (static_cast<std::size_t>(limit_ - cursor_) < size) return allocate_in_new_block(size);
+    cursor_ += (8 - reinterpret_cast<std::uintptr_t>(cursor_)) & 7;
+    return allocate_bytes(size);
+  }
+  // `size` bytes with no alignment (text).
+  void* allocate_bytes(std::size_t size) {
+    if (cursor_ > limit_ || static_cast<std::size_t>(limit_ - cursor_) < size) {
+      return allocate_in_new_block(size);
+    }
     void* p = cursor_;
     cursor_ += size;
     return p;
