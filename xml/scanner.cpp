@@ -60,11 +60,6 @@ scanner::~scanner() {
   std::free(buffer_);
 }
 
-std::string_view scanner::text() const {
-  if (!token_) return {};
-  return {reinterpret_cast<const char*>(token_), length_};
-}
-
 void scanner::fatal(const char* message) {
   std::fprintf(stderr, "%s\n", message);
   error_ = message;
@@ -89,11 +84,13 @@ xml_data* scanner::make_value() const {
     // The text between the first and the last byte: for L"..." it keeps the opening quote.
     return new xml_string_data(std::string(matched.substr(1, matched.size() - 2)));
   }
-  if (number_base_) return new xml_integer_data(parse_integer(matched, number_base_));
-  return new xml_real_data(parse_real(matched));
+  if (number_base_) return new xml_integer_data(integer_value());
+  return new xml_real_data(real_value());
 }
 
 int scanner::scan_more() {
+  // A VALUE matched here is converted from its text.
+  plain_count_ = 0;
   try {
     if (!buffer_) {
       capacity_ = std::min(initial_, limit_ > 2 ? limit_ - 2 : 0);

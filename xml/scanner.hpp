@@ -2,6 +2,7 @@
 // strings as it recognises them.
 #pragma once
 
+#include <cfloat>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "xml/char_class.hpp"
+#include "xml/short_bytes.hpp"
 #include "xml/values.hpp"
 
 #if defined(__SSE2__)
@@ -65,6 +67,9 @@ class scanner {
   xml_data* make_value() const;
   // For the last VALUE token: 8, 10 or 16 for an integer in that base, 0 for a real.
   int number_base() const { return number_base_; }
+  // The number of the last VALUE token, as the value made of it holds it.
+  inline double real_value() const;
+  inline std::int32_t integer_value() const;
 
   // The tokens NAME and '>' right after TAG_OPEN or END_TAG_OPEN, taken in one step when
   // they stand in the buffer in their plainest form: the name at once, the '>' right after
@@ -81,7 +86,10 @@ class scanner {
   std::int64_t line() const { return token_line_; }
   std::int64_t column() const { return token_column_; }
   // The last token's matched text; valid until the next call of next_token.
-  std::string_view text() const;
+  std::string_view text() const {
+    if (!token_) return {};
+    return {reinterpret_cast<const char*>(token_), length_};
+  }
   // The message of the fatal error that ended the scan, empty while there was none.
   const std::string& error_message() const { return error_; }
 
@@ -129,8 +137,15 @@ class scanner {
   unsigned char* end_ = nullptr;    // one past the buffered input; holds an end mark
   std::size_t length_ = 0;          // matched length of the last token
   int number_base_ = 0;             // last VALUE: 8, 10, 16, or 0 for a real; -1 for a STRING
-  std::uint64_t base_ = 0;          // input offset of buffer_[0]
-  bool end_pending_ = false;        // the stream has delivered its last byte
+  // A plain decimal VALUE matched inline: its digits as one integer, how many digits there
+  // are (0 for a VALUE of any other form), how many of them follow the full stop, and the
+  // exponent (kept below 100000 in size, which is beyond any exact conversion).
+  std::uint64_t plain_digits_ = 0;
+  std::uint32_t plain_count_ = 0;
+  std::uint32_t plain_fraction_ = 0;
+  std::int32_t plain_exponent_ = 0;
+  std::uint64_t base_ = 0;    // input offset of buffer_[0]
+  bool end_pending_ = false;  // the stream has delivered its last byte
   std::int64_t line_ = 1;
   std::uint64_t line_start_ = 0;  // input offset of the current line's first byte
   std::int64_t token_line_ = 1;
@@ -223,21 +238,73 @@ inline int scanner::scan_token() {
       return STRING;
     }
   } else if ((table[c] & cc::digit) && !(c == '0' && (p[1] == 'x' || p[1] == 'X'))) {
-    // Plain decimal integers and reals, without exponent or suffix letters.
+    // Plain decimal integers and reals, with or without an exponent but without suffix
+    // letters; the digits are taken into one integer on the way (meaningful for up to 19
+    // of them), the exponent's into another.
     const unsigned char* q = p + 1;
-    while (table[*q] & cc::digit) ++q;
+    std::uint64_t digits = static_cast<unsigned>(c - '0');
+    while (table[*q] & cc::digit) digits = digits * 10 + static_cast<unsigned>(*q++ - '0');
+    const unsigned char* whole_end = q;
     const bool fraction = *q == '.';
+    const unsigned char* fraction_end = q;
     if (fraction) {
       ++q;
-      while (table[*q] & cc::digit) ++q;
+      while (table[*q] & cc::digit) digits = digits * 10 + static_cast<unsigned>(*q++ - '0');
+      fraction_end = q;
+    }
+    std::int32_t exponent = 0;
+    bool has_exponent = false;
+    if (*q == 'e' || *q == 'E') {
+      // Only a complete exponent belongs to the number; "1e" is the number 1 and a name.
+      const unsigned char* e = q + 1;
+      const bool negative = *e == '-';
+      if (*e == '-' || *e == '+') ++e;
+      if (table[*e] & cc::digit) {
+        has_exponent = true;
+        for (; table[*e] & cc::digit; ++e) {
+          if (exponent < 100000) exponent = exponent * 10 + (*e - '0');
+        }
+        if (negative) exponent = -exponent;
+        q = e;
+      }
     }
     if (q < end_ && !(table[*q] & (cc::int_suffix | cc::real_suffix)) && *q != 'e' && *q != 'E') {
       length_ = static_cast<std::size_t>(q - p);
-      number_base_ = fraction ? 0 : (c == '0' && length_ >= 2 ? 8 : 10);
+      const auto whole = static_cast<std::uint32_t>(whole_end - p);
+      number_base_ = fraction || has_exponent ? 0 : (c == '0' && whole >= 2 ? 8 : 10);
+      plain_digits_ = digits;
+      plain_fraction_ = fraction ? static_cast<std::uint32_t>(fraction_end - whole_end - 1) : 0;
+      plain_count_ = whole + plain_fraction_;
+      plain_exponent_ = exponent;
       return VALUE;
     }
   }
   return scan_more();
+}
+
+inline double scanner::real_value() const {
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
+  // Exactly the correctly rounded value when both the digits and the power of ten are
+  // exact doubles: one division rounds once (see parse_real).
+  static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const std::int32_t scale = plain_exponent_ - static_cast<std::int32_t>(plain_fraction_);
+  if (plain_count_ != 0 && plain_count_ <= 19 && scale >= -22 && scale <= 22 &&
+      plain_digits_ <= (std::uint64_t{1} << 53)) {
+    const double digits = static_cast<double>(plain_digits_);
+    return scale < 0 ? digits / powers[-scale] : digits * powers[scale];
+  }
+#endif
+  return parse_real(text());
+}
+
+inline std::int32_t scanner::integer_value() const {
+  // Up to nine decimal digits stay within the range.
+  if (number_base_ == 10 && plain_count_ != 0 && plain_count_ <= 9) {
+    return static_cast<std::int32_t>(plain_digits_);
+  }
+  return parse_integer(text(), number_base_);
 }
 
 // The first byte at or after p that cannot be part of a name ([a-zA-Z_0-9]); the end mark
@@ -306,7 +373,8 @@ inline bool scanner::take_known_name_and_close(std::string_view name) {
   unsigned char* p = token_ + length_;
   // The name, then '>': as '>' is no name byte, the NAME token ends right before it.
   if (buffer_ == nullptr || name.empty() || static_cast<std::size_t>(end_ - p) <= name.size() ||
-      p[name.size()] != '>' || std::memcmp(p, name.data(), name.size()) != 0 ||
+      p[name.size()] != '>' ||
+      !short_bytes::equal(reinterpret_cast<const char*>(p), name.data(), name.size()) ||
       !(char_class::table[*p] & char_class::name_start)) {
     return false;
   }

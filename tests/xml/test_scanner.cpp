@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -255,6 +259,59 @@ TEST(Scanner, AgreesWithTheRulesOnRandomText) {
       EXPECT_EQ(scan_all(tiny, scanner::default_buffer_limit, 1 + round % 5), scan_all(whole))
           << '[' << text << ']';
     }
+  }
+}
+
+// Numbers convert to what strtod and strtol give for their text, in every decimal form the
+// rules admit (with and without fraction and exponent, many digits and few, exponents far
+// out), including those taken in one step and those that are not.
+TEST(Scanner, NumbersConvertAsStrtodAndStrtol) {
+  std::mt19937_64 random(3);
+  auto digits = [&](int most) {
+    std::string d;
+    const int n = 1 + static_cast<int>(random() % static_cast<unsigned>(most));
+    for (int i = 0; i < n; ++i) d.push_back(static_cast<char>('0' + random() % 10));
+    return d;
+  };
+  std::string text;
+  std::vector<std::string> numbers = {"0",
+                                      "0.0",
+                                      "1e22",
+                                      "1e23",
+                                      "9007199254740993",
+                                      "123456789012345678901234567890",
+                                      "1e-400",
+                                      "2e308",
+                                      "0.000000000000000000000000001",
+                                      "4.9e-324"};
+  for (int i = 0; i < 20000; ++i) {
+    std::string n = digits(i % 3 == 0 ? 25 : 8);
+    if (random() % 2) n.append(".").append(digits(i % 5 == 0 ? 25 : 7));
+    if (random() % 3 == 0) {
+      n.push_back(random() % 2 ? 'e' : 'E');
+      if (random() % 2) n.push_back(random() % 2 ? '-' : '+');
+      n.append(digits(random() % 4 == 0 ? 4 : 2));
+    }
+    numbers.push_back(n);
+  }
+  for (const std::string& n : numbers) text.append(n).push_back(',');
+  std::istringstream in(text);
+  scanner scan(&in);
+  for (const std::string& n : numbers) {
+    ASSERT_EQ(scan.next_token(), VALUE) << n;
+    std::unique_ptr<xml_data> value(scan.token_value.data);
+    if (value->kind() == 2) {
+      const double expected = std::strtod(n.c_str(), nullptr);
+      const double got = static_cast<xml_real_data*>(value.get())->value;
+      ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << n;
+    } else {
+      ASSERT_EQ(value->kind(), 1) << n;
+      const bool octal = n.size() > 1 && n[0] == '0';
+      const long long expected = std::strtoll(n.c_str(), nullptr, octal ? 8 : 10);
+      const long long clamped = std::min<long long>(expected, INT32_MAX);
+      EXPECT_EQ(static_cast<xml_integer_data*>(value.get())->value, clamped) << n;
+    }
+    ASSERT_EQ(scan.next_token(), ',');
   }
 }
 
