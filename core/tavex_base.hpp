@@ -2,9 +2,12 @@
 // five operations every model class implements.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "core/object_memory.hpp"
 
 class KDInterface;
 class KDClass;
@@ -16,6 +19,13 @@ class xml_reader;
 
 class tavex_base {
  public:
+  // Objects a document reader makes are laid out in the order they are made (see
+  // core/object_memory.hpp).
+  static void* operator new(std::size_t size) { return object_memory::allocate(size); }
+  static void operator delete(void* p, std::size_t size) noexcept {
+    object_memory::release(p, size);
+  }
+
   explicit tavex_base(tavex_base* parent);
   // The base part of a copy takes nothing from the source.
   tavex_base(tavex_base* parent, const tavex_base& source);

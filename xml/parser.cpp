@@ -30,13 +30,10 @@
 // would. Each open element holds one entry for its start tag and, once it has a child, one
 // for its element list; a chain of 9994 nested elements around one value reaches 9999.
 //
-// What the rules pass upward lives in three stacks of the parser instead of records and
-// arrays allocated per rule: the open start tags (name and ref number), the values of the
-// one value list that can be open at a time, and the children of all open element lists,
-// each list marked by where it begins. An element takes its values or children in one
-// allocation of the right size. Token values are made when a token is shifted, and only
-// where they are kept: an end tag's name and attribute values other than a ref number are
-// never copied. A failed parse frees whatever those stacks still hold.
+// What the rules pass upward lives in the stacks of a builder instead of records and arrays
+// allocated per rule; one builder makes element trees, another packed documents for the
+// reader. Token values are made when a token is shifted, and only where they are kept: an
+// end tag's name and attribute values other than a ref number are never copied.
 #include "xml/parser.hpp"
 
 #include <algorithm>
@@ -46,8 +43,10 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "xml/packed_document.hpp"
 #include "xml/scanner.hpp"
 
 namespace tavex {
@@ -85,25 +84,180 @@ std::string quoted(std::string_view text) {
   return out;
 }
 
-// A start tag whose element is not finished yet.
-struct open_tag {
-  std::string name;
-  std::int32_t ref_number = 0;
-  bool has_ref = false;         // the first "ref" attribute has been seen
-  bool has_children = false;    // an element_list entry stands above the start tag
-  std::size_t first_child = 0;  // where its children begin in children_
+// Builds an element tree: the open start tags (name and ref number), the values of the one
+// value list that can be open at a time, and the children of all open element lists, each
+// list marked by where it begins. An element takes its values or children in one allocation
+// of the right size. Whatever is left when a parse fails is freed.
+class tree_builder {
+ public:
+  using result = xml_node*;
+
+  tree_builder() = default;
+  tree_builder(const tree_builder&) = delete;
+  tree_builder& operator=(const tree_builder&) = delete;
+  ~tree_builder() {
+    for (xml_data* v : values_) delete v;
+    for (xml_node* n : children_) delete n;
+    delete root_;
+  }
+
+  void open(std::string_view name) { tags_.push_back({std::string(name), 0, children_.size()}); }
+  std::string_view open_name() const { return tags_.back().name; }
+  void set_ref(std::int32_t ref) { tags_.back().ref_number = ref; }
+  void add_value(const scanner& scan, bool negative) {
+    std::unique_ptr<xml_data> made(scan.make_value());
+    if (negative) made->negate();
+    values_.push_back(made.get());
+    made.release();
+  }
+  void close_leaf() { done(finish<xml_terminal_node>(values_, 0)); }
+  void close_compound() { done(finish<xml_compound_node>(children_, tags_.back().first_child)); }
+  xml_node* take_result() { return std::exchange(root_, nullptr); }
+
+ private:
+  struct open_tag {
+    std::string name;
+    std::int32_t ref_number;
+    std::size_t first_child;  // where its children begin in children_
+  };
+
+  // The innermost open element, made from its start tag and the items from `first` on.
+  template <class Node, class Item>
+  Node* finish(std::vector<Item*>& items, std::size_t first) {
+    using difference = typename std::vector<Item*>::difference_type;
+    std::vector<Item*> taken(items.begin() + static_cast<difference>(first), items.end());
+    open_tag& tag = tags_.back();
+    auto* node = new Node(std::move(tag.name), tag.ref_number);
+    if constexpr (std::is_same_v<Node, xml_terminal_node>) {
+      node->values.swap(taken);
+    } else {
+      node->children.swap(taken);
+    }
+    items.resize(first);
+    tags_.pop_back();
+    return node;
+  }
+  void done(xml_node* element) {
+    std::unique_ptr<xml_node> owned(element);
+    if (tags_.empty()) {
+      root_ = owned.release();
+    } else {
+      children_.push_back(element);
+      owned.release();
+    }
+  }
+
+  std::vector<open_tag> tags_;
+  std::vector<xml_data*> values_;    // of the open value list
+  std::vector<xml_node*> children_;  // of all open element lists, innermost last
+  xml_node* root_ = nullptr;
 };
 
+// Builds a packed document: the same stacks, of small records; the texts of names and
+// strings are kept in the document, numbers converted as they come.
+class packed_builder {
+ public:
+  using result = std::unique_ptr<packed_document>;
+  static constexpr std::size_t long_text = 256;
+
+  packed_builder() : document_(std::make_unique<packed_document>()) {}
+
+  void open(std::string_view name) {
+    tags_.push_back({document_->intern(name), 0, children_.size()});
+  }
+  std::string_view open_name() const { return document_->name(tags_.back().name); }
+  void set_ref(std::int32_t ref) { tags_.back().ref_number = ref; }
+  void add_value(const scanner& scan, bool negative) {
+    const std::string_view text = scan.text();
+    packed_value v{};
+    const int base = scan.number_base();
+    if (base < 0) {
+      // The text between the first and the last byte: for L"..." it keeps the opening quote.
+      const std::string_view inner = text.substr(1, text.size() - 2);
+      if (inner.size() > long_text) {
+        // Made into its value at once: the reader hands it out as it is, with no copy.
+        v.kind = packed_value::borrowed_value;
+        v.borrowed = document_->keep_string_value(inner);
+      } else {
+        v.kind = packed_value::string_value;
+        v.length = static_cast<std::uint32_t>(inner.size());
+        v.text = document_->keep_text(inner);
+      }
+    } else if (base > 0) {
+      v.kind = packed_value::integer_value;
+      v.integer = scan.integer_value();
+      // As xml_integer_data negates: the smallest value stays, without overflow.
+      if (negative)
+        v.integer = static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(v.integer));
+    } else {
+      v.kind = packed_value::real_value;
+      v.real = negative ? -scan.real_value() : scan.real_value();
+    }
+    values_.push_back(v);
+  }
+  void close_leaf() {
+    packed_element e = finish(packed_element::leaf, values_.size());
+    e.items = document_->keep_array(values_.data(), values_.size());
+    values_.clear();
+    done(e);
+  }
+  void close_compound() {
+    const std::size_t first = tags_.back().first_child;
+    packed_element e = finish(packed_element::compound, children_.size() - first);
+    e.items = document_->keep_array(children_.data() + first, e.count);
+    children_.resize(first);
+    done(e);
+  }
+  result take_result() { return std::move(document_); }
+
+ private:
+  struct open_tag {
+    std::uint32_t name;
+    std::int32_t ref_number;
+    std::size_t first_child;
+  };
+
+  packed_element finish(packed_element::kind_code kind, std::size_t count) {
+    if (count > UINT32_MAX) throw std::length_error("too many items in one element");
+    const open_tag& tag = tags_.back();
+    packed_element e{};
+    e.count = static_cast<std::uint32_t>(count);
+    e.ref_number = tag.ref_number;
+    e.name = tag.name;
+    e.kind = kind;
+    tags_.pop_back();
+    return e;
+  }
+  void done(const packed_element& e) {
+    if (tags_.empty()) {
+      document_->set_root(e);
+    } else {
+      children_.push_back(e);
+    }
+  }
+
+  std::unique_ptr<packed_document> document_;
+  std::vector<open_tag> tags_;
+  std::vector<packed_value> values_;
+  std::vector<packed_element> children_;
+};
+
+// What the parser itself keeps of an open start tag.
+struct open_state {
+  bool has_ref = false;       // the first "ref" attribute has been seen
+  bool has_children = false;  // an element_list entry stands above the start tag
+};
+
+template <class Builder>
 class parser {
  public:
   parser(std::istream& in, const parse_limits& limits, parse_diagnostic* diagnostic)
       : scanner_(&in, limits.token_buffer, limits.initial_buffer), diagnostic_(diagnostic) {}
-  ~parser();
   parser(const parser&) = delete;
   parser& operator=(const parser&) = delete;
 
-  // The root element, or throws parse_failed with the diagnostic filled.
-  xml_node* run();
+  // The document, or throws parse_failed with the diagnostic filled.
+  typename Builder::result run();
 
  private:
   // The look-ahead token, read only when a state needs it to decide.
@@ -121,29 +275,22 @@ class parser {
   [[noreturn]] void fail(std::string message);
 
   void start_tag();
-  xml_node* leaf_without_values();
-  xml_node* leaf_with_values();
+  void leaf_without_values();
+  void leaf_with_values();
   void value();
   void end_tag();
-  template <class Node, class Item>
-  Node* finish_element(std::vector<Item*>& items, std::size_t first);
 
   scanner scanner_;
   parse_diagnostic* diagnostic_;
   std::size_t depth_ = 1;  // entries of the automaton's stack; its first state is there
   int lookahead_ = 0;
   bool has_lookahead_ = false;
-  std::vector<open_tag> tags_;
-  std::vector<xml_data*> values_;    // of the open value list
-  std::vector<xml_node*> children_;  // of all open element lists, innermost last
+  std::vector<open_state> open_;
+  Builder builder_;
 };
 
-parser::~parser() {
-  for (xml_data* v : values_) delete v;
-  for (xml_node* n : children_) delete n;
-}
-
-void parser::shift() {
+template <class Builder>
+void parser<Builder>::shift() {
   if (depth_ + 1 >= stack_limit) {
     fail("elements nested too deeply: the parser stack holds at most 9999 entries");
   }
@@ -151,7 +298,8 @@ void parser::shift() {
   has_lookahead_ = false;
 }
 
-void parser::reject() {
+template <class Builder>
+void parser<Builder>::reject() {
   const std::string_view text = scanner_.text();
   switch (lookahead_) {
     case END_OF_INPUT:
@@ -171,7 +319,8 @@ void parser::reject() {
   }
 }
 
-void parser::fail(std::string message) {
+template <class Builder>
+void parser<Builder>::fail(std::string message) {
   if (diagnostic_) {
     constexpr std::int64_t most = std::numeric_limits<int>::max();
     diagnostic_->line = static_cast<int>(std::min(scanner_.line(), most));
@@ -181,53 +330,58 @@ void parser::fail(std::string message) {
   throw parse_failed{};
 }
 
-xml_node* parser::run() {
+template <class Builder>
+typename Builder::result parser<Builder>::run() {
   for (;;) {
     // An element begins: TAG_OPEN NAME attributes '>' (rules 9 to 13).
     start_tag();
     // After a start tag: a child element, an end tag, or the first value.
     const int next = peek();
     if (next == TAG_OPEN) continue;
-    xml_node* done = next == END_TAG_OPEN ? leaf_without_values() : leaf_with_values();
+    if (next == END_TAG_OPEN) {
+      leaf_without_values();
+    } else {
+      leaf_with_values();
+    }
     // Finished elements go into the enclosing element's list (rules 2 to 5) until one
     // closes a compound element (rule 8); the outermost is the document (rule 1).
     for (;;) {
-      std::unique_ptr<xml_node> element(done);
-      if (tags_.empty()) {
+      if (open_.empty()) {
         if (peek() != END_OF_INPUT) reject();
-        return element.release();
+        return builder_.take_result();
       }
-      open_tag& parent = tags_.back();
+      open_state& parent = open_.back();
       if (!parent.has_children) {
         parent.has_children = true;
-        parent.first_child = children_.size();
       } else {
         reduce(2);  // rule 5
       }
-      children_.push_back(element.get());
-      element.release();
       const int after = peek();
       if (after == TAG_OPEN) break;
       if (after != END_TAG_OPEN) reject();
       end_tag();
       reduce(3);  // rule 8
-      done = finish_element<xml_compound_node>(children_, parent.first_child);
+      open_.pop_back();
+      builder_.close_compound();
     }
   }
 }
 
-void parser::start_tag() {
+template <class Builder>
+void parser<Builder>::start_tag() {
   if (peek() != TAG_OPEN) reject();
   shift();
   // A plain start tag, name and '>' in one step: two shifts, and rule 9 takes the three
   // entries.
   std::string_view plain;
   if (depth_ + 2 < stack_limit && scanner_.take_name_and_close(plain)) {
-    tags_.push_back({std::string(plain)});
+    open_.emplace_back();
+    builder_.open(plain);
     return;  // depth_ + 2 - 2
   }
   if (peek() != NAME) reject();
-  tags_.push_back({std::string(scanner_.text())});
+  open_.emplace_back();
+  builder_.open(scanner_.text());
   shift();
   if (peek() == NAME) {
     bool first = true;
@@ -237,10 +391,10 @@ void parser::start_tag() {
       if (peek() != '=') reject();
       shift();
       if (peek() != STRING) reject();
-      open_tag& tag = tags_.back();
+      open_state& tag = open_.back();
       if (is_ref && !tag.has_ref) {
         const std::string_view text = scanner_.text();
-        tag.ref_number = ref_number_of(text.substr(1, text.size() - 2));
+        builder_.set_ref(ref_number_of(text.substr(1, text.size() - 2)));
         tag.has_ref = true;
       }
       shift();
@@ -258,13 +412,16 @@ void parser::start_tag() {
   reduce(3);  // rule 9
 }
 
-xml_node* parser::leaf_without_values() {
+template <class Builder>
+void parser<Builder>::leaf_without_values() {
   end_tag();
   reduce(2);  // rule 7
-  return finish_element<xml_terminal_node>(values_, values_.size());
+  open_.pop_back();
+  builder_.close_leaf();
 }
 
-xml_node* parser::leaf_with_values() {
+template <class Builder>
+void parser<Builder>::leaf_with_values() {
   value();  // rule 15 replaces one entry by one
   while (peek() == ',') {
     shift();
@@ -274,11 +431,13 @@ xml_node* parser::leaf_with_values() {
   if (lookahead_ != END_TAG_OPEN) reject();
   end_tag();
   reduce(3);  // rule 6
-  return finish_element<xml_terminal_node>(values_, 0);
+  open_.pop_back();
+  builder_.close_leaf();
 }
 
 // A value (rules 17 to 19) appended to the open value list.
-void parser::value() {
+template <class Builder>
+void parser<Builder>::value() {
   const int next = peek();
   if (next == '-') {
     shift();
@@ -287,21 +446,17 @@ void parser::value() {
     reject();
   }
   shift();
-  std::unique_ptr<xml_data> made(scanner_.make_value());
-  if (next == '-') {
-    reduce(2);  // rule 18
-    made->negate();
-  }
-  values_.push_back(made.get());
-  made.release();
+  if (next == '-') reduce(2);  // rule 18
+  builder_.add_value(scanner_, next == '-');
 }
 
-void parser::end_tag() {
+template <class Builder>
+void parser<Builder>::end_tag() {
   shift();  // END_TAG_OPEN, already seen
   // Name and '>' in one step, most often the start tag's name again: two shifts, and rule
   // 14 takes the three entries.
   std::string_view name;
-  if (depth_ + 2 < stack_limit && (scanner_.take_known_name_and_close(tags_.back().name) ||
+  if (depth_ + 2 < stack_limit && (scanner_.take_known_name_and_close(builder_.open_name()) ||
                                    scanner_.take_name_and_close(name))) {
     return;
   }
@@ -312,21 +467,28 @@ void parser::end_tag() {
   reduce(3);  // rule 14
 }
 
-// Builds the innermost open element from its start tag and the items from `first` on.
-template <class Node, class Item>
-Node* parser::finish_element(std::vector<Item*>& items, std::size_t first) {
-  using difference = typename std::vector<Item*>::difference_type;
-  std::vector<Item*> taken(items.begin() + static_cast<difference>(first), items.end());
-  open_tag& tag = tags_.back();
-  auto* node = new Node(std::move(tag.name), tag.ref_number);
-  if constexpr (std::is_same_v<Node, xml_terminal_node>) {
-    node->values.swap(taken);
-  } else {
-    node->children.swap(taken);
+void out_of_memory(parse_diagnostic* diagnostic) {
+  if (diagnostic) {
+    *diagnostic = parse_diagnostic{};
+    diagnostic->message = "out of memory";
   }
-  items.resize(first);
-  tags_.pop_back();
-  return node;
+}
+
+// Runs a parse; null (and the diagnostic) when the text is not accepted or memory ran out.
+template <class Builder>
+typename Builder::result run_parse(std::istream& in, parse_diagnostic* diagnostic,
+                                   const parse_limits& limits) {
+  try {
+    parser<Builder> p(in, limits, diagnostic);
+    return p.run();
+  } catch (const parse_failed&) {
+    return {};
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  // The parser's destructor has freed everything it built.
+  out_of_memory(diagnostic);
+  return {};
 }
 
 }  // namespace
@@ -340,19 +502,15 @@ xml_node* parse_document(std::istream& in, parse_diagnostic* diagnostic,
   try {
     // The tree's elements and values go into one arena, which the tree's deletion frees.
     arena_scope arena;
-    parser p(in, limits, diagnostic);
-    return p.run();
-  } catch (const parse_failed&) {
-    return nullptr;
+    return run_parse<tree_builder>(in, diagnostic, limits);
   } catch (const std::bad_alloc&) {
-  } catch (const std::length_error&) {
+    out_of_memory(diagnostic);
+    return nullptr;
   }
-  // The parser's destructor has freed everything it built.
-  if (diagnostic) {
-    *diagnostic = parse_diagnostic{};
-    diagnostic->message = "out of memory";
-  }
-  return nullptr;
+}
+
+std::unique_ptr<packed_document> parse_packed_document(std::istream& in) {
+  return run_parse<packed_builder>(in, nullptr, parse_limits{});
 }
 
 }  // namespace tavex

@@ -5,16 +5,10 @@
 #include <memory>
 
 #include "core/tavex_base.hpp"
-#include "xml/parser.hpp"
 
 namespace tavex {
 
 namespace {
-
-const xml_compound_node* as_compound(const xml_node* node) {
-  return node != nullptr && node->kind() == 2 ? static_cast<const xml_compound_node*>(node)
-                                              : nullptr;
-}
 
 struct object_releaser {
   void operator()(tavex_base* object) const { tavex_base::release(object); }
@@ -48,37 +42,42 @@ element_factory element_factory_registry::lookup(std::string_view name) const {
 // Puts the reader back to a clean state when a read ends, normally or by an exception.
 // While a document is read the reader holds one counted reference on every object it has
 // recorded under a ref number, so that a reading constructor that lets go of a child it
-// read cannot leave the resolution step with a freed object.
+// read cannot leave the resolution step with a freed object. The objects made are laid
+// out in the order they are made.
 class xml_reader::read_scope {
  public:
-  explicit read_scope(xml_reader& reader) : reader_(reader) { reader_.start(); }
+  read_scope(xml_reader& reader, const packed_document* document) : reader_(reader) {
+    reader_.start(document);
+  }
   read_scope(const read_scope&) = delete;
   read_scope& operator=(const read_scope&) = delete;
   ~read_scope() { reader_.finish(); }
 
  private:
   xml_reader& reader_;
+  object_reading_scope objects_;
 };
 
 xml_reader::xml_reader(const element_factory_registry& registry) : registry_(registry) {}
 
-void xml_reader::start() {
+void xml_reader::start(const packed_document* document) {
   frames_.clear();
   object_ids_.clear();
   fixups_.clear();
   leaf_ = nullptr;
-  value_position_ = value_end_ = {};
-  looked_up_node_ = nullptr;
-  looked_up_factory_ = nullptr;
+  value_position_ = value_end_ = nullptr;
+  document_ = document;
+  const std::size_t names = document != nullptr ? document->name_count() : 0;
+  factories_.assign(names, nullptr);
+  known_.assign(names, false);
   holds_recorded_ = true;
 }
 
 void xml_reader::finish() {
   frames_.clear();
   leaf_ = nullptr;
-  value_position_ = value_end_ = {};
-  looked_up_node_ = nullptr;
-  looked_up_factory_ = nullptr;
+  value_position_ = value_end_ = nullptr;
+  document_ = nullptr;
   release_recorded();
 }
 
@@ -89,44 +88,61 @@ void xml_reader::release_recorded() {
 }
 
 tavex_base* xml_reader::read_document(std::istream& in) {
-  std::unique_ptr<xml_node> tree(parse_document(in));
-  read_scope scope(*this);
-  owned_object root(read_root(tree.get()));
-  // The tree is no longer needed: free it before the references are resolved.
-  tree.reset();
+  std::unique_ptr<packed_document> document = parse_packed_document(in);
+  read_scope scope(*this, document.get());
+  owned_object root(read_root(document != nullptr ? document->root() : nullptr));
+  // The document is no longer needed: free it before the references are resolved.
+  document_ = nullptr;
+  document.reset();
   resolve_references();
   return root.release();
 }
 
 tavex_base* xml_reader::read_tree(const xml_node* root_element) {
-  read_scope scope(*this);
-  owned_object root(read_root(root_element));
+  // Read in place: the tree is packed as it stands, its values borrowed.
+  std::unique_ptr<packed_document> document = pack_tree(root_element);
+  read_scope scope(*this, document.get());
+  owned_object root(read_root(document->root()));
   resolve_references();
   return root.release();
 }
 
-tavex_base* xml_reader::read_root(const xml_node* root_element) {
+tavex_base* xml_reader::read_root(const packed_element* root_element) {
   // Only a compound element can be an object; an empty root element reads as a leaf.
-  if (as_compound(root_element) == nullptr) return nullptr;
+  if (root_element == nullptr || root_element->kind != packed_element::compound) return nullptr;
   return create_object(nullptr, root_element);
 }
 
 // ---------------------------------------------------------------------------------------------
 
+const packed_element* xml_reader::child_named(std::string_view name) const {
+  if (frames_.empty()) return nullptr;
+  const packed_element* element = frames_.back().node;
+  if (element->kind != packed_element::compound) return nullptr;
+  // Names are compared by their numbers; a name no element of the document has is none.
+  const std::uint32_t number = document_->find_name(name);
+  if (number == packed_element::no_name) return nullptr;
+  const packed_element* child = element->children();
+  for (const packed_element* end = child + element->count; child != end; ++child) {
+    if (child->name == number) return child;
+  }
+  return nullptr;
+}
+
 void xml_reader::select_leaf(std::string_view name) {
   leaf_ = nullptr;
-  if (frames_.empty()) return;
-  const xml_compound_node* element = as_compound(frames_.back().node);
-  if (element == nullptr) return;
-  for (const xml_node* child : element->children) {
-    if (child == nullptr || child->name != name) continue;
-    // Only the first child of that name counts, whatever its kind.
-    if (child->kind() == 1) {
-      leaf_ = static_cast<const xml_terminal_node*>(child);
-      value_position_ = leaf_->values.begin();
-      value_end_ = leaf_->values.end();
-    }
-    return;
+  // Only the first child of that name counts, whatever its kind.
+  const packed_element* child = child_named(name);
+  if (child == nullptr || child->kind != packed_element::leaf) return;
+  leaf_ = child;
+  value_position_ = child->values();
+  value_end_ = value_position_ + child->count;
+  // A value object for every position, so that each value read stays valid while the leaf
+  // is selected.
+  while (reals_.size() < child->count) {
+    reals_.emplace_back(0.0);
+    integers_.emplace_back(0);
+    strings_.emplace_back(std::string());
   }
 }
 
@@ -140,7 +156,7 @@ bool xml_reader::has_more() {
   element_frame& frame = frames_.back();
   if (!frame.list_selected) return false;
   // Children no factory can read are passed over for good.
-  while (frame.list_position != frame.list_stop && !is_readable(*frame.list_position)) {
+  while (frame.list_position != frame.list_stop && factory_of(*frame.list_position) == nullptr) {
     ++frame.list_position;
   }
   return frame.list_position != frame.list_stop;
@@ -148,47 +164,54 @@ bool xml_reader::has_more() {
 
 const xml_data* xml_reader::next_value() {
   if (leaf_ == nullptr || value_position_ == value_end_) return nullptr;
-  return *value_position_++;
+  const std::size_t position = static_cast<std::size_t>(value_position_ - leaf_->values());
+  const packed_value& v = *value_position_++;
+  switch (v.kind) {
+    case packed_value::real_value:
+      reals_[position].value = v.real;
+      return &reals_[position];
+    case packed_value::integer_value:
+      integers_[position].value = v.integer;
+      return &integers_[position];
+    case packed_value::string_value:
+      strings_[position].value.assign(v.text, v.length);
+      return &strings_[position];
+    default:
+      return v.borrowed;
+  }
 }
 
 void xml_reader::select_list(std::string_view name) {
   leaf_ = nullptr;
   if (frames_.empty()) return;
+  frames_.back().list_selected = false;
+  const packed_element* child = child_named(name);
+  if (child == nullptr || child->kind != packed_element::compound) return;
   element_frame& frame = frames_.back();
-  frame.list_selected = false;
-  const xml_compound_node* element = as_compound(frame.node);
-  if (element == nullptr) return;
-  for (const xml_node* child : element->children) {
-    if (child == nullptr || child->name != name) continue;
-    if (const xml_compound_node* list = as_compound(child)) {
-      frame.list_position = list->children.begin();
-      frame.list_stop = list->children.end();
-      frame.list_selected = true;
-    }
-    return;
-  }
+  frame.list_position = child->children();
+  frame.list_stop = frame.list_position + child->count;
+  frame.list_selected = true;
 }
 
 void xml_reader::end_list() {
   if (!frames_.empty()) frames_.back().list_selected = false;
 }
 
-const xml_node* xml_reader::list_child() {
+const packed_element* xml_reader::list_child() {
   // has_more can be true through a selected leaf; the list itself must have a child left.
   if (!has_more() || frames_.empty()) return nullptr;
   const element_frame& frame = frames_.back();
   if (!frame.list_selected || frame.list_position == frame.list_stop) return nullptr;
-  return *frame.list_position;
+  return frame.list_position;
 }
 
 tavex_base* xml_reader::read_child_object(tavex_base* parent) {
-  const xml_node* child = list_child();
+  const packed_element* child = list_child();
   if (child == nullptr) return nullptr;
-  element_frame& frame = frames_.back();
   // An empty element (a leaf) cannot be an object; stepping past it lets every list loop
   // end, whatever the input holds.
-  ++frame.list_position;
-  if (child->kind() != 2) return nullptr;
+  ++frames_.back().list_position;
+  if (child->kind != packed_element::compound) return nullptr;
 
   const std::int32_t ref = child->ref_number;
   tavex_base* object = create_object(parent, child);
@@ -206,7 +229,7 @@ tavex_base* xml_reader::read_child_object(tavex_base* parent) {
 }
 
 void xml_reader::read_reference(void* target, fixup_function function) {
-  const xml_node* child = list_child();
+  const packed_element* child = list_child();
   if (child == nullptr || child->ref_number == 0) return;
   fixups_.push_back(fixup{target, child->ref_number, function});
   ++frames_.back().list_position;
@@ -214,26 +237,25 @@ void xml_reader::read_reference(void* target, fixup_function function) {
 
 // ---------------------------------------------------------------------------------------------
 
-bool xml_reader::is_readable(const xml_node* element) {
-  if (element == nullptr) return false;
-  // The list walk asks about the same child several times (has_more, then the read);
-  // one lookup serves them all.
-  if (element != looked_up_node_) {
-    looked_up_factory_ = registry_.lookup(element->name);
-    looked_up_node_ = element;
+element_factory xml_reader::factory_of(const packed_element& element) {
+  if (element.name == packed_element::no_name) return nullptr;
+  // Each name is looked up in the registry once per document.
+  if (!known_[element.name]) {
+    factories_[element.name] = registry_.lookup(document_->name(element.name));
+    known_[element.name] = true;
   }
-  return looked_up_factory_ != nullptr;
+  return factories_[element.name];
 }
 
-tavex_base* xml_reader::create_object(tavex_base* parent, const xml_node* element) {
-  if (!is_readable(element)) return nullptr;
-  element_factory factory = looked_up_factory_;
+tavex_base* xml_reader::create_object(tavex_base* parent, const packed_element* element) {
+  element_factory factory = factory_of(*element);
+  if (factory == nullptr) return nullptr;
 
   element_frame frame;
   frame.node = element;
   frames_.push_back(frame);
   struct frame_pop {
-    std::deque<element_frame>& frames;
+    std::vector<element_frame>& frames;
     ~frame_pop() { frames.pop_back(); }
   } pop{frames_};
 

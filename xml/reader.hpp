@@ -3,14 +3,15 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "xml/node.hpp"
+#include "xml/packed_document.hpp"
 
 namespace tavex {
 
@@ -54,6 +55,7 @@ class xml_reader {
   void select_leaf(std::string_view name);
   void clear_leaf();
   bool has_more();
+  // The next value of the selected leaf; it stays valid while that leaf is selected.
   const xml_data* next_value();
   void select_list(std::string_view name);
   void end_list();
@@ -66,9 +68,9 @@ class xml_reader {
     fixup_function function;
   };
   struct element_frame {
-    std::vector<xml_node*>::const_iterator list_position{};
-    std::vector<xml_node*>::const_iterator list_stop{};
-    const xml_node* node = nullptr;
+    const packed_element* list_position = nullptr;
+    const packed_element* list_stop = nullptr;
+    const packed_element* node = nullptr;
     bool list_selected = false;
   };
 
@@ -81,24 +83,34 @@ class xml_reader {
  private:
   class read_scope;
 
-  void start();
+  void start(const packed_document* document);
   void finish();
   void release_recorded();
-  tavex_base* read_root(const xml_node* root_element);
-  const xml_node* list_child();
-  bool is_readable(const xml_node* element);
-  tavex_base* create_object(tavex_base* parent, const xml_node* element);
+  tavex_base* read_root(const packed_element* root_element);
+  const packed_element* child_named(std::string_view name) const;
+  const packed_element* list_child();
+  element_factory factory_of(const packed_element& element);
+  tavex_base* create_object(tavex_base* parent, const packed_element* element);
   void resolve_references();
 
   const element_factory_registry& registry_;
   std::vector<std::pair<std::int32_t, tavex_base*>> object_ids_;
   std::vector<fixup> fixups_;
-  const xml_terminal_node* leaf_ = nullptr;
-  std::deque<element_frame> frames_;
-  std::vector<xml_data*>::const_iterator value_position_{}, value_end_{};
+  const packed_element* leaf_ = nullptr;
+  std::vector<element_frame> frames_;
+  const packed_value* value_position_ = nullptr;
+  const packed_value* value_end_ = nullptr;
   bool holds_recorded_ = false;  // one counted reference per object_ids_ entry
-  const xml_node* looked_up_node_ = nullptr;
-  element_factory looked_up_factory_ = nullptr;
+  const packed_document* document_ = nullptr;
+  // The factory of each name of the document, looked up once: known_ marks the names
+  // looked up so far.
+  std::vector<element_factory> factories_;
+  std::vector<bool> known_;
+  // The values of the selected leaf as value objects, one per position, made as they are
+  // read.
+  std::vector<xml_real_data> reals_;
+  std::vector<xml_integer_data> integers_;
+  std::vector<xml_string_data> strings_;
 };
 
 }  // namespace tavex

@@ -1,0 +1,149 @@
+// The packed document: its name table, and packing an element tree that is already built.
+#include "xml/packed_document.hpp"
+
+#include <cstring>
+
+#include "xml/short_bytes.hpp"
+
+namespace tavex {
+
+namespace {
+
+constexpr const char* empty_text = "";
+
+}  // namespace
+
+packed_document::packed_document() : table_(64, 0) {}
+
+packed_document::~packed_document() = default;
+
+std::size_t packed_document::hash(std::string_view name) {
+  return short_bytes::hash(name.data(), name.size());
+}
+
+bool packed_document::is(std::uint32_t number, std::string_view name) const {
+  const std::string_view kept = names_[number];
+  return kept.size() == name.size() && short_bytes::equal(kept.data(), name.data(), name.size());
+}
+
+std::uint32_t packed_document::find_name(std::string_view name) const {
+  const std::size_t mask = table_.size() - 1;
+  for (std::size_t i = hash(name) & mask;; i = (i + 1) & mask) {
+    const std::uint32_t entry = table_[i];
+    if (entry == 0) return packed_element::no_name;
+    if (is(entry - 1, name)) return entry - 1;
+  }
+}
+
+std::uint32_t packed_document::intern(std::string_view name) {
+  const std::size_t mask = table_.size() - 1;
+  std::size_t i = hash(name) & mask;
+  for (;; i = (i + 1) & mask) {
+    const std::uint32_t entry = table_[i];
+    if (entry == 0) break;
+    if (is(entry - 1, name)) return entry - 1;
+  }
+  const auto number = static_cast<std::uint32_t>(names_.size());
+  names_.emplace_back(keep_text(name), name.size());
+  table_[i] = number + 1;
+  // At most half full, so that every probe ends soon.
+  if (names_.size() * 2 > table_.size()) grow_table();
+  return number;
+}
+
+void packed_document::grow_table() {
+  std::vector<std::uint32_t> grown(table_.size() * 2, 0);
+  const std::size_t mask = grown.size() - 1;
+  for (std::uint32_t number = 0; number < names_.size(); ++number) {
+    std::size_t i = hash(names_[number]) & mask;
+    while (grown[i] != 0) i = (i + 1) & mask;
+    grown[i] = number + 1;
+  }
+  table_.swap(grown);
+}
+
+const char* packed_document::keep_text(std::string_view text) {
+  if (text.empty()) return empty_text;
+  auto* copy = static_cast<char*>(arena_.allocate_bytes(text.size()));
+  std::memcpy(copy, text.data(), text.size());
+  return copy;
+}
+
+const xml_data* packed_document::keep_string_value(std::string_view text) {
+  owned_.reserve(owned_.size() + 1);
+  owned_.push_back(std::make_unique<xml_string_data>(std::string(text)));
+  return owned_.back().get();
+}
+
+void packed_document::set_root(const packed_element& root) {
+  root_ = keep_array(&root, 1);
+}
+
+std::unique_ptr<packed_document> pack_tree(const xml_node* root) {
+  auto document = std::make_unique<packed_document>();
+  if (root == nullptr) return document;
+  // Depth first without recursion, however deep the tree: an element is packed once all
+  // its children are, which then stand at the top of `done`.
+  struct open {
+    const xml_compound_node* node;
+    std::size_t next;   // child to pack next
+    std::size_t first;  // where its packed children begin in `done`
+  };
+  std::vector<open> stack;
+  std::vector<packed_element> done;
+  std::vector<packed_value> values;
+  auto leaf_or_none = [&](const xml_node* node) {
+    packed_element e{};
+    if (node == nullptr) {
+      e.name = packed_element::no_name;
+      e.kind = packed_element::none;
+      return e;
+    }
+    e.name = document->intern(node->name);
+    e.ref_number = node->ref_number;
+    // An element of neither kind is found by its name but read as neither.
+    e.kind = node->kind() == 1 ? packed_element::leaf : packed_element::none;
+    if (node->kind() == 1) {
+      const auto& held = static_cast<const xml_terminal_node*>(node)->values;
+      values.clear();
+      for (const xml_data* v : held) {
+        packed_value p{};
+        p.kind = packed_value::borrowed_value;
+        p.borrowed = v;
+        values.push_back(p);
+      }
+      e.items = document->keep_array(values.data(), values.size());
+      e.count = static_cast<std::uint32_t>(values.size());
+    }
+    return e;
+  };
+  auto visit = [&](const xml_node* node) {
+    if (node != nullptr && node->kind() == 2) {
+      stack.push_back({static_cast<const xml_compound_node*>(node), 0, done.size()});
+    } else {
+      done.push_back(leaf_or_none(node));
+    }
+  };
+  visit(root);
+  while (!stack.empty()) {
+    open& top = stack.back();
+    if (top.next < top.node->children.size()) {
+      const xml_node* child = top.node->children[top.next++];
+      visit(child);
+      continue;
+    }
+    packed_element e{};
+    e.name = document->intern(top.node->name);
+    e.ref_number = top.node->ref_number;
+    e.kind = packed_element::compound;
+    e.count = static_cast<std::uint32_t>(done.size() - top.first);
+    e.items = document->keep_array(done.data() + top.first, e.count);
+    done.resize(top.first);
+    done.push_back(e);
+    stack.pop_back();
+  }
+  document->set_root(done.back());
+  return document;
+}
+
+}  // namespace tavex
