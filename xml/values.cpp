@@ -118,6 +118,54 @@ bool plain_decimal_value(std::string_view text, double& value) {
 #endif
 }
 
+// For a positive finite value that is the double nearest to a decimal of six significant
+// digits (as every real read back from a written file is): those digits and the decimal
+// exponent of the first. Any other decimal of six digits lies a unit in the sixth digit
+// away, far more than the value's own rounding, so these are exactly the digits the
+// general notation with six significant digits prints. False for any other value (and
+// where arithmetic is not done in double precision itself), which then takes the general
+// conversion.
+bool six_digit_decimal(double value, std::uint32_t& digits, int& exponent) {
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
+  static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const int binary = static_cast<int>((bits >> 52) & 0x7ff);
+  if (binary == 0 || binary == 0x7ff) return false;  // subnormal, or not finite
+  // log10(2) times the binary exponent, rounded down (78913 / 2^18 is log10(2) closely
+  // enough for every exponent there is): the decimal exponent, or one below it.
+  int e = ((binary - 1023) * 78913) >> 18;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int scale = 5 - e;
+    if (scale < -22 || scale > 22) return false;
+    const double scaled = scale >= 0 ? value * powers[scale] : value / powers[-scale];
+    if (scaled < 99999.5) {
+      --e;
+      continue;
+    }
+    if (scaled >= 999999.5) {
+      ++e;
+      continue;
+    }
+    const double rounded = static_cast<double>(static_cast<std::int64_t>(scaled + 0.5));
+    // The decimal converts back to the value itself: one exact operation, rounded once.
+    const double back = scale >= 0 ? rounded / powers[scale] : rounded * powers[-scale];
+    if (back != value) return false;
+    digits = static_cast<std::uint32_t>(rounded);
+    exponent = e;
+    return true;
+  }
+  return false;
+#else
+  (void)value;
+  (void)digits;
+  (void)exponent;
+  return false;
+#endif
+}
+
 }  // namespace
 
 // --- number conversions ---------------------------------------------------------------
@@ -207,22 +255,79 @@ double parse_real(std::string_view text) {
   return negative ? -value : value;
 }
 
-void append_real(std::string& out, double value) {
+char* format_real(char* out, double value) {
   if (std::isinf(value)) {
     // The stream would print "inf", which reads back as a bare word; 1e999 reads back as
     // the same infinity.
-    out.append(value < 0 ? "-1e999" : "1e999");
-    return;
+    const std::string_view text = value < 0 ? "-1e999" : "1e999";
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
   }
   if (std::isnan(value)) {
     // No text of the file's syntax reads back as NaN. The writer refuses NaN before it
     // gets here; printing "nan" makes any other caller's mistake visible in the text.
-    out.append("nan");
-    return;
+    std::memcpy(out, "nan", 3);
+    return out + 3;
   }
+  if (value == 0) {
+    // As the stream prints them, negative zero keeping its sign.
+    if (std::signbit(value)) *out++ = '-';
+    *out++ = '0';
+    return out;
+  }
+  std::uint32_t digits;
+  int exponent;
+  if (!six_digit_decimal(std::fabs(value), digits, exponent)) {
+    return std::to_chars(out, out + 32, value, std::chars_format::general, 6).ptr;
+  }
+  // The general notation with six significant digits, as the stream writes it: trailing
+  // zeros dropped, the exponent form below 1e-4 and from 1e6 on.
+  if (std::signbit(value)) *out++ = '-';
+  // The six digits two at a time.
+  static constexpr char pairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  // The digits are copied in fixed-size moves; the output has room for 32 bytes, and
+  // what a move writes beyond the text is overwritten or left past its end.
+  char d[16] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
+  const std::uint32_t high = digits / 10000, low = digits % 10000;
+  std::memcpy(d, pairs + 2 * high, 2);
+  std::memcpy(d + 2, pairs + 2 * (low / 100), 2);
+  std::memcpy(d + 4, pairs + 2 * (low % 100), 2);
+  int kept = 6;
+  while (kept > 1 && d[kept - 1] == '0') --kept;
+  if (exponent < -4 || exponent >= 6) {
+    out[0] = d[0];
+    out[1] = '.';
+    std::memcpy(out + 2, d + 1, 5);
+    out += kept > 1 ? kept + 1 : 1;
+    *out++ = 'e';
+    *out++ = exponent < 0 ? '-' : '+';
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude >= 100) *out++ = static_cast<char>('0' + magnitude / 100);
+    *out++ = static_cast<char>('0' + magnitude / 10 % 10);
+    *out++ = static_cast<char>('0' + magnitude % 10);
+    return out;
+  }
+  if (exponent >= 0) {
+    // The whole part (trailing zeros are digits here), then the rest after a full stop.
+    const int whole = exponent + 1;
+    std::memcpy(out, d, 6);
+    if (kept <= whole) return out + whole;
+    out[whole] = '.';
+    std::memcpy(out + whole + 1, d + whole, 6);
+    return out + kept + 1;
+  }
+  std::memcpy(out, "0.0000", 6);
+  out += 1 - exponent;  // "0." and the zeros before the first digit
+  std::memcpy(out, d, 6);
+  return out + kept;
+}
+
+void append_real(std::string& out, double value) {
   char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-  out.append(buffer, result.ptr);
+  out.append(buffer, format_real(buffer, value));
 }
 
 void append_quoted(std::string& out, std::string_view text) {

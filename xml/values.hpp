@@ -78,6 +78,8 @@ double parse_real(std::string_view text);
 // Appends a real in the general six-significant-digit form; infinity as 1e999. NaN has no
 // form that reads back and appears as "nan" (the writer refuses NaN before printing).
 void append_real(std::string& out, double value);
+// The same text written at `out`, which has room for 32 bytes; the end of the text.
+char* format_real(char* out, double value);
 // Appends a string value's quoted form, escaping only what would not read back.
 void append_quoted(std::string& out, std::string_view text);
 

@@ -269,6 +269,19 @@ TEST(RealText, MatchesTheDefaultStreamOverRandomDoubles) {
     // And numbers near the switch between the notations.
     values.push_back(std::ldexp(static_cast<double>(bits >> 11), -53) *
                      std::pow(10.0, static_cast<int>(bits % 16) - 8));
+    // And the values a written file holds: six significant digits or fewer, read back, of
+    // every magnitude the exact conversion reaches and beyond.
+    char six[32];
+    std::snprintf(six, sizeof six, "%.*g", static_cast<int>(1 + bits % 6),
+                  (bits & 1 ? -1.0 : 1.0) * std::ldexp(static_cast<double>(bits >> 11), -53) *
+                      std::pow(10.0, static_cast<int>((bits >> 3) % 50) - 25));
+    values.push_back(std::strtod(six, nullptr));
+  }
+  for (int e = -30; e <= 30; ++e) {
+    for (const char* digits : {"1", "9.99999", "9.999995", "1.00001", "5", "123456"}) {
+      values.push_back(
+          std::strtod((std::string(digits) + "e" + std::to_string(e)).c_str(), nullptr));
+    }
   }
   std::ostringstream stream;
   for (double v : values) {
