@@ -94,23 +94,23 @@ void read_object_slot(xml_reader& reader, std::string_view name, tavex_base* own
   replace_owned(owner, slot, child != nullptr ? child : make_default(owner));
 }
 
+// The values go straight into the text: no value object is made for them.
 void write_text_leaf(xml_writer& writer, std::string_view name, const std::string& field) {
-  int counter = 0;
   writer.begin_leaf(name);
-  writer.add_value(new_string_value(counter, field));
+  writer.add_string(field);
   writer.end_leaf();
 }
 
 void write_real_leaf(xml_writer& writer, std::string_view name, double field) {
   writer.begin_leaf(name);
-  writer.add_value(new_real_value(field));
+  writer.add_real(field);
   writer.end_leaf();
 }
 
 void write_real_array_leaf(xml_writer& writer, std::string_view name,
                            std::span<const double> field) {
   writer.begin_leaf(name);
-  for (double element : field) writer.add_value(new_real_value(element));
+  for (double element : field) writer.add_real(element);
   writer.end_leaf();
 }
 

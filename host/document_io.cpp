@@ -51,10 +51,9 @@ void write_document_file(const tavex_base* root, const char* path, const char* d
   if (const char* problem = doctype_problem(doctype_name, doctype_word, doctype_literal)) {
     cannot_write(path, problem);
   }
-  std::string text;
+  xml_writer writer;
   try {
-    xml_writer writer;
-    text = writer.document_text(root, 2, doctype_name, doctype_word, doctype_literal);
+    writer.prepare_document(root, 2, doctype_name, doctype_word, doctype_literal);
   } catch (const std::domain_error& e) {
     // A value the file cannot hold (NaN).
     cannot_write(path, e.what());
@@ -64,13 +63,15 @@ void write_document_file(const tavex_base* root, const char* path, const char* d
   }
 
   // The model bounds the nesting it writes; this makes sure of the parser's own limit
-  // whatever the layout of the classes.
-  const document_nesting nesting = measure_nesting(text);
-  if (nesting.stack_need > parser_stack_entries) {
-    cannot_write(path, "the document would nest " + std::to_string(nesting.elements) +
+  // whatever the layout of the classes, counted as measure_nesting counts the text.
+  if (writer.parser_stack_need() > parser_stack_entries) {
+    cannot_write(path, "the document would nest " + std::to_string(writer.deepest_nesting()) +
                            " elements deep, too deep to be read back");
   }
 
+  const text_source text = [&writer](char* out, std::size_t room) {
+    return writer.read_text(out, room);
+  };
   if (const int error = replace_file(path, text, files); error != 0) {
     cannot_write(path, std::strerror(error));
   }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #ifdef _WIN32
@@ -141,6 +142,18 @@ int write_all(file_system& files, int file, std::string_view text) {
   return 0;
 }
 
+// Writes what the source gives, a large part at a time.
+int write_all(file_system& files, int file, const text_source& text) {
+  std::vector<char> buffer(std::size_t{1} << 20);
+  for (;;) {
+    const std::size_t size = text(buffer.data(), buffer.size());
+    if (size == 0) return 0;
+    if (const int error = write_all(files, file, std::string_view(buffer.data(), size))) {
+      return error;
+    }
+  }
+}
+
 // A name beside the target that no other writer uses: hidden, with the process id and a
 // counter of this process.
 std::string temporary_name(const std::string& target, unsigned attempt) {
@@ -153,7 +166,8 @@ std::string temporary_name(const std::string& target, unsigned attempt) {
   return folder + "." + base + suffix;
 }
 
-int write_directly(const target_info& target, std::string_view text, file_system& files) {
+template <class Text>
+int write_directly(const target_info& target, const Text& text, file_system& files) {
   const int file = files.open_existing(target.path);
   if (file < 0) return failure();
   int error = write_all(files, file, text);
@@ -168,7 +182,10 @@ file_system& system_files() {
   return files;
 }
 
-int replace_file(const std::string& path, std::string_view text, file_system& files) {
+namespace {
+
+template <class Text>
+int replace_with(const std::string& path, const Text& text, file_system& files) {
   errno = 0;
   const target_info target = files.inspect(path);
   if (target.kind == target_kind::other) return write_directly(target, text, files);
@@ -192,6 +209,16 @@ int replace_file(const std::string& path, std::string_view text, file_system& fi
     return error;
   }
   return 0;
+}
+
+}  // namespace
+
+int replace_file(const std::string& path, std::string_view text, file_system& files) {
+  return replace_with(path, text, files);
+}
+
+int replace_file(const std::string& path, const text_source& text, file_system& files) {
+  return replace_with(path, text, files);
 }
 
 }  // namespace tavex

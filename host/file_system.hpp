@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -44,5 +45,10 @@ file_system& system_files();
 // on failure the temporary file is removed and the old file is left as it was. Anything
 // else (a terminal, a pipe, a device) is written directly. 0, or the errno of the failure.
 int replace_file(const std::string& path, std::string_view text, file_system& files);
+// A text read out in parts: fills up to `room` bytes at `out` and says how many; 0 at the
+// end.
+using text_source = std::function<std::size_t(char* out, std::size_t room)>;
+// The same for a text read out from a source.
+int replace_file(const std::string& path, const text_source& text, file_system& files);
 
 }  // namespace tavex

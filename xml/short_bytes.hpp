@@ -42,6 +42,23 @@ inline bool equal(const char* a, const char* b, std::size_t n) {
   return true;
 }
 
+// Copies n bytes from src to dst (not overlapping), short ones a word at a time.
+inline void copy(char* dst, const char* src, std::size_t n) {
+  if (n > 16) {
+    std::memcpy(dst, src, n);
+  } else if (n >= 8) {
+    const std::uint64_t head = load8(src), tail = load8(src + n - 8);
+    std::memcpy(dst, &head, 8);
+    std::memcpy(dst + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    const std::uint32_t head = load4(src), tail = load4(src + n - 4);
+    std::memcpy(dst, &head, 4);
+    std::memcpy(dst + n - 4, &tail, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) dst[i] = src[i];
+  }
+}
+
 // A hash of the length and the first and last eight bytes.
 inline std::size_t hash(const char* p, std::size_t n) {
   const std::uint64_t head = word(p, n < 8 ? n : 8);

@@ -1,11 +1,21 @@
-// Writing model objects: building the element tree, numbering shared objects and printing
-// the document.
+// Writing model objects: the text of each element is written as the objects write
+// themselves, straight into large blocks of memory, in the form the element tree prints
+// (so the bytes are those the tree would print). Only the ref numbers cannot be known yet:
+// the writer notes where each element that may carry one begins, and which object it
+// stands for. Once the whole document is written, the objects both written in full and
+// referred to are numbered in the order of their addresses (a sort of the notes), and the
+// document is delivered as the text between those places with the attributes in between.
 #include "xml/writer.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
+#include <typeinfo>
+#include <utility>
 
 #include "core/tavex_base.hpp"
 
@@ -35,58 +45,160 @@ void check_doctype_part(const char* part, const char* what) {
   }
 }
 
-// Rough size of the printed text, so the document is built in one allocation as a rule.
-constexpr std::size_t text_per_element = 8;
-constexpr std::size_t text_per_level = 4;
-constexpr std::size_t text_per_value = 12;
+constexpr std::size_t first_text_block = std::size_t{64} << 10;
+constexpr std::size_t largest_text_block = std::size_t{4} << 20;
+constexpr std::string_view spaces =
+    "                                                                "
+    "                                                                ";
 
 }  // namespace
 
-// Frees the tree and the writer's tables when a document is done, also on an exception.
+struct xml_writer::open_element {
+  const char* name;  // in the text, where its start tag has it
+  std::size_t name_size;
+  std::size_t serial;
+  std::size_t base;    // parser stack entries below its start tag
+  std::uint32_t site;  // 1 + its index in sites_, or 0 when it can carry no number
+  bool has_child;      // in the text: its line end after '>' is written
+  bool counted_child;  // for the parser's stack: a child is complete
+};
+
+struct xml_writer::ref_site {
+  std::uint64_t offset;          // in the text: right after the element's name
+  std::int32_t number = 0;       // 0: no attribute
+  std::uint32_t empty_base = 0;  // 1 + stack entries below it, for an element left empty
+};
+
+struct xml_writer::shared_use {
+  const tavex_base* object;
+  std::uint32_t site;
+  bool definition;
+};
+
+// Starts every document clean; when one fails, nothing of it stays.
 class xml_writer::document_scope {
  public:
-  explicit document_scope(xml_writer& writer) : writer_(writer) { writer_.reset(); }
+  document_scope(xml_writer& writer, int indent) : writer_(writer) {
+    writer_.start_document(indent);
+  }
   document_scope(const document_scope&) = delete;
   document_scope& operator=(const document_scope&) = delete;
-  ~document_scope() { writer_.reset(); }
+  ~document_scope() {
+    if (!done_) writer_.reset();
+  }
+  void done() { done_ = true; }
 
  private:
   xml_writer& writer_;
+  bool done_ = false;
 };
+
+xml_writer::xml_writer() {
+  reset();
+}
 
 xml_writer::~xml_writer() = default;
 
 void xml_writer::reset() {
-  open_elements_.clear();
-  id_table_.clear();
-  open_leaf_.reset();
-  last_closed_ = nullptr;
-  root_.reset();
-  text_estimate_ = 0;
+  text_memory_ = std::make_unique<block_arena>();
+  blocks_.clear();
+  block_ = cursor_ = limit_ = nullptr;
+  written_before_ = 0;
+  next_block_ = first_text_block;
+  indent_ = 0;
+  open_.clear();
+  has_root_ = false;
+  leaf_open_ = false;
+  leaf_values_ = 0;
+  serial_ = 0;
+  sites_.clear();
+  uses_.clear();
+  read_block_ = read_within_ = 0;
+  read_at_ = 0;
+  read_site_ = 0;
+  attribute_size_ = attribute_read_ = 0;
+  entries_ = 1;
+  deepest_ = 0;
+  most_entries_ = 0;
+}
+
+void xml_writer::start_document(int indent) {
+  reset();
+  indent_ = indent;
+}
+
+void xml_writer::put_in_new_block(const char* data, std::size_t size) {
+  if (block_ != nullptr) {
+    blocks_.push_back({block_, static_cast<std::size_t>(cursor_ - block_)});
+    written_before_ += static_cast<std::size_t>(cursor_ - block_);
+  }
+  const std::size_t wanted = std::max(next_block_, size);
+  block_ = cursor_ = static_cast<char*>(text_memory_->allocate_bytes(wanted));
+  limit_ = block_ + wanted;
+  next_block_ = std::min(next_block_ * 2, largest_text_block);
+  std::memcpy(cursor_, data, size);
+  cursor_ += size;
+}
+
+void xml_writer::put_indentation(std::size_t depth) {
+  if (depth == 0 || indent_ <= 0) return;
+  std::size_t n = depth * static_cast<std::size_t>(indent_);
+  // Sixteen spaces at a time, the last store running past the indentation into room that
+  // the text after it overwrites.
+  if (static_cast<std::size_t>(limit_ - cursor_) >= n + 16) {
+    char* end = cursor_ + n;
+    for (char* p = cursor_; p < end; p += 16) std::memcpy(p, spaces.data(), 16);
+    cursor_ = end;
+    return;
+  }
+  while (n > 0) {
+    const std::size_t part = std::min(n, spaces.size());
+    put(spaces.data(), part);
+    n -= part;
+  }
 }
 
 void xml_writer::require_no_open_leaf(const char* operation) const {
-  if (open_leaf_ != nullptr) {
-    throw std::logic_error(std::string(operation) + " while the leaf " + quoted(open_leaf_->name) +
+  if (leaf_open_) {
+    throw std::logic_error(std::string(operation) + " while the leaf " + quoted(leaf_name()) +
                            " is open");
   }
 }
 
-void xml_writer::count_element(std::string_view name) {
-  text_estimate_ += 2 * name.size() + text_per_element + text_per_level * open_elements_.size();
+// The element about to begin is a child of the innermost open one: that one's line end.
+void xml_writer::child_begins() {
+  if (open_.empty()) return;
+  open_element& parent = open_.back();
+  if (!parent.has_child) {
+    parent.has_child = true;
+    put('\n');
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
 
 void xml_writer::begin_leaf(std::string_view name) {
   require_no_open_leaf("begin_leaf");
-  open_leaf_ = std::make_unique<xml_terminal_node>(std::string(name), 0);
-  count_element(name);
+  child_begins();
+  put_indentation(open_.size());
+  put('<');
+  put(name);
+  // The text holds the name in one piece, right before the cursor.
+  leaf_name_ = cursor_ - name.size();
+  leaf_name_size_ = name.size();
+  put('>');
+  leaf_open_ = true;
+  leaf_values_ = 0;
+}
+
+void xml_writer::value_begins() {
+  if (!leaf_open_) throw std::logic_error("add_value with no open leaf");
+  if (leaf_values_++ != 0) put(',');
 }
 
 void xml_writer::add_value(xml_data* value) {
   std::unique_ptr<xml_data> owned(value);
-  if (open_leaf_ == nullptr) throw std::logic_error("add_value with no open leaf");
+  if (!leaf_open_) throw std::logic_error("add_value with no open leaf");
   if (value == nullptr) {
     // The value helpers give null only when memory ran out; a document missing the value
     // would be reported as written.
@@ -95,66 +207,132 @@ void xml_writer::add_value(xml_data* value) {
   if (value->kind() == 2) {
     // A NaN has no text form that reads back.
     const auto* real = dynamic_cast<const xml_real_data*>(value);
-    if (real != nullptr && std::isnan(real->value)) {
-      throw std::domain_error("cannot write NaN in element " + quoted(open_leaf_->name));
+    if (real != nullptr) {
+      add_real(real->value);
+      return;
     }
   }
-  open_leaf_->values.push_back(value);
-  owned.release();
-  text_estimate_ += text_per_value;
+  value_begins();
+  scratch_.clear();
+  value->append_to(scratch_);
+  put(scratch_);
+}
+
+void xml_writer::add_real(double value) {
+  if (!leaf_open_) throw std::logic_error("add_value with no open leaf");
+  // A NaN has no text form that reads back.
+  if (std::isnan(value))
+    throw std::domain_error("cannot write NaN in element " + quoted(leaf_name()));
+  value_begins();
+  char text[32];
+  put(text, static_cast<std::size_t>(format_real(text, value) - text));
+}
+
+void xml_writer::add_string(std::string_view text) {
+  value_begins();
+  // Without a backslash or a double quote the text reads back as it stands.
+  if (std::none_of(text.begin(), text.end(), [](char c) { return c == '\\' || c == '"'; })) {
+    put('"');
+    put(text);
+    put('"');
+    return;
+  }
+  scratch_.clear();
+  append_quoted(scratch_, text);
+  put(scratch_);
 }
 
 void xml_writer::end_leaf() {
-  if (open_leaf_ == nullptr) throw std::logic_error("end_leaf with no open leaf");
-  if (open_elements_.empty()) {
-    throw std::logic_error("end_leaf of " + quoted(open_leaf_->name) +
-                           " with no open compound element");
+  if (!leaf_open_) throw std::logic_error("end_leaf with no open leaf");
+  const std::string_view name = leaf_name();
+  if (open_.empty()) {
+    throw std::logic_error("end_leaf of " + quoted(name) + " with no open compound element");
   }
-  open_elements_.back()->children.push_back(open_leaf_.get());
-  open_leaf_.release();
+  put("</");
+  put(name);
+  put(">\n");
+  // For the parser's stack: the leaf's start tag entry, and its value list when it has one.
+  deepest_ = std::max(deepest_, open_.size() + 1);
+  most_entries_ = std::max(most_entries_, entries_ + (leaf_values_ != 0 ? 5 : 4));
+  open_element& parent = open_.back();
+  if (!parent.counted_child) {
+    parent.counted_child = true;
+    ++entries_;
+  }
+  leaf_open_ = false;
 }
 
 void xml_writer::begin_element(std::string_view name) {
   require_no_open_leaf("begin_element");
-  attach_and_push(std::make_unique<xml_compound_node>(std::string(name), 0));
+  open_compound(name, false, nullptr, false);
 }
 
 void xml_writer::end_element() {
   require_no_open_leaf("end_element");
-  if (open_elements_.empty()) throw std::logic_error("end_element with no open element");
-  last_closed_ = open_elements_.back();
-  open_elements_.pop_back();
+  if (open_.empty()) throw std::logic_error("end_element with no open element");
+  close_compound();
 }
 
-void xml_writer::attach_and_push(std::unique_ptr<xml_compound_node> element) {
-  xml_compound_node* raw = element.get();
-  count_element(raw->name);
-  if (open_elements_.empty()) {
-    // The one element without a parent: the root of the tree, which the writer owns.
-    // A second one would have to free the first, and with it elements still referred to.
-    if (root_ != nullptr) throw std::logic_error("a second top-level element " + quoted(raw->name));
-    root_ = std::move(element);
+void xml_writer::open_compound(std::string_view name, bool shareable, const tavex_base* object,
+                               bool definition) {
+  if (open_.empty()) {
+    // The one element without a parent, the document's root. A second one would have no
+    // place in the document.
+    if (has_root_) throw std::logic_error("a second top-level element " + quoted(name));
+    has_root_ = true;
   } else {
-    open_elements_.back()->children.push_back(raw);
-    element.release();
+    child_begins();
   }
-  open_elements_.push_back(raw);
+  put_indentation(open_.size());
+  put('<');
+  put(name);
+  const char* kept_name = cursor_ - name.size();
+  std::uint32_t site = 0;
+  if (shareable) {
+    sites_.push_back({offset()});
+    site = static_cast<std::uint32_t>(sites_.size());
+    uses_.push_back({object, site - 1, definition});
+  }
+  put('>');
+  open_.push_back({kept_name, name.size(), serial_++, entries_, site, false, false});
+  ++entries_;
+  deepest_ = std::max(deepest_, open_.size());
+}
+
+void xml_writer::close_compound() {
+  const open_element e = open_.back();
+  if (e.has_child) put_indentation(open_.size() - 1);
+  put("</");
+  put(e.name, e.name_size);
+  put(">\n");
+  // For the parser's stack: an element with a child takes five entries for its tags, an
+  // empty one four, or five when its start tag carries a number, which is known only once
+  // the document is numbered.
+  if (e.counted_child) {
+    most_entries_ = std::max(most_entries_, e.base + 5);
+  } else if (e.site != 0) {
+    sites_[e.site - 1].empty_base = static_cast<std::uint32_t>(e.base + 1);
+  } else {
+    most_entries_ = std::max(most_entries_, e.base + 4);
+  }
+  entries_ -= e.counted_child ? 2 : 1;
+  open_.pop_back();
+  if (!open_.empty() && !open_.back().counted_child) {
+    open_.back().counted_child = true;
+    ++entries_;
+  }
 }
 
 void xml_writer::write_object(const tavex_base* object) {
   if (object == nullptr) throw std::logic_error("write_object of a null object");
   require_no_open_leaf("write_object");
   const char* name = element_name_of(object);
-  attach_and_push(std::make_unique<xml_compound_node>(name, 0));
-  xml_compound_node* element = open_elements_.back();
   // Only an object held more than once can be referred to as well.
-  if (object->refcount > 1) {
-    id_entry& entry = id_table_[object];
-    if (entry.definition == nullptr) entry.definition = element;
-  }
-  const std::size_t depth = open_elements_.size();
+  open_compound(name, object->refcount > 1, object, true);
+  const std::size_t depth = open_.size();
+  const std::size_t serial = open_.back().serial;
   object->write(*this);
-  if (open_elements_.size() != depth || open_elements_.back() != element) {
+  if (open_.size() != depth || open_.back().serial != serial) {
     throw std::logic_error("the elements written by " + quoted(name) + " do not nest");
   }
   end_element();
@@ -163,27 +341,172 @@ void xml_writer::write_object(const tavex_base* object) {
 void xml_writer::write_reference(const tavex_base* object) {
   require_no_open_leaf("write_reference");
   // A null reference is written as the base class's element, which no factory reads.
-  const char* name = object != nullptr ? element_name_of(object) : "tavex_base";
-  attach_and_push(std::make_unique<xml_compound_node>(name, 0));
-  if (object != nullptr) id_table_[object].referrers.push_back(open_elements_.back());
+  open_compound(object != nullptr ? element_name_of(object) : "tavex_base", object != nullptr,
+                object, false);
   end_element();
 }
 
 // ---------------------------------------------------------------------------------------------
 
+// Orders the notes by object address, keeping text order among the notes of one object: a
+// radix sort eleven bits at a time from the lowest, over the bits in which the addresses
+// differ. It costs a few passes over the notes, however many there are.
+std::vector<xml_writer::shared_use> xml_writer::sorted_uses() const {
+  const std::size_t n = uses_.size();
+  constexpr int bits = 11, digits = (64 + bits - 1) / bits;
+  constexpr std::size_t buckets = std::size_t{1} << bits;
+  std::uintptr_t all_or = 0, all_and = ~std::uintptr_t{0};
+  uses_.each([&](const shared_use& use) {
+    const auto key = reinterpret_cast<std::uintptr_t>(use.object);
+    all_or |= key;
+    all_and &= key;
+  });
+  const std::uintptr_t varying = all_or ^ all_and;  // the bits in which addresses differ
+  std::vector<shared_use> sorted(n), other;
+  bool first = true;
+  std::vector<std::size_t> count(buckets);
+  for (int digit = 0; digit < digits; ++digit) {
+    const int shift = digit * bits;
+    if (n < 2 || ((varying >> shift) & (buckets - 1)) == 0) continue;
+    auto bucket = [shift](const shared_use& use) {
+      return (reinterpret_cast<std::uintptr_t>(use.object) >> shift) & (buckets - 1);
+    };
+    std::fill(count.begin(), count.end(), 0);
+    std::size_t start = 0;
+    if (first) {
+      // The first pass reads the notes where they were made.
+      uses_.each([&](const shared_use& use) { ++count[bucket(use)]; });
+      for (std::size_t& c : count) start += std::exchange(c, start);
+      uses_.each([&](const shared_use& use) { sorted[count[bucket(use)]++] = use; });
+      first = false;
+      continue;
+    }
+    other.resize(n);
+    for (const shared_use& use : sorted) ++count[bucket(use)];
+    for (std::size_t& c : count) start += std::exchange(c, start);
+    for (const shared_use& use : sorted) other[count[bucket(use)]++] = use;
+    sorted.swap(other);
+  }
+  if (first) {
+    std::size_t i = 0;
+    uses_.each([&](const shared_use& use) { sorted[i++] = use; });
+  }
+  return sorted;
+}
+
 void xml_writer::number_shared_objects() {
-  // In the order of the objects' addresses, as the table is ordered.
+  // By object, in the order of their addresses, and for each object in text order.
+  const std::vector<shared_use> uses = sorted_uses();
   std::int32_t counter = 0;
-  for (auto& [object, entry] : id_table_) {
-    if (entry.definition == nullptr || entry.referrers.empty()) continue;
-    ++counter;
-    entry.definition->ref_number = counter;
-    for (xml_compound_node* referrer : entry.referrers) referrer->ref_number = counter;
+  for (std::size_t i = 0; i < uses.size();) {
+    std::size_t end = i;
+    std::size_t definition = uses.size();
+    bool referred = false;
+    for (; end < uses.size() && uses[end].object == uses[i].object; ++end) {
+      if (uses[end].definition) {
+        if (definition == uses.size()) definition = end;
+      } else {
+        referred = true;
+      }
+    }
+    // Numbered: written in full (the first full element carries the number) and referred to.
+    if (definition != uses.size() && referred) {
+      ++counter;
+      for (std::size_t k = i; k < end; ++k) {
+        if (!uses[k].definition || k == definition) sites_[uses[k].site].number = counter;
+      }
+    }
+    i = end;
   }
 }
 
-std::string xml_writer::document_text(const tavex_base* root, int indent, const char* doctype_name,
-                                      const char* doctype_word, const char* doctype_literal) {
+std::size_t xml_writer::parser_stack_need() const {
+  std::size_t need = most_entries_;
+  sites_.each([&](const ref_site& site) {
+    if (site.empty_base != 0) {
+      need = std::max<std::size_t>(need, site.empty_base - 1 + (site.number != 0 ? 5 : 4));
+    }
+  });
+  return need;
+}
+
+// The last block joins the full ones, so that reading out sees one list.
+void xml_writer::close_text() {
+  if (block_ != nullptr) {
+    blocks_.push_back({block_, static_cast<std::size_t>(cursor_ - block_)});
+    written_before_ += static_cast<std::size_t>(cursor_ - block_);
+  }
+  block_ = cursor_ = limit_ = nullptr;
+}
+
+namespace {
+
+// ` ref = "N"`, at `out` (room for 24 bytes); its length.
+std::size_t attribute_text(char* out, std::int32_t number) {
+  constexpr std::string_view head = " ref = \"";
+  std::memcpy(out, head.data(), head.size());
+  char* end = std::to_chars(out + head.size(), out + 22, number).ptr;
+  *end++ = '"';
+  return static_cast<std::size_t>(end - out);
+}
+
+}  // namespace
+
+std::uint64_t xml_writer::text_size() const {
+  std::uint64_t size = written_before_;
+  char attribute[24];
+  sites_.each([&](const ref_site& site) {
+    if (site.number != 0) size += attribute_text(attribute, site.number);
+  });
+  return size;
+}
+
+std::size_t xml_writer::read_text(char* out, std::size_t room) {
+  std::size_t done = 0;
+  // Where the text runs to before the next attribute (or its end).
+  auto next_stop = [this] {
+    while (read_site_ < sites_.size() && sites_[read_site_].number == 0) ++read_site_;
+    return read_site_ < sites_.size() ? sites_[read_site_].offset : written_before_;
+  };
+  std::uint64_t stop = next_stop();
+  while (done < room) {
+    if (attribute_read_ < attribute_size_) {
+      const std::size_t part = std::min(room - done, attribute_size_ - attribute_read_);
+      std::memcpy(out + done, attribute_ + attribute_read_, part);
+      attribute_read_ += part;
+      done += part;
+      continue;
+    }
+    if (read_at_ == stop) {
+      if (read_site_ == sites_.size()) break;
+      const std::int32_t number = sites_[read_site_++].number;
+      if (room - done >= sizeof attribute_) {
+        done += attribute_text(out + done, number);
+      } else {
+        attribute_size_ = attribute_text(attribute_, number);
+        attribute_read_ = 0;
+      }
+      stop = next_stop();
+      continue;
+    }
+    const text_block& b = blocks_[read_block_];
+    std::size_t part = b.size - read_within_;
+    if (stop - read_at_ < part) part = static_cast<std::size_t>(stop - read_at_);
+    if (room - done < part) part = room - done;
+    std::memcpy(out + done, b.data + read_within_, part);
+    done += part;
+    read_at_ += part;
+    read_within_ += part;
+    if (read_within_ == b.size) {
+      ++read_block_;
+      read_within_ = 0;
+    }
+  }
+  return done;
+}
+
+void xml_writer::prepare_document(const tavex_base* root, int indent, const char* doctype_name,
+                                  const char* doctype_word, const char* doctype_literal) {
   if (root == nullptr) throw std::invalid_argument("no root object to write");
   if (doctype_name != nullptr) {
     check_doctype_part(doctype_name, "name");
@@ -191,24 +514,38 @@ std::string xml_writer::document_text(const tavex_base* root, int indent, const 
     check_doctype_part(doctype_literal, "literal");
   }
 
-  document_scope scope(*this);
+  document_scope scope(*this, indent);
+  put("<?xml version=\"1.0\"?>\n");
+  if (doctype_name != nullptr) {
+    put("<!DOCTYPE ");
+    put(doctype_name);
+    put(' ');
+    if (doctype_word != nullptr) {
+      put(doctype_word);
+      put(' ');
+    }
+    if (doctype_literal != nullptr) {
+      put('"');
+      put(doctype_literal);
+      put("\" ");
+    }
+    put(">\n");
+  }
   write_object(root);
-  if (root_ == nullptr || last_closed_ != root_.get() || !open_elements_.empty()) {
+  if (!has_root_ || !open_.empty() || leaf_open_) {
     throw std::logic_error("the document's elements do not nest");
   }
   number_shared_objects();
+  close_text();
+  scope.done();
+}
 
-  constexpr std::string_view declaration = "<?xml version=\"1.0\"?>\n";
-  std::string text;
-  text.reserve(declaration.size() + text_estimate_ + 64);
-  text.append(declaration);
-  if (doctype_name != nullptr) {
-    text.append("<!DOCTYPE ").append(doctype_name).push_back(' ');
-    if (doctype_word != nullptr) text.append(doctype_word).push_back(' ');
-    if (doctype_literal != nullptr) text.append("\"").append(doctype_literal).append("\" ");
-    text.append(">\n");
-  }
-  root_->append_to(text, 0, indent);
+std::string xml_writer::document_text(const tavex_base* root, int indent, const char* doctype_name,
+                                      const char* doctype_word, const char* doctype_literal) {
+  prepare_document(root, indent, doctype_name, doctype_word, doctype_literal);
+  std::string text(static_cast<std::size_t>(text_size()), '\0');
+  text.resize(read_text(text.data(), text.size()));
+  reset();
   return text;
 }
 

@@ -1,15 +1,18 @@
-// Writes model objects into an element tree, numbers shared objects, prints the document.
+// Writes model objects as document text, numbers shared objects, delivers the document.
 #pragma once
 
-#include <deque>
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <iosfwd>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "xml/block_arena.hpp"
 #include "xml/node.hpp"
+#include "xml/short_bytes.hpp"
 
 namespace tavex {
 
@@ -17,7 +20,7 @@ class tavex_base;
 
 class xml_writer {
  public:
-  xml_writer() = default;
+  xml_writer();
   xml_writer(const xml_writer&) = delete;
   xml_writer& operator=(const xml_writer&) = delete;
   ~xml_writer();
@@ -26,6 +29,9 @@ class xml_writer {
   // order throws std::logic_error; a NaN value throws std::domain_error naming the element.
   void begin_leaf(std::string_view name);
   void add_value(xml_data* value);  // takes ownership, also when it throws
+  // The same for a real or a string value, written without making a value object.
+  void add_real(double value);
+  void add_string(std::string_view text);
   void end_leaf();
   void begin_element(std::string_view name);
   void end_element();
@@ -41,27 +47,128 @@ class xml_writer {
   std::string document_text(const tavex_base* root, int indent, const char* doctype_name,
                             const char* doctype_word, const char* doctype_literal);
 
-  struct id_entry {
-    std::vector<xml_compound_node*> referrers;
-    xml_compound_node* definition = nullptr;
-  };
+  // The same document, built and numbered and kept in the writer, to be read out with
+  // read_text. A failure throws before any of it can be read.
+  void prepare_document(const tavex_base* root, int indent, const char* doctype_name,
+                        const char* doctype_word, const char* doctype_literal);
+  // The prepared document's size in bytes, and its next bytes, up to `room` of them, into
+  // `out`: how many, 0 once all are read.
+  std::uint64_t text_size() const;
+  std::size_t read_text(char* out, std::size_t room);
+  // For the document last built: its deepest nesting of elements, and the most entries the
+  // parser's stack takes reading it back (see host/document_checks.hpp for how they count).
+  std::size_t deepest_nesting() const { return deepest_; }
+  std::size_t parser_stack_need() const;
 
  private:
   class document_scope;
+  struct open_element;
+  struct ref_site;
+  struct shared_use;
 
   void reset();
+  void start_document(int indent);
   void require_no_open_leaf(const char* operation) const;
-  void count_element(std::string_view name);
-  // Attaches the element below the innermost open one (or makes it the root) and opens it.
-  void attach_and_push(std::unique_ptr<xml_compound_node> element);
+  void open_compound(std::string_view name, bool shareable, const tavex_base* object,
+                     bool definition);
+  void close_compound();
+  void child_begins();
+  std::vector<shared_use> sorted_uses() const;
   void number_shared_objects();
+  void close_text();
 
-  xml_compound_node* last_closed_ = nullptr;
-  std::deque<xml_compound_node*> open_elements_;
-  std::map<const tavex_base*, id_entry> id_table_;
-  std::unique_ptr<xml_terminal_node> open_leaf_;
-  std::unique_ptr<xml_compound_node> root_;  // owns the tree being built
-  std::size_t text_estimate_ = 0;            // bytes the printed tree will roughly take
+  // The text written so far, in blocks.
+  void put(const char* data, std::size_t size) {
+    if (static_cast<std::size_t>(limit_ - cursor_) < size) {
+      put_in_new_block(data, size);
+      return;
+    }
+    short_bytes::copy(cursor_, data, size);
+    cursor_ += size;
+  }
+  void put(std::string_view text) { put(text.data(), text.size()); }
+  void put(char c) {
+    if (cursor_ == limit_) {
+      put_in_new_block(&c, 1);
+      return;
+    }
+    *cursor_++ = c;
+  }
+  void put_indentation(std::size_t depth);
+  void value_begins();
+  std::string_view leaf_name() const { return std::string_view(leaf_name_, leaf_name_size_); }
+  void put_in_new_block(const char* data, std::size_t size);
+  std::uint64_t offset() const {
+    return written_before_ + static_cast<std::size_t>(cursor_ - block_);
+  }
+
+  std::unique_ptr<block_arena> text_memory_;
+  struct text_block {
+    const char* data;
+    std::size_t size;
+  };
+  std::vector<text_block> blocks_;  // full blocks, before the current one
+  char* block_ = nullptr;
+  char* cursor_ = nullptr;
+  char* limit_ = nullptr;
+  std::uint64_t written_before_ = 0;  // bytes in blocks_
+  std::size_t next_block_ = 0;
+
+  int indent_ = 0;
+  std::vector<open_element> open_;
+  bool has_root_ = false;  // the document's one top-level element has begun
+  bool leaf_open_ = false;
+  const char* leaf_name_ = nullptr;  // in the text, as for open elements
+  std::size_t leaf_name_size_ = 0;
+  std::size_t leaf_values_ = 0;
+  std::size_t serial_ = 0;  // elements opened so far, to recognise them
+
+  // A list that grows in fixed chunks, so that growing never copies what it holds.
+  template <class T>
+  class chunked_list {
+   public:
+    static constexpr std::size_t chunk = 16384;
+    void push_back(const T& item) {
+      if (size_ % chunk == 0) chunks_.push_back(std::make_unique<T[]>(chunk));
+      chunks_.back()[size_++ % chunk] = item;
+    }
+    T& operator[](std::size_t i) { return chunks_[i / chunk][i % chunk]; }
+    const T& operator[](std::size_t i) const { return chunks_[i / chunk][i % chunk]; }
+    std::size_t size() const { return size_; }
+    void clear() {
+      chunks_.clear();
+      size_ = 0;
+    }
+    // Calls f with each item in order.
+    template <class F>
+    void each(F&& f) const {
+      for (std::size_t c = 0; c < chunks_.size(); ++c) {
+        const std::size_t n = std::min(chunk, size_ - c * chunk);
+        for (std::size_t i = 0; i < n; ++i) f(chunks_[c][i]);
+      }
+    }
+
+   private:
+    std::vector<std::unique_ptr<T[]>> chunks_;
+    std::size_t size_ = 0;
+  };
+
+  // Where a ref attribute may go, in text order, and what it stands for.
+  chunked_list<ref_site> sites_;
+  chunked_list<shared_use> uses_;
+  // Reading out: the position in the text and among the sites, and the part of a site's
+  // attribute not yet read.
+  std::size_t read_block_ = 0, read_within_ = 0;
+  std::uint64_t read_at_ = 0;
+  std::size_t read_site_ = 0;
+  char attribute_[24];
+  std::size_t attribute_size_ = 0, attribute_read_ = 0;
+
+  // The parser's stack, followed as the elements are written.
+  std::size_t entries_ = 1;
+  std::size_t deepest_ = 0;
+  std::size_t most_entries_ = 0;  // of elements whose start tag needs no number
+  std::string scratch_;
 };
 
 }  // namespace tavex

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "host/document_checks.hpp"
+#include "support/test_objects.hpp"
 #include "xml/parser.hpp"
+#include "xml/writer.hpp"
 
 namespace {
 
@@ -77,6 +79,53 @@ TEST(DocumentChecks, StringsAndSkippedLinesDoNotCountAsTags) {
   const auto n = measure_nesting(
       "<?xml version=\"1.0\"?>\n<!-- <x><y> -->\n<a><b>\"<c><d>\\\"<e>\"</b></a>\n");
   EXPECT_EQ(n.elements, 2u);
+}
+
+// Emit counts the nesting of what it writes as it writes it; the count must be the one the
+// measure takes of the text, for every shape a document can take: chains of objects, empty
+// lists, references with and without numbers, at the deepest level and above it.
+TEST(DocumentChecks, TheWriterCountsNestingAsTheMeasureCountsItsText) {
+  using namespace tavex_test;
+  struct built {
+    const char* what;
+    std::unique_ptr<group_object> root;
+  };
+  auto chain = [](int depth, auto&& innermost) {
+    auto root = std::make_unique<group_object>(nullptr, "root");
+    group_object* g = root.get();
+    for (int i = 0; i < depth; ++i) g = g->add<group_object>("g");
+    innermost(*root, *g);
+    return root;
+  };
+  std::vector<built> cases;
+  cases.push_back({"an empty group", chain(0, [](group_object&, group_object&) {})});
+  cases.push_back(
+      {"a chain ending in an empty list", chain(40, [](group_object&, group_object&) {})});
+  cases.push_back(
+      {"a numbered reference innermost", chain(30, [](group_object& root, group_object& g) {
+         g.add<link_object>("l")->point_at(root.add<leaf_object>("shared"));
+       })});
+  cases.push_back(
+      {"a reference to nothing written innermost", chain(30, [](group_object&, group_object& g) {
+         static leaf_object outside(nullptr, "outside");
+         g.add<link_object>("l")->point_at(&outside);
+       })});
+  cases.push_back(
+      {"a numbered definition innermost", chain(30, [](group_object& root, group_object& g) {
+         root.add<link_object>("l")->point_at(g.add<group_object>("shared"));
+       })});
+  cases.push_back({"a null reference innermost",
+                   chain(30, [](group_object&, group_object& g) { g.add<link_object>("l"); })});
+  for (const built& c : cases) {
+    SCOPED_TRACE(c.what);
+    tavex::xml_writer writer;
+    writer.prepare_document(c.root.get(), 2, "N", nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(writer.text_size()), '\0');
+    text.resize(writer.read_text(text.data(), text.size()));
+    const tavex::document_nesting measured = measure_nesting(text);
+    EXPECT_EQ(writer.deepest_nesting(), measured.elements);
+    EXPECT_EQ(writer.parser_stack_need(), measured.stack_need);
+  }
 }
 
 TEST(DocumentChecks, DoctypePartsMustStandOnOneLine) {

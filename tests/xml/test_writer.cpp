@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
 #include "support/ref_renumber.hpp"
 #include "support/test_objects.hpp"
+#include "xml/parser.hpp"
 #include "xml/writer.hpp"
 
 namespace {
@@ -226,6 +230,53 @@ TEST_F(Writer, SharedObjectsAreNumberedInTheOrderOfTheirAddresses) {
 }
 
 // ---------------------------------------------------------------------------------------------
+
+// A large document written in one pass is the element tree's text form: read back into a
+// tree, the tree prints to a stream the same bytes, and the stream form of the writer gives
+// them too. The values cover every form a real prints in, and strings that need escapes.
+TEST_F(Writer, ALargeDocumentIsTheTextTheTreePrintsToAStream) {
+  group_object root(nullptr, "root");
+  std::mt19937_64 random(9);
+  const double specials[] = {0.0,
+                             -0.0,
+                             1e-310,
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             1e100,
+                             123456.5,
+                             2.5e-7,
+                             1e6,
+                             999999.5};
+  std::vector<leaf_object*> leaves;
+  for (int i = 0; i < 20000; ++i) {
+    auto* leaf = root.add<leaf_object>(i % 7 == 0 ? "q\"uo\\te" : "leaf" + std::to_string(i));
+    for (double& v : leaf->position) {
+      const std::uint64_t bits = random();
+      double d;
+      std::memcpy(&d, &bits, sizeof d);
+      v = bits % 5 == 0   ? specials[bits % std::size(specials)]
+          : bits % 5 == 1 ? std::ldexp(static_cast<double>(bits % 1000000), -8)
+          : std::isnan(d) ? 1.5
+                          : d;
+    }
+    leaves.push_back(leaf);
+  }
+  // Shared objects, referred to before and after their definitions.
+  for (int i = 0; i < 3000; ++i) root.add<link_object>("l")->point_at(leaves[(i * 7919) % 20000]);
+
+  const std::string text = writer_.document_text(&root, 2, "N", "W", "L");
+  std::ostringstream stream;
+  writer_.write_document(stream, &root, 2, "N", "W", "L");
+  EXPECT_EQ(stream.str(), text);
+
+  std::istringstream in(text);
+  std::unique_ptr<tavex::xml_node> tree(tavex::parse_document(in));
+  ASSERT_NE(tree, nullptr);
+  std::ostringstream printed;
+  printed << declaration << "<!DOCTYPE N W \"L\" >\n";
+  tree->print(0, printed, 2);
+  EXPECT_TRUE(printed.str() == text);
+}
 
 TEST_F(Writer, ANaNValueFailsTheWholeDocumentAndWritesNothing) {
   group_object root(nullptr, "root");
