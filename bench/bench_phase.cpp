@@ -26,6 +26,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -213,12 +214,18 @@ int main(int argc, char** argv) {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
   };
+  // For profiling a phase: TAVEX_BENCH_REPEAT runs its timed part that many times (the
+  // figures are those of the last run).
+  const char* repeat_text = std::getenv("TAVEX_BENCH_REPEAT");
+  const int repeat = repeat_text != nullptr ? std::max(1, std::atoi(repeat_text)) : 1;
   auto timed = [&](auto&& work) {
-    const double cpu_start = cpu_now();
-    const auto start = clock_type::now();
-    work();
-    wall_seconds = std::chrono::duration<double>(clock_type::now() - start).count();
-    seconds = cpu_now() - cpu_start;
+    for (int run = 0; run < repeat; ++run) {
+      const double cpu_start = cpu_now();
+      const auto start = clock_type::now();
+      work();
+      wall_seconds = std::chrono::duration<double>(clock_type::now() - start).count();
+      seconds = cpu_now() - cpu_start;
+    }
   };
 
   if (phase == "scan") {
