@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -289,9 +290,9 @@ void xml_writer::open_compound(std::string_view name, bool shareable, const tave
   const char* kept_name = cursor_ - name.size();
   std::uint32_t site = 0;
   if (shareable) {
-    sites_.push_back({offset()});
+    sites_.push_back(*text_memory_, {offset()});
     site = static_cast<std::uint32_t>(sites_.size());
-    uses_.push_back({object, site - 1, definition});
+    uses_.push_back(*text_memory_, {object, site - 1, definition});
   }
   put('>');
   open_.push_back({kept_name, name.size(), serial_++, entries_, site, false, false});
@@ -351,73 +352,111 @@ void xml_writer::write_reference(const tavex_base* object) {
 // Orders the notes by object address, keeping text order among the notes of one object: a
 // radix sort eleven bits at a time from the lowest, over the bits in which the addresses
 // differ. It costs a few passes over the notes, however many there are.
-std::vector<xml_writer::shared_use> xml_writer::sorted_uses() const {
+namespace {
+
+std::uintptr_t address_of(const void* object) {
+  return reinterpret_cast<std::uintptr_t>(object);
+}
+
+}  // namespace
+
+// The notes in the order of the objects' addresses, and in text order among the notes of one
+// object, by a radix sort eleven bits at a time from the lowest, over the bits in which the
+// addresses differ: a few passes over the notes, however many there are.
+const xml_writer::shared_use* xml_writer::sorted_uses() {
   const std::size_t n = uses_.size();
+  auto* sorted = static_cast<shared_use*>(text_memory_->allocate(n * sizeof(shared_use) + 1));
+  auto* other = static_cast<shared_use*>(text_memory_->allocate(n * sizeof(shared_use) + 1));
+  std::uintptr_t all_or = 0, all_and = ~std::uintptr_t{0};
+  std::size_t i = 0;
+  uses_.each([&](const shared_use& use) {
+    all_or |= address_of(use.object);
+    all_and &= address_of(use.object);
+    ::new (sorted + i++) shared_use(use);
+  });
   constexpr int bits = 11, digits = (64 + bits - 1) / bits;
   constexpr std::size_t buckets = std::size_t{1} << bits;
-  std::uintptr_t all_or = 0, all_and = ~std::uintptr_t{0};
-  uses_.each([&](const shared_use& use) {
-    const auto key = reinterpret_cast<std::uintptr_t>(use.object);
-    all_or |= key;
-    all_and &= key;
-  });
-  const std::uintptr_t varying = all_or ^ all_and;  // the bits in which addresses differ
-  std::vector<shared_use> sorted(n), other;
-  bool first = true;
+  const std::uintptr_t varying = all_or ^ all_and;
   std::vector<std::size_t> count(buckets);
   for (int digit = 0; digit < digits; ++digit) {
     const int shift = digit * bits;
-    if (n < 2 || ((varying >> shift) & (buckets - 1)) == 0) continue;
+    if (((varying >> shift) & (buckets - 1)) == 0) continue;
     auto bucket = [shift](const shared_use& use) {
-      return (reinterpret_cast<std::uintptr_t>(use.object) >> shift) & (buckets - 1);
+      return (address_of(use.object) >> shift) & (buckets - 1);
     };
     std::fill(count.begin(), count.end(), 0);
+    for (std::size_t k = 0; k < n; ++k) ++count[bucket(sorted[k])];
     std::size_t start = 0;
-    if (first) {
-      // The first pass reads the notes where they were made.
-      uses_.each([&](const shared_use& use) { ++count[bucket(use)]; });
-      for (std::size_t& c : count) start += std::exchange(c, start);
-      uses_.each([&](const shared_use& use) { sorted[count[bucket(use)]++] = use; });
-      first = false;
-      continue;
-    }
-    other.resize(n);
-    for (const shared_use& use : sorted) ++count[bucket(use)];
     for (std::size_t& c : count) start += std::exchange(c, start);
-    for (const shared_use& use : sorted) other[count[bucket(use)]++] = use;
-    sorted.swap(other);
-  }
-  if (first) {
-    std::size_t i = 0;
-    uses_.each([&](const shared_use& use) { sorted[i++] = use; });
+    for (std::size_t k = 0; k < n; ++k) other[count[bucket(sorted[k])]++] = sorted[k];
+    std::swap(sorted, other);
   }
   return sorted;
 }
 
 void xml_writer::number_shared_objects() {
-  // By object, in the order of their addresses, and for each object in text order.
-  const std::vector<shared_use> uses = sorted_uses();
+  // The notes are taken by object, in the order of their addresses, and for each object in
+  // text order. An object written in full (the first full element carries the number) and
+  // referred to gets the next number.
   std::int32_t counter = 0;
-  for (std::size_t i = 0; i < uses.size();) {
-    std::size_t end = i;
-    std::size_t definition = uses.size();
-    bool referred = false;
-    for (; end < uses.size() && uses[end].object == uses[i].object; ++end) {
-      if (uses[end].definition) {
-        if (definition == uses.size()) definition = end;
-      } else {
-        referred = true;
-      }
-    }
-    // Numbered: written in full (the first full element carries the number) and referred to.
-    if (definition != uses.size() && referred) {
+  const tavex_base* object = nullptr;
+  std::size_t definition = SIZE_MAX;
+  std::vector<std::uint32_t> referrers;
+  auto finish_object = [&] {
+    if (definition != SIZE_MAX && !referrers.empty()) {
       ++counter;
-      for (std::size_t k = i; k < end; ++k) {
-        if (!uses[k].definition || k == definition) sites_[uses[k].site].number = counter;
-      }
+      sites_[definition].number = counter;
+      for (std::uint32_t site : referrers) sites_[site].number = counter;
     }
-    i = end;
+    definition = SIZE_MAX;
+    referrers.clear();
+  };
+  auto take = [&](const shared_use& use) {
+    if (use.object != object) {
+      finish_object();
+      object = use.object;
+    }
+    if (!use.definition) {
+      referrers.push_back(use.site);
+    } else if (definition == SIZE_MAX) {
+      definition = use.site;
+    }
+  };
+
+  // Notes mostly come in a few long runs already in address order (objects written in full
+  // in the order they were made, the references to them in the same order): then the runs
+  // are merged as they are read, with nothing copied. Otherwise they are sorted.
+  const std::size_t n = uses_.size();
+  std::vector<std::size_t> runs{0};
+  std::uintptr_t last = 0;
+  std::size_t i = 0;
+  uses_.each([&](const shared_use& use) {
+    if (i != 0 && address_of(use.object) < last && runs.size() <= 8) runs.push_back(i);
+    last = address_of(use.object);
+    ++i;
+  });
+  if (n != 0 && runs.size() <= 8) {
+    std::vector<std::size_t> next = runs, end(runs.begin() + 1, runs.end());
+    end.push_back(n);
+    for (std::size_t taken = 0; taken < n; ++taken) {
+      // The run whose next note has the lowest address; on a tie the earlier run.
+      std::size_t best = SIZE_MAX;
+      std::uintptr_t lowest = 0;
+      for (std::size_t r = 0; r < runs.size(); ++r) {
+        if (next[r] == end[r]) continue;
+        const std::uintptr_t key = address_of(uses_[next[r]].object);
+        if (best == SIZE_MAX || key < lowest) {
+          best = r;
+          lowest = key;
+        }
+      }
+      take(uses_[next[best]++]);
+    }
+  } else if (n != 0) {
+    const shared_use* sorted = sorted_uses();
+    for (std::size_t k = 0; k < n; ++k) take(sorted[k]);
   }
+  finish_object();
 }
 
 std::size_t xml_writer::parser_stack_need() const {

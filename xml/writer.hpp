@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,7 +74,7 @@ class xml_writer {
                      bool definition);
   void close_compound();
   void child_begins();
-  std::vector<shared_use> sorted_uses() const;
+  const shared_use* sorted_uses();
   void number_shared_objects();
   void close_text();
 
@@ -123,14 +124,17 @@ class xml_writer {
   std::size_t leaf_values_ = 0;
   std::size_t serial_ = 0;  // elements opened so far, to recognise them
 
-  // A list that grows in fixed chunks, so that growing never copies what it holds.
+  // A list that grows in fixed chunks taken from the text's memory, so that growing never
+  // copies what it holds and costs no page faults of its own.
   template <class T>
   class chunked_list {
    public:
     static constexpr std::size_t chunk = 16384;
-    void push_back(const T& item) {
-      if (size_ % chunk == 0) chunks_.push_back(std::make_unique<T[]>(chunk));
-      chunks_.back()[size_++ % chunk] = item;
+    void push_back(block_arena& memory, const T& item) {
+      if (size_ % chunk == 0) {
+        chunks_.push_back(static_cast<T*>(memory.allocate(chunk * sizeof(T))));
+      }
+      ::new (chunks_.back() + size_++ % chunk) T(item);
     }
     T& operator[](std::size_t i) { return chunks_[i / chunk][i % chunk]; }
     const T& operator[](std::size_t i) const { return chunks_[i / chunk][i % chunk]; }
@@ -149,7 +153,7 @@ class xml_writer {
     }
 
    private:
-    std::vector<std::unique_ptr<T[]>> chunks_;
+    std::vector<T*> chunks_;
     std::size_t size_ = 0;
   };
 

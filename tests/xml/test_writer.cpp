@@ -8,10 +8,12 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 
+#include "core/object_memory.hpp"
 #include "support/ref_renumber.hpp"
 #include "support/test_objects.hpp"
 #include "xml/parser.hpp"
@@ -227,6 +229,60 @@ TEST_F(Writer, SharedObjectsAreNumberedInTheOrderOfTheirAddresses) {
     EXPECT_NE(written.find(definition), std::string::npos) << definition;
   }
   EXPECT_EQ(written.find("ref = \"4\""), std::string::npos);
+}
+
+// Many shared objects, referred to in long ordered runs or in no order at all: each gets
+// the rank of its address among the numbered objects, and its references the same number.
+// The objects are made as a reader makes them, at rising addresses, so that the ordered
+// case has its few runs.
+TEST_F(Writer, ManySharedObjectsAreNumberedInTheOrderOfTheirAddresses) {
+  for (const bool shuffled : {false, true}) {
+    SCOPED_TRACE(shuffled ? "references in no order" : "references in ordered runs");
+    std::optional<tavex::object_reading_scope> rising(std::in_place);
+    group_object root(nullptr, "root");
+    std::vector<leaf_object*> shared;
+    for (int i = 0; i < 3000; ++i) {
+      shared.push_back(root.add<leaf_object>(std::string("s").append(std::to_string(i))));
+      if (i % 10 == 0) root.add<leaf_object>("alone");  // written in full, never referred to
+    }
+    std::vector<leaf_object*> targets;
+    for (int copy = 0; copy < 2; ++copy) {
+      for (std::size_t i = copy; i < shared.size(); i += 1 + copy) targets.push_back(shared[i]);
+    }
+    if (shuffled) std::shuffle(targets.begin(), targets.end(), std::mt19937(4));
+    for (leaf_object* t : targets) root.add<link_object>("l")->point_at(t);
+    // Some are written in full a second time, after their first full element.
+    auto* again = root.add<group_object>("again");
+    for (std::size_t i = 0; i < shared.size(); i += 100)
+      again->items.push_back(shared[i]->retain());
+    rising.reset();
+
+    const std::string written = text(root);
+    std::vector<leaf_object*> by_address = shared;
+    std::sort(by_address.begin(), by_address.end(), std::less<>());
+    for (std::size_t rank = 0; rank < by_address.size(); ++rank) {
+      std::string definition = "<Leaf ref = \"";
+      definition.append(std::to_string(rank + 1)).append("\">\n      <name>\"");
+      definition.append(by_address[rank]->name).push_back('"');
+      ASSERT_NE(written.find(definition), std::string::npos) << definition;
+    }
+    // The second full elements carry no number.
+    for (std::size_t i = 0; i < shared.size(); i += 100) {
+      std::string bare = "<Leaf>\n          <name>\"";
+      bare.append(shared[i]->name).push_back('"');
+      EXPECT_NE(written.find(bare), std::string::npos) << bare;
+    }
+    std::string beyond = "ref = \"";
+    beyond.append(std::to_string(shared.size() + 1)).push_back('"');
+    EXPECT_EQ(written.find(beyond), std::string::npos);
+    // Every reference carries the number of a defined object.
+    std::size_t references = 0;
+    for (std::size_t at = written.find("\"></Leaf>"); at != std::string::npos;
+         at = written.find("\"></Leaf>", at + 1)) {
+      ++references;
+    }
+    EXPECT_EQ(references, targets.size());
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
