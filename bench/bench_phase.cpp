@@ -214,8 +214,9 @@ int main(int argc, char** argv) {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
   };
-  // For profiling a phase: TAVEX_BENCH_REPEAT runs its timed part that many times (the
-  // figures are those of the last run).
+  // TAVEX_BENCH_REPEAT runs the timed part that many times, for profiling, or to take the
+  // fastest run where the first touch of memory would blur a difference (the figures are
+  // those of the fastest run).
   const char* repeat_text = std::getenv("TAVEX_BENCH_REPEAT");
   const int repeat = repeat_text != nullptr ? std::max(1, std::atoi(repeat_text)) : 1;
   auto timed = [&](auto&& work) {
@@ -223,8 +224,12 @@ int main(int argc, char** argv) {
       const double cpu_start = cpu_now();
       const auto start = clock_type::now();
       work();
-      wall_seconds = std::chrono::duration<double>(clock_type::now() - start).count();
-      seconds = cpu_now() - cpu_start;
+      const double wall = std::chrono::duration<double>(clock_type::now() - start).count();
+      const double cpu = cpu_now() - cpu_start;
+      if (run == 0 || cpu < seconds) {
+        seconds = cpu;
+        wall_seconds = wall;
+      }
     }
   };
 

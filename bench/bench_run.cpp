@@ -43,7 +43,8 @@ struct sample {
 
 // Runs a program to its end. Its standard output is returned; the wall time, the processor
 // time and the peak resident size of the whole process are filled in.
-std::string run(const std::vector<std::string>& argv, sample* whole = nullptr) {
+std::string run(const std::vector<std::string>& argv, sample* whole = nullptr,
+                const std::vector<std::string>& environment = {}) {
   int fds[2];
   if (pipe(fds) != 0) die("no pipe");
   const auto start = clock_type::now();
@@ -56,6 +57,7 @@ std::string run(const std::vector<std::string>& argv, sample* whole = nullptr) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
     execv(args[0], args.data());
     _exit(127);
   }
@@ -202,7 +204,10 @@ int main(int argc, char** argv) {
     const std::string& smallest = documents.begin()->second;
     const std::string verdict = run({phase_program, "verify", smallest, dir + "/verify.xml"});
     std::remove((dir + "/verify.xml").c_str());
-    if (verdict.find(" 1\n") == std::string::npos) {
+    std::istringstream fields(verdict);
+    double seconds = 0, bytes = 0, peak = 0, same = 0;
+    fields >> seconds >> bytes >> peak >> same;
+    if (same != 1) {
       die("reading and emitting " + smallest + " does not give the same text back");
     }
     std::printf("read + emit gives the document back, ref numbers aside\n");
@@ -238,7 +243,8 @@ int main(int argc, char** argv) {
     if (shared > 0) {
       for (const char* key : {"shared_emit", "unshared_emit"}) {
         std::istringstream line(
-            run({phase_program, key, documents.begin()->second, out, shared_count}));
+            run({phase_program, key, documents.begin()->second, out, shared_count}, nullptr,
+                {"TAVEX_BENCH_REPEAT=3"}));
         sample s;
         double peak_kb = 0;
         line >> s.seconds >> s.bytes >> peak_kb >> s.check >> s.wall;
@@ -254,9 +260,10 @@ int main(int argc, char** argv) {
   std::printf("\nmedian and range of %d interleaved rounds, each phase in its own process\n",
               rounds);
   std::printf(
-      "(MB/s of the document's bytes, or of the bytes written for emit and save; peak:\n"
-      " rise of the resident set during the phase, the document's copy in memory\n"
-      " included where the phase works from memory; for whole processes their peak)\n");
+      "(MB/s of the document's bytes, or of the bytes written for emit and save, over the\n"
+      " processor time of the phase, and its median over elapsed time; peak: rise of the\n"
+      " resident set during the phase, the document's copy in memory included where the\n"
+      " phase works from memory; for whole processes their peak)\n");
   for (int mb : sizes) {
     auto& by_phase = results[mb];
     const double doc_mb = file_size(documents[mb]) / 1e6;
@@ -306,8 +313,9 @@ int main(int argc, char** argv) {
     const double with = median(shared_emit.seconds), without = median(unshared_emit.seconds);
     const double numbering = with - without * shared_emit.bytes / unshared_emit.bytes;
     std::printf(
-        "\nemit of %ld shared objects, each referred to once: %.3f s for %.1f MB; without the\n"
-        "references %.3f s for %.1f MB; the numbering costs %.3f s\n",
+        "\nemit of %ld shared objects, each referred to once (the fastest of three emits in\n"
+        "each process, median over the rounds): %.3f s for %.1f MB; without the references\n"
+        "%.3f s for %.1f MB; the numbering costs %.3f s\n",
         shared, with, shared_emit.bytes / 1e6, without, unshared_emit.bytes / 1e6, numbering);
     char what[96];
     std::snprintf(what, sizeof what, "numbering %ld shared objects / that emit", shared);
