@@ -21,11 +21,6 @@ std::size_t packed_document::hash(std::string_view name) {
   return short_bytes::hash(name.data(), name.size());
 }
 
-bool packed_document::is(std::uint32_t number, std::string_view name) const {
-  const std::string_view kept = names_[number];
-  return kept.size() == name.size() && short_bytes::equal(kept.data(), name.data(), name.size());
-}
-
 std::uint32_t packed_document::find_name(std::string_view name) const {
   const std::size_t mask = table_.size() - 1;
   for (std::size_t i = hash(name) & mask;; i = (i + 1) & mask) {

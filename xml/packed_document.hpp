@@ -15,6 +15,7 @@
 
 #include "xml/block_arena.hpp"
 #include "xml/node.hpp"
+#include "xml/short_bytes.hpp"
 
 namespace tavex {
 
@@ -62,6 +63,11 @@ class packed_document {
   // The number of a name, or no_name when no element of the document has it.
   std::uint32_t find_name(std::string_view name) const;
   std::string_view name(std::uint32_t number) const { return names_[number]; }
+  // Whether the name numbered so is `name`.
+  bool is(std::uint32_t number, std::string_view name) const {
+    const std::string_view kept = names_[number];
+    return kept.size() == name.size() && short_bytes::equal(kept.data(), name.data(), name.size());
+  }
   std::size_t name_count() const { return names_.size(); }
 
   // Building (the parser, or packing an element tree).
@@ -80,7 +86,6 @@ class packed_document {
 
  private:
   static std::size_t hash(std::string_view name);
-  bool is(std::uint32_t number, std::string_view name) const;
   void grow_table();
 
   block_arena arena_;

@@ -163,7 +163,20 @@ class packed_builder {
   packed_builder() : document_(std::make_unique<packed_document>()) {}
 
   void open(std::string_view name) {
-    tags_.push_back({document_->intern(name), 0, children_.size()});
+    // Start tags come in the same order again and again (the children of every Frame, every
+    // Body): the name that followed this one's predecessor last time is tried first.
+    std::uint32_t number =
+        previous_ < successor_.size() ? successor_[previous_] : packed_element::no_name;
+    if (number == packed_element::no_name || !document_->is(number, name)) {
+      number = document_->intern(name);
+      if (previous_ != packed_element::no_name) {
+        if (successor_.size() <= previous_)
+          successor_.resize(previous_ + 1, packed_element::no_name);
+        successor_[previous_] = number;
+      }
+    }
+    previous_ = number;
+    tags_.push_back({number, 0, children_.size()});
   }
   std::string_view open_name() const { return document_->name(tags_.back().name); }
   void set_ref(std::int32_t ref) { tags_.back().ref_number = ref; }
@@ -237,6 +250,8 @@ class packed_builder {
   }
 
   std::unique_ptr<packed_document> document_;
+  std::uint32_t previous_ = packed_element::no_name;  // the name of the last start tag
+  std::vector<std::uint32_t> successor_;              // by name: the one that followed it
   std::vector<open_tag> tags_;
   std::vector<packed_value> values_;
   std::vector<packed_element> children_;

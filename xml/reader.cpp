@@ -67,6 +67,7 @@ void xml_reader::start(const packed_document* document) {
   leaf_ = nullptr;
   value_position_ = value_end_ = nullptr;
   document_ = document;
+  for (name_slot& slot : names_) slot = {};
   const std::size_t names = document != nullptr ? document->name_count() : 0;
   factories_.assign(names, nullptr);
   known_.assign(names, false);
@@ -115,12 +116,26 @@ tavex_base* xml_reader::read_root(const packed_element* root_element) {
 
 // ---------------------------------------------------------------------------------------------
 
+std::uint32_t xml_reader::name_number(std::string_view name) const {
+  // Classes ask by the same few names, kept where they stand: one slot per place, checked
+  // against the text, spares the search.
+  name_slot& slot = names_[(reinterpret_cast<std::uintptr_t>(name.data()) >> 3 ^ name.size()) %
+                           std::size(names_)];
+  if (slot.data == name.data() && slot.number != packed_element::no_name &&
+      document_->is(slot.number, name)) {
+    return slot.number;
+  }
+  const std::uint32_t number = document_->find_name(name);
+  slot = {name.data(), number};
+  return number;
+}
+
 const packed_element* xml_reader::child_named(std::string_view name) const {
   if (frames_.empty()) return nullptr;
   const packed_element* element = frames_.back().node;
   if (element->kind != packed_element::compound) return nullptr;
   // Names are compared by their numbers; a name no element of the document has is none.
-  const std::uint32_t number = document_->find_name(name);
+  const std::uint32_t number = name_number(name);
   if (number == packed_element::no_name) return nullptr;
   const packed_element* child = element->children();
   for (const packed_element* end = child + element->count; child != end; ++child) {

@@ -87,6 +87,7 @@ class xml_reader {
   void finish();
   void release_recorded();
   tavex_base* read_root(const packed_element* root_element);
+  std::uint32_t name_number(std::string_view name) const;
   const packed_element* child_named(std::string_view name) const;
   const packed_element* list_child();
   element_factory factory_of(const packed_element& element);
@@ -102,6 +103,12 @@ class xml_reader {
   const packed_value* value_end_ = nullptr;
   bool holds_recorded_ = false;  // one counted reference per object_ids_ entry
   const packed_document* document_ = nullptr;
+  // Names asked for lately and their numbers in the document.
+  struct name_slot {
+    const char* data = nullptr;
+    std::uint32_t number = packed_element::no_name;
+  };
+  mutable name_slot names_[64];
   // The factory of each name of the document, looked up once: known_ marks the names
   // looked up so far.
   std::vector<element_factory> factories_;
