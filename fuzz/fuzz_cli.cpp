@@ -141,25 +141,6 @@ std::vector<tool::value_item> checked_values(const std::string& text) {
   return values;
 }
 
-// PATH=VALUE split at the first '=' outside a quoted name, as `set` splits its operands.
-bool split(const std::string& operand, std::string& path, std::string& value) {
-  bool quoted = false;
-  for (std::size_t i = 0; i < operand.size(); ++i) {
-    const char c = operand[i];
-    if (quoted && c == '\\') {
-      ++i;
-    } else if (c == '"') {
-      quoted = !quoted;
-    } else if (c == '=' && !quoted) {
-      path = operand.substr(0, i);
-      value = operand.substr(i + 1);
-      return true;
-    }
-  }
-  path = operand;
-  return false;
-}
-
 // `tavex get`: the value shown reads back as the value held.
 void get_path(const Ref& root, const std::string& path) {
   checked_path(path);
@@ -265,13 +246,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (end == std::string_view::npos) end = input.size();
       const std::string operand(input.substr(start, end - start));
       start = end + 1;
-      std::string path, value;
       try {
-        if (split(operand, path, value)) {
-          set_path(root, path, value);
+        if (const auto change = tool::split_assignment(operand)) {
+          set_path(root, change->path, change->value);
           changed = true;
         } else {
-          get_path(root, path);
+          get_path(root, operand);
         }
       } catch (const tool::usage_error&) {
       } catch (const tool::failure&) {

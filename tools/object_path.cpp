@@ -199,4 +199,19 @@ path_target resolve_path(const Ref& root, std::string_view text) {
   return target;
 }
 
+std::optional<path_assignment> split_assignment(std::string_view operand) {
+  bool quoted = false;
+  for (std::size_t i = 0; i < operand.size(); ++i) {
+    const char c = operand[i];
+    if (quoted && c == '\\') {
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (c == '=' && !quoted) {
+      return path_assignment{std::string(operand.substr(0, i)), std::string(operand.substr(i + 1))};
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace tavex::tool

@@ -45,4 +45,12 @@ path_target resolve_path(const vornel::Ref& root, std::string_view text);
 // A list element's selector as written in a path: [2] or ["link1"].
 std::string selector_text(const path_selector& selector);
 
+// PATH=VALUE, split at the first '=' outside a quoted name of the path; nothing when the
+// operand has no such '='.
+struct path_assignment {
+  std::string path;
+  std::string value;
+};
+std::optional<path_assignment> split_assignment(std::string_view operand);
+
 }  // namespace tavex::tool

@@ -13,24 +13,11 @@ using vornel::ValueKind;
 
 namespace {
 
-struct assignment {
-  std::string path;
-  std::string value;
-};
+using assignment = path_assignment;
 
 // PATH=VALUE, split at the first '=' outside a quoted name of the path.
 assignment split(const std::string& operand) {
-  bool quoted = false;
-  for (std::size_t i = 0; i < operand.size(); ++i) {
-    const char c = operand[i];
-    if (quoted && c == '\\') {
-      ++i;
-    } else if (c == '"') {
-      quoted = !quoted;
-    } else if (c == '=' && !quoted) {
-      return {operand.substr(0, i), operand.substr(i + 1)};
-    }
-  }
+  if (std::optional<assignment> change = split_assignment(operand)) return *change;
   throw usage_error("'" + operand + "' is not PATH=VALUE");
 }
 
