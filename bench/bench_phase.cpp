@@ -21,6 +21,10 @@
 //   shared_emit    emit of a model with <count> objects (default 1000000) each written in
 //                  full and referred to once, so that every one is numbered
 //   unshared_emit  the same model without the references: nothing to number
+//   numbering      both of those models in one process, their emits taken in turn
+//                  (TAVEX_BENCH_REPEAT times each, default 3), so that both meet the same
+//                  heap and page state; prints "<shared s> <unshared s> <shared bytes>
+//                  <unshared bytes>", the fastest processor time of each
 //   verify         reads and emits the document and tells whether the text is the same
 //                  apart from ref numbers
 #include <time.h>
@@ -299,6 +303,25 @@ int main(int argc, char** argv) {
     reset_peak();
     timed([&] { tavex::write_document_file(root.get(), output, nullptr, nullptr, nullptr); });
     bytes = file_size(output);
+  } else if (phase == "numbering") {
+    object_ptr with = shared_objects_model(count, true);
+    object_ptr without = shared_objects_model(count, false);
+    const int turns = repeat_text != nullptr ? repeat : 3;
+    double fastest[2] = {0, 0};
+    long long written[2] = {0, 0};
+    for (int turn = 0; turn < turns; ++turn) {
+      for (int which = 0; which < 2; ++which) {
+        const double start = cpu_now();
+        tavex::write_document_file((which == 0 ? with : without).get(), output, nullptr, nullptr,
+                                   nullptr);
+        const double cpu = cpu_now() - start;
+        if (turn == 0 || cpu < fastest[which]) fastest[which] = cpu;
+        written[which] = file_size(output);
+      }
+    }
+    std::printf("%.6f %.6f %lld %lld\n", fastest[0], fastest[1], written[0], written[1]);
+    std::fflush(stdout);
+    _exit(0);
   } else if (phase == "verify") {
     const std::string document = file_bytes(input);
     object_ptr root = read_model(input);

@@ -215,7 +215,9 @@ int main(int argc, char** argv) {
 
   // results[size][phase]
   std::map<int, std::map<std::string, series>> results;
-  series shared_emit, unshared_emit;
+  // Emits of the model whose objects are all shared, and of the same without references.
+  std::vector<double> with_refs, without_refs;
+  double with_bytes = 0, without_bytes = 0;
   const std::string out = dir + "/written.xml";
   const std::string shared_count = std::to_string(shared);
   const auto started = clock_type::now();
@@ -241,17 +243,13 @@ int main(int argc, char** argv) {
       }
     }
     if (shared > 0) {
-      for (const char* key : {"shared_emit", "unshared_emit"}) {
-        std::istringstream line(
-            run({phase_program, key, documents.begin()->second, out, shared_count}, nullptr,
-                {"TAVEX_BENCH_REPEAT=3"}));
-        sample s;
-        double peak_kb = 0;
-        line >> s.seconds >> s.bytes >> peak_kb >> s.check >> s.wall;
-        s.peak_mb = peak_kb * 1024 / 1e6;
-        std::remove(out.c_str());
-        (std::strcmp(key, "shared_emit") == 0 ? shared_emit : unshared_emit).add(s);
-      }
+      std::istringstream line(
+          run({phase_program, "numbering", documents.begin()->second, out, shared_count}));
+      double bytes[2] = {0, 0};
+      line >> with_refs.emplace_back() >> without_refs.emplace_back() >> bytes[0] >> bytes[1];
+      with_bytes = bytes[0];
+      without_bytes = bytes[1];
+      std::remove(out.c_str());
     }
     std::fprintf(stderr, "round %d of %d done (%.0f s)\n", r + 1, rounds,
                  std::chrono::duration<double>(clock_type::now() - started).count());
@@ -308,18 +306,26 @@ int main(int argc, char** argv) {
     }
   }
   if (shared > 0) {
-    // The references make the text longer too; what the numbering costs is the time beyond
-    // what writing that much more text at the rate without references takes.
-    const double with = median(shared_emit.seconds), without = median(unshared_emit.seconds);
-    const double numbering = with - without * shared_emit.bytes / unshared_emit.bytes;
+    // The references make the text longer too, so the time beyond the emit without them is
+    // the numbering and the writing of the references' text together: a bound on the
+    // numbering from above. Each round's figures are the fastest of its turns; the rounds'
+    // fastest is taken, since on a shared machine noise only ever adds time.
+    const double with = sorted(with_refs).front(), without = sorted(without_refs).front();
+    const double numbering = with - without;
     std::printf(
-        "\nemit of %ld shared objects, each referred to once (the fastest of three emits in\n"
-        "each process, median over the rounds): %.3f s for %.1f MB; without the references\n"
-        "%.3f s for %.1f MB; the numbering costs %.3f s\n",
-        shared, with, shared_emit.bytes / 1e6, without, unshared_emit.bytes / 1e6, numbering);
+        "\nemit of %ld shared objects, each written in full and referred to once (fastest of\n"
+        "%zu rounds, each the fastest of its turns): %.3f s for %.1f MB; the same model\n"
+        "without the references %.3f s for %.1f MB; numbering and writing the references\n"
+        "%.3f s (median over the rounds %.3f s)\n",
+        shared, with_refs.size(), with, with_bytes / 1e6, without, without_bytes / 1e6, numbering,
+        median(with_refs) - median(without_refs));
     char what[96];
     std::snprintf(what, sizeof what, "numbering %ld shared objects / that emit", shared);
-    target(what, numbering / with, "<=", 0.10);
+    if (numbering > 0) {
+      target(what, numbering / with, "<=", 0.10);
+    } else {
+      std::printf("  %-58s below what the run can resolve\n", what);
+    }
   }
   for (const auto& [mb, path] : documents) std::remove(path.c_str());
   ::rmdir(dir.c_str());
