@@ -11,6 +11,7 @@
 // Phases:
 //   scan           the scanner over the document in memory: tokens, no values
 //   parse          scanner and parser into the element tree, from memory
+//   packed         scanner and parser into the packed document the reader reads from
 //   read           the file to model objects as the module's parse does it (the element
 //                  tree freed and the references resolved before the clock stops)
 //   emit           the model read from the file, written back as the module's emit does
@@ -51,6 +52,7 @@
 #include "model/joint_side.hpp"
 #include "model/port.hpp"
 #include "model/subsystem.hpp"
+#include "xml/packed_document.hpp"
 #include "xml/parser.hpp"
 #include "xml/reader.hpp"
 #include "xml/scanner.hpp"
@@ -257,6 +259,16 @@ int main(int argc, char** argv) {
     });
     if (!tree) return 1;
     check = static_cast<double>(static_cast<tavex::xml_compound_node*>(tree)->children.size());
+  } else if (phase == "packed") {
+    std::string document = file_bytes(input);
+    std::unique_ptr<tavex::packed_document> packed;
+    timed([&] {
+      memory_buf buf(document);
+      std::istream in(&buf);
+      packed = tavex::parse_packed_document(in);
+    });
+    if (!packed || !packed->root()) return 1;
+    check = static_cast<double>(packed->root()->count);
   } else if (phase == "read") {
     object_ptr root;
     timed([&] { root = read_model(input); });

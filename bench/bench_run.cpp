@@ -123,6 +123,7 @@ struct phase_info {
 const phase_info phases[] = {
     {"scan", "tavex scan only", "pugi_parse"},
     {"parse", "tavex scan + parse to tree", "pugi_parse"},
+    {"packed", "tavex scan + parse, packed", "pugi_parse"},
     {"read", "tavex full read (file to model)", "pugi_numbers"},
     {"emit", "tavex emit (model to file)", "pugi_save"},
     {"convert", "tavex convert (whole process)", "pugi_convert"},
