@@ -96,22 +96,16 @@ void read_object_slot(xml_reader& reader, std::string_view name, tavex_base* own
 
 // The values go straight into the text: no value object is made for them.
 void write_text_leaf(xml_writer& writer, std::string_view name, const std::string& field) {
-  writer.begin_leaf(name);
-  writer.add_string(field);
-  writer.end_leaf();
+  writer.write_leaf(name, std::string_view(field));
 }
 
 void write_real_leaf(xml_writer& writer, std::string_view name, double field) {
-  writer.begin_leaf(name);
-  writer.add_real(field);
-  writer.end_leaf();
+  writer.write_leaf(name, std::span<const double>(&field, 1));
 }
 
 void write_real_array_leaf(xml_writer& writer, std::string_view name,
                            std::span<const double> field) {
-  writer.begin_leaf(name);
-  for (double element : field) writer.add_real(element);
-  writer.end_leaf();
+  writer.write_leaf(name, field);
 }
 
 void write_object_list(xml_writer& writer, std::string_view name, const object_list& list) {

@@ -53,7 +53,9 @@ void write_document_file(const tavex_base* root, const char* path, const char* d
   }
   xml_writer writer;
   try {
-    writer.prepare_document(root, 2, doctype_name, doctype_word, doctype_literal);
+    // The document is numbered first and then written straight into the file as it is
+    // made: a model of hundreds of megabytes needs no copy of its text in memory.
+    writer.number_document(root, 2, doctype_name, doctype_word, doctype_literal);
   } catch (const std::domain_error& e) {
     // A value the file cannot hold (NaN).
     cannot_write(path, e.what());
@@ -69,8 +71,18 @@ void write_document_file(const tavex_base* root, const char* path, const char* d
                            " elements deep, too deep to be read back");
   }
 
-  const text_source text = [&writer](char* out, std::size_t room) {
-    return writer.read_text(out, room);
+  // A failed write ends the writing: the writer is stopped by an exception of its own kind
+  // and the failure's errno goes back to the file's replacement.
+  struct write_failed {};
+  const text_producer text = [&writer](const text_sink& put) {
+    int error = 0;
+    try {
+      writer.stream_document([&](std::string_view part) {
+        if ((error = put(part)) != 0) throw write_failed{};
+      });
+    } catch (const write_failed&) {
+    }
+    return error;
   };
   if (const int error = replace_file(path, text, files); error != 0) {
     cannot_write(path, std::strerror(error));

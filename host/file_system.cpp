@@ -154,6 +154,25 @@ int write_all(file_system& files, int file, const text_source& text) {
   }
 }
 
+// Writes what the producer hands out, as it comes.
+int write_all(file_system& files, int file, const text_producer& text) {
+  return text([&files, file](std::string_view part) { return write_all(files, file, part); });
+}
+
+// write_all, with the file closed (and `temporary`, when given, removed) should the text's
+// source throw.
+template <class Text>
+int write_or_clean_up(file_system& files, int file, const Text& text,
+                      const std::string* temporary) {
+  try {
+    return write_all(files, file, text);
+  } catch (...) {
+    files.close(file);
+    if (temporary != nullptr) files.remove(*temporary);
+    throw;
+  }
+}
+
 // A name beside the target that no other writer uses: hidden, with the process id and a
 // counter of this process.
 std::string temporary_name(const std::string& target, unsigned attempt) {
@@ -170,7 +189,7 @@ template <class Text>
 int write_directly(const target_info& target, const Text& text, file_system& files) {
   const int file = files.open_existing(target.path);
   if (file < 0) return failure();
-  int error = write_all(files, file, text);
+  int error = write_or_clean_up(files, file, text, nullptr);
   if (files.close(file) != 0 && error == 0) error = failure();
   return error;
 }
@@ -200,7 +219,7 @@ int replace_with(const std::string& path, const Text& text, file_system& files) 
   }
   if (file < 0) return failure();
 
-  int error = write_all(files, file, text);
+  int error = write_or_clean_up(files, file, text, &temporary);
   if (error == 0 && files.flush(file) != 0) error = failure();
   if (files.close(file) != 0 && error == 0) error = failure();
   if (error == 0 && files.rename(temporary, target.path) != 0) error = failure();
@@ -218,6 +237,10 @@ int replace_file(const std::string& path, std::string_view text, file_system& fi
 }
 
 int replace_file(const std::string& path, const text_source& text, file_system& files) {
+  return replace_with(path, text, files);
+}
+
+int replace_file(const std::string& path, const text_producer& text, file_system& files) {
   return replace_with(path, text, files);
 }
 

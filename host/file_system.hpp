@@ -50,5 +50,13 @@ int replace_file(const std::string& path, std::string_view text, file_system& fi
 using text_source = std::function<std::size_t(char* out, std::size_t room)>;
 // The same for a text read out from a source.
 int replace_file(const std::string& path, const text_source& text, file_system& files);
+// A text handed out in parts as it is made: calls `put` with each part in order; `put`
+// gives 0, or the errno of a failure, after which the text is not wanted any more. Gives 0,
+// or the errno of the failure that ended it.
+using text_sink = std::function<int(std::string_view part)>;
+using text_producer = std::function<int(const text_sink& put)>;
+// The same for a text handed out by a producer. When the producer throws, the file is left
+// as it was (no temporary file stays) and the exception goes on to the caller.
+int replace_file(const std::string& path, const text_producer& text, file_system& files);
 
 }  // namespace tavex

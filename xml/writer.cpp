@@ -46,6 +46,15 @@ void check_doctype_part(const char* part, const char* what) {
   }
 }
 
+// ` ref = "N"`, at `out` (room for 24 bytes); its length.
+std::size_t attribute_text(char* out, std::int32_t number) {
+  constexpr std::string_view head = " ref = \"";
+  std::memcpy(out, head.data(), head.size());
+  char* end = std::to_chars(out + head.size(), out + 22, number).ptr;
+  *end++ = '"';
+  return static_cast<std::size_t>(end - out);
+}
+
 constexpr std::size_t first_text_block = std::size_t{64} << 10;
 constexpr std::size_t largest_text_block = std::size_t{4} << 20;
 constexpr std::string_view spaces =
@@ -55,7 +64,7 @@ constexpr std::string_view spaces =
 }  // namespace
 
 struct xml_writer::open_element {
-  const char* name;  // in the text, where its start tag has it
+  std::size_t name_at;  // in names_
   std::size_t name_size;
   std::size_t serial;
   std::size_t base;    // parser stack entries below its start tag
@@ -110,8 +119,14 @@ void xml_writer::reset() {
   open_.clear();
   has_root_ = false;
   leaf_open_ = false;
+  leaf_name_at_ = 0;
   leaf_values_ = 0;
   serial_ = 0;
+  names_.clear();
+  mode_ = text_mode::kept;
+  sink_ = nullptr;
+  stream_site_ = 0;
+  numbered_ = {};
   sites_.clear();
   uses_.clear();
   read_block_ = read_within_ = 0;
@@ -129,6 +144,23 @@ void xml_writer::start_document(int indent) {
 }
 
 void xml_writer::put_in_new_block(const char* data, std::size_t size) {
+  if (mode_ == text_mode::counted) {
+    // Nothing of the text is wanted: the one block is written over again.
+    cursor_ = block_;
+    if (size <= static_cast<std::size_t>(limit_ - block_)) {
+      std::memcpy(cursor_, data, size);
+      cursor_ += size;
+    }
+    return;
+  }
+  if (mode_ == text_mode::streamed) {
+    hand_out();
+    const auto room = static_cast<std::size_t>(limit_ - block_);
+    for (; size > room; data += room, size -= room) (*sink_)(std::string_view(data, room));
+    std::memcpy(cursor_, data, size);
+    cursor_ += size;
+    return;
+  }
   if (block_ != nullptr) {
     blocks_.push_back({block_, static_cast<std::size_t>(cursor_ - block_)});
     written_before_ += static_cast<std::size_t>(cursor_ - block_);
@@ -180,21 +212,22 @@ void xml_writer::child_begins() {
 
 void xml_writer::begin_leaf(std::string_view name) {
   require_no_open_leaf("begin_leaf");
-  child_begins();
-  put_indentation(open_.size());
-  put('<');
-  put(name);
-  // The text holds the name in one piece, right before the cursor.
-  leaf_name_ = cursor_ - name.size();
-  leaf_name_size_ = name.size();
-  put('>');
+  if (mode_ != text_mode::counted) {
+    child_begins();
+    put_indentation(open_.size());
+    put('<');
+    put(name);
+    put('>');
+  }
+  leaf_name_at_ = names_.size();
+  names_.append(name);
   leaf_open_ = true;
   leaf_values_ = 0;
 }
 
 void xml_writer::value_begins() {
   if (!leaf_open_) throw std::logic_error("add_value with no open leaf");
-  if (leaf_values_++ != 0) put(',');
+  if (leaf_values_++ != 0 && mode_ != text_mode::counted) put(',');
 }
 
 void xml_writer::add_value(xml_data* value) {
@@ -225,12 +258,14 @@ void xml_writer::add_real(double value) {
   if (std::isnan(value))
     throw std::domain_error("cannot write NaN in element " + quoted(leaf_name()));
   value_begins();
+  if (mode_ == text_mode::counted) return;
   char text[32];
   put(text, static_cast<std::size_t>(format_real(text, value) - text));
 }
 
 void xml_writer::add_string(std::string_view text) {
   value_begins();
+  if (mode_ == text_mode::counted) return;
   // Without a backslash or a double quote the text reads back as it stands.
   if (std::none_of(text.begin(), text.end(), [](char c) { return c == '\\' || c == '"'; })) {
     put('"');
@@ -249,18 +284,134 @@ void xml_writer::end_leaf() {
   if (open_.empty()) {
     throw std::logic_error("end_leaf of " + quoted(name) + " with no open compound element");
   }
-  put("</");
-  put(name);
-  put(">\n");
-  // For the parser's stack: the leaf's start tag entry, and its value list when it has one.
+  if (mode_ != text_mode::counted) {
+    put("</");
+    put(name);
+    put(">\n");
+  }
+  names_.resize(leaf_name_at_);
+  leaf_ends(leaf_values_ != 0);
+  leaf_open_ = false;
+}
+
+// For the parser's stack: the leaf's start tag entry, and its value list when it has one.
+void xml_writer::leaf_ends(bool has_values) {
   deepest_ = std::max(deepest_, open_.size() + 1);
-  most_entries_ = std::max(most_entries_, entries_ + (leaf_values_ != 0 ? 5 : 4));
+  most_entries_ = std::max(most_entries_, entries_ + (has_values ? 5 : 4));
   open_element& parent = open_.back();
   if (!parent.counted_child) {
     parent.counted_child = true;
     ++entries_;
   }
-  leaf_open_ = false;
+}
+
+// A leaf's indentation and start tag at `at`, which has room for them and 16 bytes more; the
+// end of what is written.
+char* xml_writer::leaf_start(char* at, std::string_view name) const {
+  const std::size_t indentation =
+      indent_ > 0 ? open_.size() * static_cast<std::size_t>(indent_) : 0;
+  for (std::size_t i = 0; i < indentation; i += 16) std::memcpy(at + i, spaces.data(), 16);
+  at += indentation;
+  *at++ = '<';
+  std::memcpy(at, name.data(), name.size());
+  at += name.size();
+  *at++ = '>';
+  return at;
+}
+
+void xml_writer::write_leaf(std::string_view name, std::span<const double> values) {
+  require_no_open_leaf("begin_leaf");
+  for (const double value : values) {
+    if (std::isnan(value)) {
+      throw std::domain_error("cannot write NaN in element " + quoted(name));
+    }
+  }
+  if (open_.empty()) {
+    throw std::logic_error("end_leaf of " + quoted(name) + " with no open compound element");
+  }
+  if (mode_ != text_mode::counted) {
+    child_begins();
+    // Room for everything, a real taking at most 32 bytes: written without further checks.
+    const std::size_t indentation =
+        indent_ > 0 ? open_.size() * static_cast<std::size_t>(indent_) : 0;
+    const std::size_t most = indentation + 16 + 2 * name.size() + 5 + 33 * values.size();
+    if (static_cast<std::size_t>(limit_ - cursor_) >= most) {
+      char* at = leaf_start(cursor_, name);
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i != 0) *at++ = ',';
+        at = format_real(at, values[i]);
+      }
+      *at++ = '<';
+      *at++ = '/';
+      std::memcpy(at, name.data(), name.size());
+      at += name.size();
+      *at++ = '>';
+      *at++ = '\n';
+      cursor_ = at;
+    } else {
+      put_indentation(open_.size());
+      put('<');
+      put(name);
+      put('>');
+      char text[32];
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i != 0) put(',');
+        put(text, static_cast<std::size_t>(format_real(text, values[i]) - text));
+      }
+      put("</");
+      put(name);
+      put(">\n");
+    }
+  }
+  leaf_ends(!values.empty());
+}
+
+void xml_writer::write_leaf(std::string_view name, std::string_view text) {
+  require_no_open_leaf("begin_leaf");
+  if (open_.empty()) {
+    throw std::logic_error("end_leaf of " + quoted(name) + " with no open compound element");
+  }
+  if (mode_ != text_mode::counted) {
+    child_begins();
+    // Without a backslash or a double quote the text reads back as it stands.
+    const bool plain =
+        std::none_of(text.begin(), text.end(), [](char c) { return c == '\\' || c == '"'; });
+    const std::size_t indentation =
+        indent_ > 0 ? open_.size() * static_cast<std::size_t>(indent_) : 0;
+    const std::size_t most = indentation + 16 + 2 * name.size() + 7 + text.size();
+    if (plain && static_cast<std::size_t>(limit_ - cursor_) >= most) {
+      char* at = leaf_start(cursor_, name);
+      *at++ = '"';
+      std::memcpy(at, text.data(), text.size());
+      at += text.size();
+      *at++ = '"';
+      *at++ = '<';
+      *at++ = '/';
+      std::memcpy(at, name.data(), name.size());
+      at += name.size();
+      *at++ = '>';
+      *at++ = '\n';
+      cursor_ = at;
+    } else {
+      put_indentation(open_.size());
+      put('<');
+      put(name);
+      put('>');
+      if (plain) {
+        put('"');
+        put(text);
+        put('"');
+      } else {
+        scratch_.clear();
+        append_quoted(scratch_, text);
+        put(scratch_);
+      }
+      put("</");
+      put(name);
+      put(">\n");
+    }
+  }
+  leaf_ends(true);
 }
 
 void xml_writer::begin_element(std::string_view name) {
@@ -281,31 +432,49 @@ void xml_writer::open_compound(std::string_view name, bool shareable, const tave
     // place in the document.
     if (has_root_) throw std::logic_error("a second top-level element " + quoted(name));
     has_root_ = true;
-  } else {
+  } else if (mode_ != text_mode::counted) {
     child_begins();
   }
-  put_indentation(open_.size());
-  put('<');
-  put(name);
-  const char* kept_name = cursor_ - name.size();
+  if (mode_ != text_mode::counted) {
+    put_indentation(open_.size());
+    put('<');
+    put(name);
+  }
+  const std::size_t name_at = names_.size();
+  names_.append(name);
   std::uint32_t site = 0;
-  if (shareable) {
+  if (shareable && mode_ == text_mode::streamed) {
+    // The first walk numbered this place; it must stand for the same object again.
+    if (stream_site_ >= uses_.size() || uses_[stream_site_].object != object ||
+        uses_[stream_site_].definition != definition) {
+      throw std::logic_error("the objects wrote a different document the second time, at " +
+                             quoted(name));
+    }
+    site = static_cast<std::uint32_t>(++stream_site_);
+    if (const std::int32_t number = sites_[site - 1].number; number != 0) {
+      char attribute[24];
+      put(attribute, attribute_text(attribute, number));
+    }
+  } else if (shareable) {
     sites_.push_back(*text_memory_, {offset()});
     site = static_cast<std::uint32_t>(sites_.size());
     uses_.push_back(*text_memory_, {object, site - 1, definition});
   }
-  put('>');
-  open_.push_back({kept_name, name.size(), serial_++, entries_, site, false, false});
+  if (mode_ != text_mode::counted) put('>');
+  open_.push_back({name_at, name.size(), serial_++, entries_, site, false, false});
   ++entries_;
   deepest_ = std::max(deepest_, open_.size());
 }
 
 void xml_writer::close_compound() {
   const open_element e = open_.back();
-  if (e.has_child) put_indentation(open_.size() - 1);
-  put("</");
-  put(e.name, e.name_size);
-  put(">\n");
+  if (mode_ != text_mode::counted) {
+    if (e.has_child) put_indentation(open_.size() - 1);
+    put("</");
+    put(names_.data() + e.name_at, e.name_size);
+    put(">\n");
+  }
+  names_.resize(e.name_at);
   // For the parser's stack: an element with a child takes five entries for its tags, an
   // empty one four, or five when its start tag carries a number, which is known only once
   // the document is numbered.
@@ -478,19 +647,6 @@ void xml_writer::close_text() {
   block_ = cursor_ = limit_ = nullptr;
 }
 
-namespace {
-
-// ` ref = "N"`, at `out` (room for 24 bytes); its length.
-std::size_t attribute_text(char* out, std::int32_t number) {
-  constexpr std::string_view head = " ref = \"";
-  std::memcpy(out, head.data(), head.size());
-  char* end = std::to_chars(out + head.size(), out + 22, number).ptr;
-  *end++ = '"';
-  return static_cast<std::size_t>(end - out);
-}
-
-}  // namespace
-
 std::uint64_t xml_writer::text_size() const {
   std::uint64_t size = written_before_;
   char attribute[24];
@@ -544,16 +700,22 @@ std::size_t xml_writer::read_text(char* out, std::size_t room) {
   return done;
 }
 
-void xml_writer::prepare_document(const tavex_base* root, int indent, const char* doctype_name,
-                                  const char* doctype_word, const char* doctype_literal) {
+namespace {
+
+void check_arguments(const tavex_base* root, const char* doctype_name, const char* doctype_word,
+                     const char* doctype_literal) {
   if (root == nullptr) throw std::invalid_argument("no root object to write");
   if (doctype_name != nullptr) {
     check_doctype_part(doctype_name, "name");
     check_doctype_part(doctype_word, "word");
     check_doctype_part(doctype_literal, "literal");
   }
+}
 
-  document_scope scope(*this, indent);
+}  // namespace
+
+void xml_writer::write_document_body(const tavex_base* root, const char* doctype_name,
+                                     const char* doctype_word, const char* doctype_literal) {
   put("<?xml version=\"1.0\"?>\n");
   if (doctype_name != nullptr) {
     put("<!DOCTYPE ");
@@ -574,9 +736,70 @@ void xml_writer::prepare_document(const tavex_base* root, int indent, const char
   if (!has_root_ || !open_.empty() || leaf_open_) {
     throw std::logic_error("the document's elements do not nest");
   }
+}
+
+// A walk over the objects begins: the elements' state as for a new document, the text going
+// where `mode` says, into one block of `block_size` bytes unless it is kept.
+void xml_writer::start_walk(text_mode mode, std::size_t block_size) {
+  open_.clear();
+  has_root_ = false;
+  leaf_open_ = false;
+  leaf_values_ = 0;
+  serial_ = 0;
+  names_.clear();
+  entries_ = 1;
+  deepest_ = 0;
+  most_entries_ = 0;
+  mode_ = mode;
+  if (mode != text_mode::kept) {
+    block_ = cursor_ = static_cast<char*>(text_memory_->allocate_bytes(block_size));
+    limit_ = block_ + block_size;
+  }
+}
+
+void xml_writer::hand_out() {
+  if (cursor_ != block_)
+    (*sink_)(std::string_view(block_, static_cast<std::size_t>(cursor_ - block_)));
+  cursor_ = block_;
+}
+
+void xml_writer::prepare_document(const tavex_base* root, int indent, const char* doctype_name,
+                                  const char* doctype_word, const char* doctype_literal) {
+  check_arguments(root, doctype_name, doctype_word, doctype_literal);
+  document_scope scope(*this, indent);
+  write_document_body(root, doctype_name, doctype_word, doctype_literal);
   number_shared_objects();
   close_text();
   scope.done();
+}
+
+void xml_writer::number_document(const tavex_base* root, int indent, const char* doctype_name,
+                                 const char* doctype_word, const char* doctype_literal) {
+  check_arguments(root, doctype_name, doctype_word, doctype_literal);
+  document_scope scope(*this, indent);
+  start_walk(text_mode::counted, std::size_t{16} << 10);
+  write_document_body(root, doctype_name, doctype_word, doctype_literal);
+  number_shared_objects();
+  numbered_ = {root, indent, {doctype_name, doctype_word, doctype_literal}};
+  scope.done();
+}
+
+void xml_writer::stream_document(const text_sink& out, std::size_t part_size) {
+  if (numbered_.root == nullptr) throw std::logic_error("stream_document before number_document");
+  try {
+    start_walk(text_mode::streamed, std::max<std::size_t>(part_size, 1));
+    sink_ = &out;
+    write_document_body(numbered_.root, numbered_.doctype[0], numbered_.doctype[1],
+                        numbered_.doctype[2]);
+    if (stream_site_ != uses_.size()) {
+      throw std::logic_error("the objects wrote a different document the second time");
+    }
+    hand_out();
+  } catch (...) {
+    reset();
+    throw;
+  }
+  reset();
 }
 
 std::string xml_writer::document_text(const tavex_base* root, int indent, const char* doctype_name,

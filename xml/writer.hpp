@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,10 @@ class xml_writer {
   void add_real(double value);
   void add_string(std::string_view text);
   void end_leaf();
+  // A whole leaf at once, as begin_leaf, its values and end_leaf write it: reals, or one
+  // string.
+  void write_leaf(std::string_view name, std::span<const double> values);
+  void write_leaf(std::string_view name, std::string_view text);
   void begin_element(std::string_view name);
   void end_element();
   void write_object(const tavex_base* object);
@@ -56,6 +62,20 @@ class xml_writer {
   // `out`: how many, 0 once all are read.
   std::uint64_t text_size() const;
   std::size_t read_text(char* out, std::size_t room);
+  // The same document handed out as it is made, without ever being held whole, for
+  // documents larger than the memory to spare for them. The objects are walked twice.
+  // number_document is the first walk: it numbers the shared objects and meets every failure
+  // the document's values or nesting can cause (as prepare_document does) before any text
+  // goes out; deepest_nesting and parser_stack_need then tell of the document.
+  // stream_document is the second: it gives the text to `out` in parts of at most
+  // `part_size` bytes, and throws std::logic_error when the objects no longer write what they
+  // wrote the first time. The objects and the doctype parts must stay as they are between the
+  // two; after the second, or a failure of either, the writer is ready for a new document.
+  using text_sink = std::function<void(std::string_view part)>;
+  void number_document(const tavex_base* root, int indent, const char* doctype_name,
+                       const char* doctype_word, const char* doctype_literal);
+  void stream_document(const text_sink& out, std::size_t part_size = std::size_t{1} << 20);
+
   // For the document last built: its deepest nesting of elements, and the most entries the
   // parser's stack takes reading it back (see host/document_checks.hpp for how they count).
   std::size_t deepest_nesting() const { return deepest_; }
@@ -67,8 +87,18 @@ class xml_writer {
   struct ref_site;
   struct shared_use;
 
+  // What becomes of the text: kept in blocks to be read out; not made at all (the first
+  // walk of a streamed document, which only counts and notes: what little text still goes
+  // through put lands in a small block written over and over); or handed out block by block
+  // as it is made.
+  enum class text_mode : std::uint8_t { kept, counted, streamed };
+
   void reset();
   void start_document(int indent);
+  void start_walk(text_mode mode, std::size_t block_size);
+  void write_document_body(const tavex_base* root, const char* doctype_name,
+                           const char* doctype_word, const char* doctype_literal);
+  void hand_out();
   void require_no_open_leaf(const char* operation) const;
   void open_compound(std::string_view name, bool shareable, const tavex_base* object,
                      bool definition);
@@ -97,7 +127,11 @@ class xml_writer {
   }
   void put_indentation(std::size_t depth);
   void value_begins();
-  std::string_view leaf_name() const { return std::string_view(leaf_name_, leaf_name_size_); }
+  void leaf_ends(bool has_values);
+  char* leaf_start(char* at, std::string_view name) const;
+  std::string_view leaf_name() const {
+    return std::string_view(names_.data() + leaf_name_at_, names_.size() - leaf_name_at_);
+  }
   void put_in_new_block(const char* data, std::size_t size);
   std::uint64_t offset() const {
     return written_before_ + static_cast<std::size_t>(cursor_ - block_);
@@ -119,10 +153,23 @@ class xml_writer {
   std::vector<open_element> open_;
   bool has_root_ = false;  // the document's one top-level element has begun
   bool leaf_open_ = false;
-  const char* leaf_name_ = nullptr;  // in the text, as for open elements
-  std::size_t leaf_name_size_ = 0;
+  std::size_t leaf_name_at_ = 0;  // in names_, up to its end
   std::size_t leaf_values_ = 0;
   std::size_t serial_ = 0;  // elements opened so far, to recognise them
+  // The names of the open elements, one after the other (the text may be gone by the time
+  // an end tag needs its name).
+  std::string names_;
+
+  text_mode mode_ = text_mode::kept;
+  const text_sink* sink_ = nullptr;  // while streaming
+  std::size_t stream_site_ = 0;      // while streaming: sites passed so far
+  // What number_document was given, for stream_document.
+  struct numbered_document {
+    const tavex_base* root = nullptr;
+    int indent = 0;
+    const char* doctype[3] = {nullptr, nullptr, nullptr};
+  };
+  numbered_document numbered_;
 
   // A list that grows in fixed chunks taken from the text's memory, so that growing never
   // copies what it holds and costs no page faults of its own.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "core/tavex_base.hpp"
 #include "host/document_io.hpp"
@@ -123,6 +124,30 @@ TEST_F(FileSystem, EveryFailureLeavesTheOldFileAndRemovesTheTemporaryOne) {
   }
   EXPECT_EQ(contents(), "old contents");
   EXPECT_EQ(files(), 1u);
+}
+
+// A text handed out as it is made: a failed write ends it with its errno, and a producer that
+// throws leaves the old file and no temporary one, the exception going on to the caller.
+TEST_F(FileSystem, AProducerStoppedByAFailureOrAnExceptionLeavesTheOldFile) {
+  const tavex::text_producer whole = [](const tavex::text_sink& put) {
+    for (int part = 0; part < 100; ++part) {
+      if (const int error = put(std::string_view(text).substr(0, 10))) return error;
+    }
+    return 0;
+  };
+  failing_files near_full;
+  near_full.bytes_allowed = 25;
+  EXPECT_EQ(tavex::replace_file(target_, whole, near_full), ENOSPC);
+  const tavex::text_producer throwing = [](const tavex::text_sink& put) -> int {
+    put("part of it");
+    throw std::runtime_error("the model changed");
+  };
+  failing_files files;
+  EXPECT_THROW(tavex::replace_file(target_, throwing, files), std::runtime_error);
+  EXPECT_EQ(contents(), "old contents");
+  EXPECT_EQ(this->files(), 1u);
+  EXPECT_EQ(tavex::replace_file(target_, whole, files), 0);
+  EXPECT_EQ(contents(), text);
 }
 
 TEST_F(FileSystem, AFailedEmitNamesTheFileAndTheReason) {

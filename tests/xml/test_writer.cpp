@@ -334,6 +334,110 @@ TEST_F(Writer, ALargeDocumentIsTheTextTheTreePrintsToAStream) {
   EXPECT_TRUE(printed.str() == text);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Streaming: the objects walked twice, the text handed out as it is made.
+
+struct streamed_text {
+  std::string text;
+  std::size_t largest_part = 0;
+  bool empty_part = false;
+};
+
+streamed_text stream(xml_writer& writer, const tavex_base& root, std::size_t part_size,
+                     const char* name = nullptr, const char* word = nullptr,
+                     const char* literal = nullptr) {
+  writer.number_document(&root, 2, name, word, literal);
+  streamed_text out;
+  writer.stream_document(
+      [&](std::string_view part) {
+        out.text.append(part);
+        out.largest_part = std::max(out.largest_part, part.size());
+        out.empty_part = out.empty_part || part.empty();
+      },
+      part_size);
+  return out;
+}
+
+// Every kind of numbering (references before and after the definition, to objects outside
+// the document, null, an object written in full twice), a DOCTYPE, names and strings longer
+// than a part, deep nesting: streamed in parts of any size, the text is the kept one, and the
+// first walk tells the nesting and stack need the kept document has.
+TEST_F(Writer, AStreamedDocumentIsTheKeptTextInPartsOfAtMostTheSizeAsked) {
+  leaf_object outside(nullptr, "outside");
+  group_object root(nullptr, "root");
+  auto* shared = root.add<leaf_object>("shared");
+  auto* before = new link_object(&root, "before");
+  root.items.insert(root.items.begin(), before);
+  before->point_at(shared);
+  root.add<link_object>("out")->point_at(&outside);
+  root.add<link_object>("null");
+  auto* again = root.add<group_object>(std::string(5000, 'g'));
+  again->items.push_back(shared->retain());
+  std::vector<leaf_object*> leaves;
+  for (int i = 0; i < 3000; ++i) {
+    leaves.push_back(root.add<leaf_object>(i % 5 == 0 ? "q\"uo\\te" : "l" + std::to_string(i)));
+    leaves.back()->position[i % 3] = i * 0.25 - 7e-9;
+  }
+  for (int i = 0; i < 500; ++i) root.add<link_object>("l")->point_at(leaves[(i * 7919) % 3000]);
+  group_object* inner = &root;
+  for (int depth = 0; depth < 200; ++depth) inner = inner->add<group_object>("deep");
+  inner->add<link_object>("deepest")->point_at(shared);
+
+  const std::string kept = writer_.document_text(&root, 2, "N", "W", "L");
+  writer_.prepare_document(&root, 2, "N", "W", "L");
+  const std::size_t deepest = writer_.deepest_nesting(), need = writer_.parser_stack_need();
+  for (const std::size_t part_size :
+       {std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{1} << 20}) {
+    SCOPED_TRACE(part_size);
+    writer_.number_document(&root, 2, "N", "W", "L");
+    EXPECT_EQ(writer_.deepest_nesting(), deepest);
+    EXPECT_EQ(writer_.parser_stack_need(), need);
+    const streamed_text out = stream(writer_, root, part_size, "N", "W", "L");
+    EXPECT_TRUE(out.text == kept);
+    EXPECT_LE(out.largest_part, part_size);
+    EXPECT_FALSE(out.empty_part);
+  }
+}
+
+// Every failure the document can cause comes in the first walk, before any text goes out.
+TEST_F(Writer, AStreamedDocumentFailsBeforeItsFirstByte) {
+  group_object root(nullptr, "root");
+  root.add<leaf_object>("fine");
+  root.add<leaf_object>("bad")->position[1] = std::nan("");
+  EXPECT_THROW(writer_.number_document(&root, 2, nullptr, nullptr, nullptr), std::domain_error);
+  bool handed_out = false;
+  EXPECT_THROW(writer_.stream_document([&](std::string_view) { handed_out = true; }),
+               std::logic_error);
+  EXPECT_FALSE(handed_out);
+  EXPECT_THROW(writer_.number_document(nullptr, 2, nullptr, nullptr, nullptr),
+               std::invalid_argument);
+  // The writer goes on with the next document.
+  group_object good(nullptr, "good");
+  EXPECT_EQ(stream(writer_, good, 64).text, text(good));
+}
+
+// Objects that write another document the second time (a shared object met where another
+// was, more or fewer of them) stop the stream with a logic error; the writer goes on.
+TEST_F(Writer, ObjectsWritingDifferentlyTheSecondTimeStopTheStream) {
+  leaf_object a(nullptr, "a"), b(nullptr, "b");
+  a.retain();
+  b.retain();
+  for (const int change : {0, 1, 2}) {
+    SCOPED_TRACE(change);
+    int walks = 0;
+    scripted_writer root([&](xml_writer& w) {
+      const bool second = walks++ != 0;
+      w.write_object(&a);
+      if (!second || change != 2) w.write_reference(second && change == 0 ? &b : &a);
+      if (second && change == 1) w.write_reference(&a);
+    });
+    EXPECT_THROW(stream(writer_, root, 16), std::logic_error);
+    EXPECT_EQ(stream(writer_, a, 16).text, text(a));
+  }
+  tavex_base::release(&a);
+  tavex_base::release(&b);
+}
+
 TEST_F(Writer, ANaNValueFailsTheWholeDocumentAndWritesNothing) {
   group_object root(nullptr, "root");
   root.add<leaf_object>("fine")->position[0] = std::numeric_limits<double>::infinity();
