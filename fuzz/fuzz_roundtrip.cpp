@@ -52,6 +52,15 @@ std::string write(const tavex::tavex_base* root) {
   return writer.document_text(root, 2, nullptr, nullptr, nullptr);
 }
 
+// The same document streamed, as emit writes it, in small parts.
+std::string stream(const tavex::tavex_base* root, std::size_t part_size) {
+  tavex::xml_writer writer;
+  writer.number_document(root, 2, nullptr, nullptr, nullptr);
+  std::string text;
+  writer.stream_document([&](std::string_view part) { text.append(part); }, part_size);
+  return text;
+}
+
 [[noreturn]] void finding(const char* what, std::string_view first, std::string_view second) {
   std::fprintf(stderr, "round trip: %s\n", what);
   const std::size_t at = tavex_test::first_difference(first, second);
@@ -71,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     object_ptr first = read(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!first) return 0;
     first_text = write(first.get());
+    const std::string streamed = stream(first.get(), 1 + (size > 0 ? data[0] % 61 : 0));
+    if (streamed != first_text) finding("the streamed text differs", first_text, streamed);
   }
   if (tavex::live_object_count() != objects_before) {
     std::fprintf(stderr, "round trip: the first document left objects alive\n");
