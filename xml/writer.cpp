@@ -214,10 +214,7 @@ void xml_writer::begin_leaf(std::string_view name) {
   require_no_open_leaf("begin_leaf");
   if (mode_ != text_mode::counted) {
     child_begins();
-    put_indentation(open_.size());
-    put('<');
-    put(name);
-    put('>');
+    put_leaf_start(name);
   }
   leaf_name_at_ = names_.size();
   names_.append(name);
@@ -284,11 +281,7 @@ void xml_writer::end_leaf() {
   if (open_.empty()) {
     throw std::logic_error("end_leaf of " + quoted(name) + " with no open compound element");
   }
-  if (mode_ != text_mode::counted) {
-    put("</");
-    put(name);
-    put(">\n");
-  }
+  if (mode_ != text_mode::counted) put_leaf_end(name);
   names_.resize(leaf_name_at_);
   leaf_ends(leaf_values_ != 0);
   leaf_open_ = false;
@@ -305,11 +298,15 @@ void xml_writer::leaf_ends(bool has_values) {
   }
 }
 
-// A leaf's indentation and start tag at `at`, which has room for them and 16 bytes more; the
-// end of what is written.
-char* xml_writer::leaf_start(char* at, std::string_view name) const {
+// Room at the cursor for a whole leaf whose values take at most `values_size` bytes: its
+// indentation and start tag written there (the indentation sixteen spaces at a time), and
+// where its values go; null when the block has no such room.
+char* xml_writer::leaf_in_place(std::string_view name, std::size_t values_size) {
   const std::size_t indentation =
       indent_ > 0 ? open_.size() * static_cast<std::size_t>(indent_) : 0;
+  const std::size_t most = indentation + 16 + 2 * name.size() + 5 + values_size;
+  if (static_cast<std::size_t>(limit_ - cursor_) < most) return nullptr;
+  char* at = cursor_;
   for (std::size_t i = 0; i < indentation; i += 16) std::memcpy(at + i, spaces.data(), 16);
   at += indentation;
   *at++ = '<';
@@ -317,6 +314,30 @@ char* xml_writer::leaf_start(char* at, std::string_view name) const {
   at += name.size();
   *at++ = '>';
   return at;
+}
+
+// The end tag of a leaf written in place, its values ending at `at`.
+void xml_writer::leaf_in_place_ends(char* at, std::string_view name) {
+  *at++ = '<';
+  *at++ = '/';
+  std::memcpy(at, name.data(), name.size());
+  at += name.size();
+  *at++ = '>';
+  *at++ = '\n';
+  cursor_ = at;
+}
+
+void xml_writer::put_leaf_start(std::string_view name) {
+  put_indentation(open_.size());
+  put('<');
+  put(name);
+  put('>');
+}
+
+void xml_writer::put_leaf_end(std::string_view name) {
+  put("</");
+  put(name);
+  put(">\n");
 }
 
 void xml_writer::write_leaf(std::string_view name, std::span<const double> values) {
@@ -331,36 +352,21 @@ void xml_writer::write_leaf(std::string_view name, std::span<const double> value
   }
   if (mode_ != text_mode::counted) {
     child_begins();
-    // Room for everything, a real taking at most 32 bytes: written without further checks.
-    const std::size_t indentation =
-        indent_ > 0 ? open_.size() * static_cast<std::size_t>(indent_) : 0;
-    const std::size_t most = indentation + 16 + 2 * name.size() + 5 + 33 * values.size();
-    if (static_cast<std::size_t>(limit_ - cursor_) >= most) {
-      char* at = leaf_start(cursor_, name);
+    // A real takes at most 32 bytes, and its comma.
+    if (char* at = leaf_in_place(name, 33 * values.size())) {
       for (std::size_t i = 0; i < values.size(); ++i) {
         if (i != 0) *at++ = ',';
         at = format_real(at, values[i]);
       }
-      *at++ = '<';
-      *at++ = '/';
-      std::memcpy(at, name.data(), name.size());
-      at += name.size();
-      *at++ = '>';
-      *at++ = '\n';
-      cursor_ = at;
+      leaf_in_place_ends(at, name);
     } else {
-      put_indentation(open_.size());
-      put('<');
-      put(name);
-      put('>');
+      put_leaf_start(name);
       char text[32];
       for (std::size_t i = 0; i < values.size(); ++i) {
         if (i != 0) put(',');
         put(text, static_cast<std::size_t>(format_real(text, values[i]) - text));
       }
-      put("</");
-      put(name);
-      put(">\n");
+      put_leaf_end(name);
     }
   }
   leaf_ends(!values.empty());
@@ -376,27 +382,14 @@ void xml_writer::write_leaf(std::string_view name, std::string_view text) {
     // Without a backslash or a double quote the text reads back as it stands.
     const bool plain =
         std::none_of(text.begin(), text.end(), [](char c) { return c == '\\' || c == '"'; });
-    const std::size_t indentation =
-        indent_ > 0 ? open_.size() * static_cast<std::size_t>(indent_) : 0;
-    const std::size_t most = indentation + 16 + 2 * name.size() + 7 + text.size();
-    if (plain && static_cast<std::size_t>(limit_ - cursor_) >= most) {
-      char* at = leaf_start(cursor_, name);
+    if (char* at = plain ? leaf_in_place(name, text.size() + 2) : nullptr) {
       *at++ = '"';
       std::memcpy(at, text.data(), text.size());
       at += text.size();
       *at++ = '"';
-      *at++ = '<';
-      *at++ = '/';
-      std::memcpy(at, name.data(), name.size());
-      at += name.size();
-      *at++ = '>';
-      *at++ = '\n';
-      cursor_ = at;
+      leaf_in_place_ends(at, name);
     } else {
-      put_indentation(open_.size());
-      put('<');
-      put(name);
-      put('>');
+      put_leaf_start(name);
       if (plain) {
         put('"');
         put(text);
@@ -406,9 +399,7 @@ void xml_writer::write_leaf(std::string_view name, std::string_view text) {
         append_quoted(scratch_, text);
         put(scratch_);
       }
-      put("</");
-      put(name);
-      put(">\n");
+      put_leaf_end(name);
     }
   }
   leaf_ends(true);

@@ -128,7 +128,10 @@ class xml_writer {
   void put_indentation(std::size_t depth);
   void value_begins();
   void leaf_ends(bool has_values);
-  char* leaf_start(char* at, std::string_view name) const;
+  char* leaf_in_place(std::string_view name, std::size_t values_size);
+  void leaf_in_place_ends(char* at, std::string_view name);
+  void put_leaf_start(std::string_view name);
+  void put_leaf_end(std::string_view name);
   std::string_view leaf_name() const {
     return std::string_view(names_.data() + leaf_name_at_, names_.size() - leaf_name_at_);
   }
