@@ -225,7 +225,13 @@ int main(int argc, char** argv) {
   for (int r = 0; r < rounds; ++r) {
     for (int mb : sizes) {
       const std::string& doc = documents[mb];
-      for (const phase_info& p : phases) {
+      // Every other round runs the phases in the opposite order, so that no phase always
+      // comes after the same one (and meets the memory and caches it leaves).
+      std::vector<const phase_info*> order;
+      for (const phase_info& p : phases) order.push_back(&p);
+      if (r % 2 == 1) std::reverse(order.begin(), order.end());
+      for (const phase_info* phase : order) {
+        const phase_info& p = *phase;
         sample s;
         if (std::strcmp(p.key, "convert") == 0) {
           run({tool, "convert", doc, "-o", out}, &s);
