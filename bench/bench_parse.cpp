@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/model_document.hpp"
+#include "bench/process_status.hpp"
 #include "xml/parser.hpp"
 #include "xml/scanner.hpp"
 
@@ -73,15 +74,7 @@ double median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-long status_kb(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::size_t length = std::strlen(field);
-  while (std::getline(status, line)) {
-    if (line.compare(0, length, field) == 0) return std::atol(line.c_str() + length);
-  }
-  return -1;
-}
+using tavex_bench::status_kb;
 
 // Runs the phase in a child process and returns how far its peak resident size rose above
 // the size it started with, in kilobytes (-1 when it could not be measured).

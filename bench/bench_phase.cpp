@@ -45,6 +45,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/process_status.hpp"
 #include "core/kinovar_xml_file.hpp"
 #include "host/document_io.hpp"
 #include "model/class_table.hpp"
@@ -61,15 +62,7 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-long status_kb(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::size_t length = std::strlen(field);
-  while (std::getline(status, line)) {
-    if (line.compare(0, length, field) == 0) return std::atol(line.c_str() + length);
-  }
-  return -1;
-}
+using tavex_bench::status_kb;
 
 // The peak resident size is reset to the current one, so that what came before (reading
 // the model an emit writes) does not count.

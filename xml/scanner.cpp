@@ -134,55 +134,7 @@ int scanner::scan_more() {
       token_ = p;
       token_line_ = line_;
       token_column_ = static_cast<std::int64_t>(offset_of(p) - line_start_) + 1;
-      // The tokens of tags, whole in the buffer, need no look at the other rules: "<" before
-      // a name, "</", a name (not one that starts L", a string) and the single bytes. The
-      // byte after the token start is at most the end mark, which none of these accept.
-      const unsigned char c = *p;
-      if (c == '<') {
-        if (table[p[1]] & cc::name_start) {
-          length_ = 1;
-          return TAG_OPEN;
-        }
-        if (p[1] == '/') {
-          length_ = 2;
-          return END_TAG_OPEN;
-        }
-      } else if (c == '>' || c == ',' || c == '=' || c == '-') {
-        length_ = 1;
-        return c;
-      } else if ((table[c] & cc::name_start) && c != 'L') {
-        const unsigned char* q = p + 1;
-        while (table[*q] & cc::name) ++q;
-        if (q < end_) {
-          length_ = static_cast<std::size_t>(q - p);
-          return NAME;
-        }
-      } else if (c == '"') {
-        // A string on one line without backslashes.
-        const unsigned char* q = p + 1;
-        while (!(table[*q] & cc::string_stop)) ++q;
-        if (*q == '"') {
-          length_ = static_cast<std::size_t>(q + 1 - p);
-          number_base_ = -1;
-          string_newlines_ = 0;
-          return STRING;
-        }
-      } else if ((table[c] & cc::digit) && !(c == '0' && (p[1] == 'x' || p[1] == 'X'))) {
-        // Plain decimal integers and reals, without exponent or suffix letters.
-        const unsigned char* q = p + 1;
-        while (table[*q] & cc::digit) ++q;
-        const bool fraction = *q == '.';
-        if (fraction) {
-          ++q;
-          while (table[*q] & cc::digit) ++q;
-        }
-        if (q < end_ && !(table[*q] & (cc::int_suffix | cc::real_suffix)) && *q != 'e' &&
-            *q != 'E') {
-          length_ = static_cast<std::size_t>(q - p);
-          number_base_ = fraction ? 0 : (c == '0' && length_ >= 2 ? 8 : 10);
-          return VALUE;
-        }
-      }
+      if (const int code = quick_token(p); code != kNotQuick) return code;
       const int code = match_token();
       if (code != kSkipped) return code;
       p = token_ + length_;

@@ -101,6 +101,8 @@ class scanner {
   };
 
   int scan_more();
+  static constexpr int kNotQuick = -1;
+  inline int quick_token(unsigned char* p);
   inline unsigned char* name_end(unsigned char* p) const;
   inline unsigned char* plain_string_end(unsigned char* p) const;
   inline void took_close(unsigned char* close);
@@ -205,6 +207,17 @@ inline int scanner::scan_token() {
   if (c == 0) return scan_more();  // the end mark, or a zero byte of the input
   token_line_ = line_;
   token_column_ = static_cast<std::int64_t>(offset_of(p) - line_start_) + 1;
+  const int code = quick_token(p);
+  return code != kNotQuick ? code : scan_more();
+}
+
+// The tokens whole in the buffer that no other rule could match a longer text of: "<"
+// before a name, "</", the single bytes, names, strings on one line without backslashes,
+// plain decimal numbers. The token begins at p (token_); kNotQuick for any other.
+inline int scanner::quick_token(unsigned char* p) {
+  namespace cc = char_class;
+  const unsigned char* table = cc::table.data();
+  const unsigned char c = *p;
   if (c == '<') {
     // "<" before a name, and "</". The byte after is at most the end mark.
     if (table[p[1]] & cc::name_start) {
@@ -279,7 +292,7 @@ inline int scanner::scan_token() {
       return VALUE;
     }
   }
-  return scan_more();
+  return kNotQuick;
 }
 
 inline double scanner::real_value() const {
