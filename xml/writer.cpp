@@ -5,6 +5,9 @@
 // stands for. Once the whole document is written, the objects both written in full and
 // referred to are numbered in the order of their addresses (a sort of the notes), and the
 // document is delivered as the text between those places with the attributes in between.
+// A streamed document is walked twice instead: the first walk makes no text, only the
+// notes and the numbers; the second writes the text with the numbers in place, handing it
+// out block by block.
 #include "xml/writer.hpp"
 
 #include <algorithm>
@@ -778,6 +781,7 @@ void xml_writer::number_document(const tavex_base* root, int indent, const char*
 void xml_writer::stream_document(const text_sink& out, std::size_t part_size) {
   if (numbered_.root == nullptr) throw std::logic_error("stream_document before number_document");
   try {
+    indent_ = numbered_.indent;
     start_walk(text_mode::streamed, std::max<std::size_t>(part_size, 1));
     sink_ = &out;
     write_document_body(numbered_.root, numbered_.doctype[0], numbered_.doctype[1],
