@@ -114,31 +114,31 @@ std::string values_text(const std::vector<tool::value_item>& values) {
   return text;
 }
 
-std::vector<tool::path_step> checked_path(const std::string& text) {
-  const auto steps = tool::parse_path(text);
-  const std::string printed = path_text(steps);
-  std::vector<tool::path_step> again;
+// A text the tool takes (`what`: "path" or "value"), parsed, printed as the tool prints it
+// and parsed again, must come back the same; the first parse is returned.
+template <class Parse, class Print, class Same>
+auto checked(const char* what, const std::string& text, Parse parse, Print print, Same same) {
+  const auto parsed = parse(text);
+  const std::string printed = print(parsed);
+  decltype(parse(text)) again;
   try {
-    again = tool::parse_path(printed);
+    again = parse(printed);
   } catch (const tool::usage_error& e) {
-    finding("path '" + text + "' prints as '" + printed + "', which is refused: " + e.what());
+    finding(std::string(what) + " '" + text + "' prints as '" + printed +
+            "', which is refused: " + e.what());
   }
-  if (!same_steps(steps, again)) finding("path '" + text + "' changes when printed as " + printed);
-  return steps;
+  if (!same(parsed, again)) {
+    finding(std::string(what) + " '" + text + "' changes when printed as " + printed);
+  }
+  return parsed;
+}
+
+std::vector<tool::path_step> checked_path(const std::string& text) {
+  return checked("path", text, tool::parse_path, path_text, same_steps);
 }
 
 std::vector<tool::value_item> checked_values(const std::string& text) {
-  const auto values = tool::parse_values(text);
-  const std::string printed = values_text(values);
-  std::vector<tool::value_item> again;
-  try {
-    again = tool::parse_values(printed);
-  } catch (const tool::usage_error& e) {
-    finding("value '" + text + "' prints as '" + printed + "', which is refused: " + e.what());
-  }
-  if (!same_values(values, again))
-    finding("value '" + text + "' changes when printed as " + printed);
-  return values;
+  return checked("value", text, tool::parse_values, values_text, same_values);
 }
 
 // `tavex get`: the value shown reads back as the value held.
