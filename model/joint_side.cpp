@@ -9,6 +9,7 @@
 
 #include "core/element_rules.hpp"
 #include "model/class_table.hpp"
+#include "model/connection_cycles.hpp"
 #include "xml/reader.hpp"
 #include "xml/writer.hpp"
 
@@ -74,7 +75,9 @@ JointSide::JointSide(tavex_base* parent) : Connectable(parent) {}
 JointSide::JointSide(tavex_base* parent, xml_reader& reader) : Connectable(parent, reader) {
   // The connection is filled in by the fix-up, after the whole document is read.
   reader.select_list("connection");
-  if (reader.has_more()) reader.read_reference(this, &JointSide::connection_fixup);
+  if (reader.has_more()) {
+    reader.read_reference(this, &JointSide::connection_fixup, &drop_connection_cycles);
+  }
   reader.end_list();
 }
 
@@ -137,7 +140,7 @@ bool JointSide::would_cycle(const tavex_base* target) const {
 void JointSide::connection_fixup(void* side, tavex_base* target) {
   auto* self = static_cast<JointSide*>(side);
   tavex_base* old = self->connection;
-  self->connection = target != nullptr && !self->would_cycle(target) ? target->retain() : nullptr;
+  self->connection = target != nullptr ? target->retain() : nullptr;
   tavex_base::release(old);
 }
 

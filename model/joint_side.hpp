@@ -24,8 +24,9 @@ class JointSide : public Connectable {
   // of them, directly or through further connections.
   bool would_cycle(const tavex_base* target) const;
 
-  // Resolves a connection read from a file once the whole document is read. A target that
-  // would close a cycle is taken as no object.
+  // Resolves a connection read from a file once the whole document is read. The reader then
+  // checks all of them at once (drop_connection_cycles): a target that closes a cycle is
+  // taken as no object.
   static void connection_fixup(void* side, tavex_base* target);
 
   tavex_base* connection = nullptr;  // shared, one counted reference; may be null

@@ -2,6 +2,8 @@
 // reading constructors drive, and the resolution of references once a document is read.
 #include "xml/reader.hpp"
 
+#include <algorithm>
+#include <exception>
 #include <memory>
 
 #include "core/tavex_base.hpp"
@@ -243,10 +245,10 @@ tavex_base* xml_reader::read_child_object(tavex_base* parent) {
   return object;
 }
 
-void xml_reader::read_reference(void* target, fixup_function function) {
+void xml_reader::read_reference(void* target, fixup_function function, fixup_check check) {
   const packed_element* child = list_child();
   if (child == nullptr || child->ref_number == 0) return;
-  fixups_.push_back(fixup{target, child->ref_number, function});
+  fixups_.push_back(fixup{target, child->ref_number, function, check});
   ++frames_.back().list_position;
 }
 
@@ -292,12 +294,31 @@ void xml_reader::resolve_references() {
   for (const auto& [ref, object] : object_ids_) {
     if (in_table(ref)) table[static_cast<std::size_t>(ref)] = object;
   }
+  // The checks' targets are gathered before any fix-up runs: once one has, every check
+  // must run, and nothing may fail in between. Documents use one check or none.
+  std::vector<std::pair<fixup_check, std::vector<void*>>> checks;
+  for (const fixup& f : fixups_) {
+    if (f.function == nullptr || f.check == nullptr) continue;
+    auto entry = std::find_if(checks.begin(), checks.end(),
+                              [&](const auto& c) { return c.first == f.check; });
+    if (entry == checks.end()) entry = checks.emplace(checks.end(), f.check, std::vector<void*>());
+    entry->second.push_back(f.target);
+  }
   for (const fixup& f : fixups_) {
     if (f.function == nullptr) continue;
     f.function(f.target,
                in_table(f.ref_number) ? table[static_cast<std::size_t>(f.ref_number)] : nullptr);
   }
+  std::exception_ptr failure;
+  for (const auto& [check, targets] : checks) {
+    try {
+      check(targets);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
   release_recorded();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace tavex

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,12 @@ class xml_reader;
 using element_factory = tavex_base* (*)(tavex_base* parent, xml_reader& reader);
 // Stores a resolved object (or null) in the target given when the reference was read.
 using fixup_function = void (*)(void* target, tavex_base* object);
+// Runs once after every fix-up of a document has run, with the targets of all the references
+// read with it, in the order they were read: a check over all of them at once (that no
+// reference closes a cycle, say) that may undo what their fix-ups did. It runs whenever the
+// fix-ups have; one that throws must first make safe what it guards, and the read then
+// fails with its exception once every other check has run.
+using fixup_check = void (*)(std::span<void* const> targets);
 
 // Element name -> factory, byte-wise ordered. The module fills the process-wide one at
 // load; tests may fill their own.
@@ -60,12 +67,13 @@ class xml_reader {
   void select_list(std::string_view name);
   void end_list();
   tavex_base* read_child_object(tavex_base* parent);
-  void read_reference(void* target, fixup_function function);
+  void read_reference(void* target, fixup_function function, fixup_check check = nullptr);
 
   struct fixup {
     void* target;
     std::int32_t ref_number;
     fixup_function function;
+    fixup_check check;
   };
   struct element_frame {
     const packed_element* list_position = nullptr;

@@ -168,6 +168,78 @@ TEST(Connections, OfTwoSidesHoldingEachOthersJointsOnlyTheFirstIsKept) {
   EXPECT_EQ(as<JointSide>(as<Joint>(top.joints.at(1)).base).connection, nullptr);
 }
 
+// A joint whose base refers to `base_ref` and whose follower to `follower_ref` (0: none).
+std::string joint_element(int base_ref, int follower_ref) {
+  auto side = [](const char* which, int ref) {
+    return std::string("<") + which + "><JointSide><connection>" +
+           (ref != 0 ? R"(<Subsystem ref = ")" + std::to_string(ref) + R"("></Subsystem>)" : "") +
+           "</connection></JointSide></" + which + ">";
+  };
+  return "<Joint>" + side("base", base_ref) + side("follower", follower_ref) + "</Joint>";
+}
+
+TEST(Connections, ManySidesMayShareASubsystemOfManyBodiesAsTheirTarget) {
+  // Every side leads into a subsystem that holds objects by the thousand and no side: none
+  // of these connections is on a cycle, and all are kept.
+  constexpr int count = 3000;
+  std::string text = R"(<Subsystem><subsystems><Subsystem ref = "1"><bodies>)";
+  for (int i = 0; i < count; ++i) text += "<Body><frames><Frame></Frame></frames></Body>";
+  text += "</bodies></Subsystem><Subsystem><joints>";
+  for (int i = 0; i < count; ++i) text += joint_element(1, 1);
+  text += "</joints></Subsystem></subsystems></Subsystem>";
+  leak_check leaks;
+  object_ptr root = read_text(text);
+  ASSERT_NE(root, nullptr);
+  const Subsystem& top = as<Subsystem>(root.get());
+  tavex_base* target = top.subsystems.at(0);
+  const auto& joints = as<Subsystem>(top.subsystems.at(1)).joints;
+  ASSERT_EQ(joints.size(), std::size_t{count});
+  for (const tavex_base* joint : joints) {
+    ASSERT_EQ(as<JointSide>(as<Joint>(joint).base).connection, target);
+    ASSERT_EQ(as<JointSide>(as<Joint>(joint).follower).connection, target);
+  }
+  EXPECT_EQ(target->refcount, 1 + 2 * count);
+}
+
+TEST(Connections, OfACycleThroughManySubsystemsTheConnectionsPointingBackAreDropped) {
+  // Sibling subsystems 1 … n, each holding a joint whose base refers to another one (or to
+  // none). Where they form a ring, every connection is on the one cycle: those that point
+  // back in the file are dropped, every other one is kept, and the model is freed in full.
+  // A chain that does not close keeps every connection, whichever way it points.
+  constexpr int n = 2000;
+  struct ring_case {
+    const char* what;
+    int (*target)(int i);  // of subsystem i, 1-based; 0 for none
+    bool (*kept)(int i);
+  };
+  const ring_case rings[] = {
+      {"forward, the last back to the first", [](int i) { return i % n + 1; },
+       [](int i) { return i != n; }},
+      {"backward, the first on to the last", [](int i) { return i == 1 ? n : i - 1; },
+       [](int i) { return i == 1; }},
+      {"each to itself", [](int i) { return i; }, [](int) { return false; }},
+      {"backward without closing", [](int i) { return i - 1; }, [](int i) { return i > 1; }},
+  };
+  for (const ring_case& ring : rings) {
+    std::string text = "<Subsystem><subsystems>";
+    for (int i = 1; i <= n; ++i) {
+      text += R"(<Subsystem ref = ")" + std::to_string(i) + R"("><joints>)" +
+              joint_element(ring.target(i), 0) + "</joints></Subsystem>";
+    }
+    text += "</subsystems></Subsystem>";
+    leak_check leaks;
+    object_ptr root = read_text(text);
+    ASSERT_NE(root, nullptr) << ring.what;
+    const auto& subsystems = as<Subsystem>(root.get()).subsystems;
+    ASSERT_EQ(subsystems.size(), std::size_t{n});
+    for (int i = 1; i <= n; ++i) {
+      const auto& joint = as<Joint>(as<Subsystem>(subsystems[i - 1]).joints.at(0));
+      const tavex_base* expected = ring.kept(i) ? subsystems[ring.target(i) - 1] : nullptr;
+      ASSERT_EQ(as<JointSide>(joint.base).connection, expected) << ring.what << ", " << i;
+    }
+  }
+}
+
 std::vector<std::filesystem::path> example_files() {
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator("examples")) {
