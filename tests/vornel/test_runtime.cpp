@@ -265,6 +265,31 @@ TEST_F(Runtime, HandleListProperties) {
   EXPECT_TRUE(vornel::get(thing, "items").as_handles().empty());
 }
 
+// What an accessor gives from a temporary outlives it: a range-for over a property read's
+// handles, and texts and matrices bound to references, stay valid after the read's Value is
+// gone (the sanitizer build sees any use of freed memory).
+TEST_F(Runtime, AccessorsOfATemporaryValueOwnWhatTheyReturn) {
+  Ref thing = make("Thing");
+  Ref a = make("Thing");
+  vornel::set(a, "label", Value::from_text(std::string(64, 'a')));
+  Ref w = make("Widget");
+  vornel::set(w, "label", Value::from_text(std::string(64, 'w')));
+  vornel::set(thing, "items", Value::from_handles({a, w, a}));
+  std::string labels;
+  for (const Ref& item : vornel::get(thing, "items").as_handles()) {
+    labels += vornel::get(item, "label").as_text().substr(0, 1);
+  }
+  EXPECT_EQ(labels, "awa");
+
+  const std::string& label = vornel::get(w, "label").as_text();
+  vornel::set(thing, "offset", row({1, 2, 3}));
+  const vornel::Matrix& offset = vornel::get(thing, "offset").as_matrix();
+  EXPECT_EQ(label, std::string(64, 'w'));
+  EXPECT_EQ(offset.real, (std::vector<double>{1, 2, 3}));
+  const Ref& held = Value::from_handle(w).as_handle();
+  EXPECT_EQ(held, w);
+}
+
 TEST_F(Runtime, PropertyAccessNeedsAReceiverThatHasTheProperty) {
   Ref gadget = make("Gadget");
   EXPECT_EQ(error_of([] { vornel::get(Ref(), "weight"); }),

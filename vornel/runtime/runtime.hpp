@@ -105,13 +105,19 @@ class Value {
   ValueKind kind() const { return static_cast<ValueKind>(data_.index()); }
   bool empty() const { return kind() == ValueKind::empty; }
 
-  // Accessors of each kind; Error when the value is of another kind.
-  const Matrix& as_matrix() const;
+  // Accessors of each kind; Error when the value is of another kind. On a temporary Value
+  // (get(object, "bodies").as_handles() in a range-for) they hand back what it held, moved
+  // out, so that nothing refers into the Value once it is gone.
+  const Matrix& as_matrix() const&;
+  Matrix as_matrix() &&;
   // The value of a real 1 x 1 double matrix; Error for anything else.
   double as_scalar() const;
-  const std::string& as_text() const;
-  const Ref& as_handle() const;
-  const std::vector<Ref>& as_handles() const;
+  const std::string& as_text() const&;
+  std::string as_text() &&;
+  const Ref& as_handle() const&;
+  Ref as_handle() &&;
+  const std::vector<Ref>& as_handles() const&;
+  std::vector<Ref> as_handles() &&;
   // A new host array holding the matrix; Error for other kinds or when memory runs out.
   ArrayPtr to_array() const;
 

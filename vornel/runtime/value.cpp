@@ -1,5 +1,6 @@
 // Host references and host values.
 #include <algorithm>
+#include <utility>
 
 #include "runtime/runtime.hpp"
 
@@ -137,11 +138,20 @@ namespace {
   throw Error(std::string("expected a ") + kind_name(wanted) + " value, got " +
               (got == ValueKind::empty ? "an empty value" : std::string("a ") + kind_name(got)));
 }
+
+// The alternative T of a value's data (const or not); Error when it holds another.
+template <class T, class Data>
+auto& held(Data& data, ValueKind wanted) {
+  if (auto* value = std::get_if<T>(&data)) return *value;
+  wrong_kind(wanted, static_cast<ValueKind>(data.index()));
+}
 }  // namespace
 
-const Matrix& Value::as_matrix() const {
-  if (auto* m = std::get_if<Matrix>(&data_)) return *m;
-  wrong_kind(ValueKind::matrix, kind());
+const Matrix& Value::as_matrix() const& {
+  return held<Matrix>(data_, ValueKind::matrix);
+}
+Matrix Value::as_matrix() && {
+  return std::move(held<Matrix>(data_, ValueKind::matrix));
 }
 
 double Value::as_scalar() const {
@@ -154,19 +164,25 @@ double Value::as_scalar() const {
   return m.real[0];
 }
 
-const std::string& Value::as_text() const {
-  if (auto* t = std::get_if<std::string>(&data_)) return *t;
-  wrong_kind(ValueKind::text, kind());
+const std::string& Value::as_text() const& {
+  return held<std::string>(data_, ValueKind::text);
+}
+std::string Value::as_text() && {
+  return std::move(held<std::string>(data_, ValueKind::text));
 }
 
-const Ref& Value::as_handle() const {
-  if (auto* r = std::get_if<Ref>(&data_)) return *r;
-  wrong_kind(ValueKind::handle, kind());
+const Ref& Value::as_handle() const& {
+  return held<Ref>(data_, ValueKind::handle);
+}
+Ref Value::as_handle() && {
+  return std::move(held<Ref>(data_, ValueKind::handle));
 }
 
-const std::vector<Ref>& Value::as_handles() const {
-  if (auto* r = std::get_if<std::vector<Ref>>(&data_)) return *r;
-  wrong_kind(ValueKind::handles, kind());
+const std::vector<Ref>& Value::as_handles() const& {
+  return held<std::vector<Ref>>(data_, ValueKind::handles);
+}
+std::vector<Ref> Value::as_handles() && {
+  return std::move(held<std::vector<Ref>>(data_, ValueKind::handles));
 }
 
 ArrayPtr Value::to_array() const {
