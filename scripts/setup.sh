@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build_pkgs=(cmake make g++ pkg-config)
-test_pkgs=(googletest libgtest-dev locales-all graphviz octave liboctave-dev)
+test_pkgs=(googletest libgtest-dev locales-all graphviz octave liboctave-dev bash-completion)
 ci_pkgs=(clang libclang-rt-14-dev valgrind g++-mingw-w64-i686)
 bench_pkgs=(libpugixml-dev)
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "failure.hpp"
+#include "suggestion.hpp"
 
 namespace tavex::tool {
 
@@ -18,6 +19,11 @@ const option_info* find_short(std::span<const option_info> options, char name) {
   auto it = std::find_if(options.begin(), options.end(),
                          [&](const option_info& o) { return o.short_name == name; });
   return it == options.end() ? nullptr : &*it;
+}
+
+// -q and --quiet are common to every command that gives them no meaning of its own.
+bool common_quiet(std::span<const option_info> options) {
+  return find_long(options, "quiet") == nullptr && find_short(options, 'q') == nullptr;
 }
 
 std::string option_text(const option_info& option) {
@@ -50,9 +56,16 @@ arguments::arguments(const std::vector<std::string>& args, std::span<const optio
         help_ = true;
         continue;
       }
+      if (name == "quiet" && common_quiet(options) && equals == std::string::npos) {
+        quiet_ = true;
+        continue;
+      }
       option = find_long(options, name);
       shown = "--" + name;
-      if (option == nullptr) throw usage_error("unknown option '" + shown + "'");
+      if (option == nullptr) {
+        throw usage_error("unknown option '" + shown + "'" +
+                          did_you_mean(shown, long_option_names(options)));
+      }
       if (equals != std::string::npos) {
         if (option->value_count != 1) {
           throw usage_error("option '" + shown + "' does not take a value after '='");
@@ -62,6 +75,10 @@ arguments::arguments(const std::vector<std::string>& args, std::span<const optio
     } else {
       if (arg == "-h") {
         help_ = true;
+        continue;
+      }
+      if (arg == "-q" && common_quiet(options)) {
+        quiet_ = true;
         continue;
       }
       option = find_short(options, arg[1]);
@@ -106,6 +123,7 @@ std::string describe_options(std::span<const option_info> options) {
     if (option.value_count > 0) left += " " + std::string(option.value_names);
     rows.emplace_back(std::move(left), option.description);
   }
+  if (common_quiet(options)) rows.emplace_back("-q, --quiet", "print no warnings");
   rows.emplace_back("-h, --help", "show this help");
   std::size_t width = 0;
   for (const auto& row : rows) width = std::max(width, row.first.size());
@@ -114,6 +132,14 @@ std::string describe_options(std::span<const option_info> options) {
     text += "  " + left + std::string(width - left.size() + 2, ' ') + right + "\n";
   }
   return text;
+}
+
+std::vector<std::string> long_option_names(std::span<const option_info> options) {
+  std::vector<std::string> names;
+  for (const option_info& option : options) names.push_back("--" + std::string(option.long_name));
+  if (common_quiet(options)) names.push_back("--quiet");
+  names.push_back("--help");
+  return names;
 }
 
 }  // namespace tavex::tool

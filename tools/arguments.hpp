@@ -9,7 +9,8 @@
 
 namespace tavex::tool {
 
-// One option a command accepts. Every command also accepts --help.
+// One option a command accepts. Every command also accepts --help and --quiet (-q), unless
+// it gives -q a meaning of its own.
 struct option_info {
   const char* long_name;    // without the leading "--"
   char short_name;          // 0 when the option has no short form
@@ -32,15 +33,21 @@ class arguments {
   // The single value of an option, or the fallback when it was not given.
   std::string value_or(const std::string& long_name, const std::string& fallback) const;
   bool help() const { return help_; }
+  // -q or --quiet: print no warnings.
+  bool quiet() const { return quiet_; }
   const std::vector<std::string>& operands() const { return operands_; }
 
  private:
   std::map<std::string, std::vector<std::string>> values_;
   std::vector<std::string> operands_;
   bool help_ = false;
+  bool quiet_ = false;
 };
 
 // The option lines of a help text, one per option, aligned.
 std::string describe_options(std::span<const option_info> options);
+
+// The long names of the options, with "--" in front, the common ones (--help, --quiet) last.
+std::vector<std::string> long_option_names(std::span<const option_info> options);
 
 }  // namespace tavex::tool

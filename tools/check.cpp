@@ -65,8 +65,10 @@ verdict check_file(const std::string& name) {
     report(shown, "", "error", e.what());
     return verdict::invalid;
   }
-  for (const lint_finding& finding : findings) {
-    report(shown, "", "warning", finding.where + ": " + finding.message);
+  if (warnings_shown()) {
+    for (const lint_finding& finding : findings) {
+      report(shown, "", "warning", finding.where + ": " + finding.message);
+    }
   }
   return findings.empty() ? verdict::valid : verdict::warned;
 }
@@ -101,7 +103,7 @@ const command check_command = {
     "or leaves undone without a word: elements no class is named after, parts an\n"
     "object does not read, values of the wrong kind or count, joint sides whose\n"
     "reference resolves to no object, and ref numbers carried by more than one\n"
-    "object. Warnings fail the check only with --strict.\n\n"
+    "object. Warnings fail the check only with --strict; -q leaves them out.\n\n"
     "Exit status 0 when every file is valid, 1 when one is not.\n",
     check_options,
     run_check,

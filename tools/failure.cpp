@@ -10,8 +10,20 @@ void print_message(const std::string& message) {
   std::fprintf(stderr, "tavex: %s\n", message.c_str());
 }
 
+namespace {
+bool warnings_on = true;
+}  // namespace
+
 void print_warning(const std::string& message) {
-  print_message("warning: " + message);
+  if (warnings_on) print_message("warning: " + message);
+}
+
+bool warnings_shown() {
+  return warnings_on;
+}
+
+void show_warnings(bool shown) {
+  warnings_on = shown;
 }
 
 std::string system_error_text(int error_number) {

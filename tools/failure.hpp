@@ -27,8 +27,12 @@ class failure : public std::runtime_error {
 
 // Prints "tavex: MESSAGE" on standard error.
 void print_message(const std::string& message);
-// Prints "tavex: warning: MESSAGE" on standard error.
+// Prints "tavex: warning: MESSAGE" on standard error, unless warnings are off.
 void print_warning(const std::string& message);
+// Whether warnings are shown (by print_warning, and as check's findings); -q turns them off
+// for the whole run.
+bool warnings_shown();
+void show_warnings(bool shown);
 
 // The text of errno, for messages.
 std::string system_error_text(int error_number);

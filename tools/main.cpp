@@ -2,6 +2,7 @@
 // It drives the module tavex.so through the host's runtime, as any host user would.
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -10,31 +11,34 @@
 #include <vector>
 
 #include "command.hpp"
+#include "completion.hpp"
 #include "failure.hpp"
 #include "output.hpp"
 #include "runtime/runtime.hpp"
+#include "suggestion.hpp"
 #include "version.hpp"
 
 namespace tavex::tool {
 namespace {
 
+// Fits one screen of 24 lines by 80 columns with a dozen commands.
 std::string tool_help() {
   std::string text =
-      "usage: tavex COMMAND [OPTIONS] FILE...\n"
+      "usage: tavex [-q] COMMAND [OPTIONS] FILE...\n"
       "       tavex --help | --version | help COMMAND\n\n"
       "Inspect, check, query, edit, convert and draw mechanical model files.\n\n"
       "Commands:\n";
+  std::size_t width = 0;
+  for (const command* c : all_commands()) width = std::max(width, std::strlen(c->name));
   for (const command* c : all_commands()) {
-    std::string name = c->name;
-    text += "  " + name + std::string(10 - name.size(), ' ') + c->summary + "\n";
+    const std::string name = c->name;
+    text += "  " + name + std::string(width + 2 - name.size(), ' ') + c->summary + "\n";
   }
   text +=
-      "\nA FILE of '-' is standard input; '-o -' writes to standard output.\n"
-      "Results go to standard output, messages to standard error.\n"
+      "\nA FILE of '-' is standard input, '-o -' standard output; -q prints no warnings.\n"
       "Exit status: 0 success, 1 an invalid file, a failed check or a refused change,\n"
-      "2 wrong usage.\n"
-      "The module tavex.so is looked for next to the tool; TAVEX_MODULE names another.\n"
-      "'tavex COMMAND --help' describes a command.\n";
+      "2 wrong usage. TAVEX_MODULE names the module to load instead of the one beside\n"
+      "the tool. 'tavex COMMAND --help' (or 'man tavex-COMMAND') describes a command.\n";
   return text;
 }
 
@@ -45,18 +49,39 @@ const command* find_command(const std::string& name) {
   return nullptr;
 }
 
-int run_tool(const std::vector<std::string>& args) {
+usage_error unknown_command(const std::string& name) {
+  std::vector<std::string> names;
+  for (const command* c : all_commands()) names.emplace_back(c->name);
+  return usage_error("unknown command '" + name + "'" + did_you_mean(name, names));
+}
+
+bool is_quiet_option(const std::string& arg) {
+  return arg == "-q" || arg == "--quiet";
+}
+
+int run_tool(const std::vector<std::string>& all_args) {
   const command* current = nullptr;
   try {
+    // Options before the command apply to the whole run: -q only.
+    std::size_t start = 0;
+    while (start < all_args.size() && is_quiet_option(all_args[start])) ++start;
+    if (start > 0) show_warnings(false);
+    const std::vector<std::string> args(all_args.begin() + static_cast<std::ptrdiff_t>(start),
+                                        all_args.end());
     if (args.empty()) {
       std::fputs(tool_help().c_str(), stderr);
       return exit_usage;
     }
     const std::string& first = args[0];
+    if (first == completion_command) {
+      write_output(complete_command_line({args.begin() + 1, args.end()}));
+      flush_output();
+      return exit_success;
+    }
     if (first == "--help" || first == "-h" || first == "help") {
       if (first == "help" && args.size() > 1) {
         const command* c = find_command(args[1]);
-        if (c == nullptr) throw usage_error("unknown command '" + args[1] + "'");
+        if (c == nullptr) throw unknown_command(args[1]);
         write_output(help_text(*c));
       } else {
         write_output(tool_help());
@@ -71,11 +96,12 @@ int run_tool(const std::vector<std::string>& args) {
     }
     current = find_command(first);
     if (current == nullptr) {
-      throw usage_error(first[0] == '-' ? "unknown option '" + first + "'"
-                                        : "unknown command '" + first + "'");
+      if (first[0] == '-') throw usage_error("unknown option '" + first + "'");
+      throw unknown_command(first);
     }
     const arguments parsed(std::vector<std::string>(args.begin() + 1, args.end()),
                            current->options);
+    if (parsed.quiet()) show_warnings(false);
     int status = exit_success;
     if (parsed.help()) {
       write_output(help_text(*current));

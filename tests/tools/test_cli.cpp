@@ -36,7 +36,7 @@ TEST(Cli, WrongUsageExitsWithTwoAndSaysWhy) {
   };
   const std::string fourbar = example("fourbar.xml");
   const usage_case cases[] = {
-      {{}, "usage: tavex COMMAND"},
+      {{}, "usage: tavex [-q] COMMAND"},
       {{"frobnicate"}, "tavex: unknown command 'frobnicate'"},
       {{"--frobnicate"}, "tavex: unknown option '--frobnicate'"},
       {{"show"}, "tavex: show takes one FILE"},
@@ -65,6 +65,69 @@ TEST(Cli, WrongUsageExitsWithTwoAndSaysWhy) {
     EXPECT_EQ(r.out, "") << c.says;
     EXPECT_TRUE(contains(r.err, c.says)) << r.err;
   }
+}
+
+TEST(Cli, HelpFitsOneScreen) {
+  const std::vector<std::string> help = lines(run({"--help"}).out);
+  EXPECT_LE(help.size(), 24u);
+  for (const std::string& line : help) EXPECT_LE(line.size(), 80u) << line;
+}
+
+TEST(Cli, AMistypedCommandOrOptionGetsTheClosestName) {
+  struct slip {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const slip cases[] = {
+      {{"shwo"}, "unknown command 'shwo'; did you mean 'show'?"},
+      {{"grpah"}, "unknown command 'grpah'; did you mean 'graph'?"},
+      {{"conv"}, "unknown command 'conv'; did you mean 'convert'?"},
+      {{"help", "chek"}, "unknown command 'chek'; did you mean 'check'?"},
+      {{"-q", "sett"}, "unknown command 'sett'; did you mean 'set'?"},
+      {{"show", "--jsno", "x.xml"}, "unknown option '--jsno'; did you mean '--json'?"},
+      {{"check", "--strcit", "x.xml"}, "unknown option '--strcit'; did you mean '--strict'?"},
+  };
+  for (const slip& c : cases) {
+    const result r = run(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(contains(r.err, std::string("tavex: ") + c.says + "\n")) << r.err;
+  }
+  // A word that is no slip of any name gets no guess.
+  for (const char* word : {"frobnicate", "x", "showcase-all"}) {
+    const result r = run({word});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_FALSE(contains(r.err, "did you mean")) << r.err;
+  }
+}
+
+TEST(Cli, QuietLeavesOutWarningsButNotErrorsOrResults) {
+  scratch_folder scratch;
+  const std::string file = scratch / "model.xml";
+  const std::string fourbar = read_file(example("fourbar.xml"));
+  for (const std::vector<std::string>& quiet :
+       {std::vector<std::string>{"-q", "set", file}, std::vector<std::string>{"set", "-q", file},
+        std::vector<std::string>{"set", file, "--quiet"}}) {
+    write_file(file, fourbar);
+    std::vector<std::string> args = quiet;
+    args.push_back("subsystem.bodies[0].mass=2.123456789");
+    const result r = run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(run({"get", file, "subsystem.bodies[0].mass"}).out, "2.12346\n");
+  }
+  // check's warnings are left out; --strict still fails on them.
+  std::string warned = fourbar;
+  warned.replace(warned.find("<bodies>"), 0, "<unknownPart>1</unknownPart>");
+  write_file(file, warned);
+  ASSERT_TRUE(contains(run({"check", file}).out, ": warning: "));
+  EXPECT_EQ(run({"check", "-q", file}).out, "");
+  const result strict = run({"-q", "check", "--strict", file});
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_EQ(strict.out, "");
+  // Errors are still said.
+  const result missing = run({"-q", "show", scratch / "missing.xml"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(contains(missing.err, "cannot open")) << missing.err;
 }
 
 TEST(Cli, SaysClearlyWhenTheModuleCannotBeLoaded) {
