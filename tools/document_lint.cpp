@@ -51,43 +51,80 @@ class linter {
   }
 
   std::vector<lint_finding> run(const xml_node& root) {
-    object(static_cast<const xml_compound_node&>(root), *reader_of(root.name), "");
+    objects_.push_back({0, 0, 0, 0, 0});
+    object(static_cast<const xml_compound_node&>(root), *reader_of(root.name));
+    objects_[0].last = static_cast<std::uint32_t>(objects_.size() - 1);
     resolve();
     return std::move(findings_);
   }
 
  private:
+  // The path of the part being looked at is one string, extended by a step on the way down
+  // and cut back on the way up, so that a deep document costs no string per level. Paths
+  // of objects needed later are kept as steps from their owners' (in the order the reader
+  // makes the objects) and spelled out only for a message.
+  struct object_step {
+    std::uint32_t owner;
+    std::uint32_t path_size;  // of the object's whole path
+    std::uint32_t step_size;  // of the part after the owner's path
+    std::size_t step_begin;   // of that part in steps_
+    std::uint32_t last;       // the last object inside it
+  };
   struct definition {
     std::int32_t ref;
-    std::string path;
+    std::uint32_t object;
   };
   struct reference {
     std::int32_t ref;
-    std::string side;
+    std::uint32_t side;
+  };
+
+  // Extends the current path by a step for as long as it lives.
+  class step {
+   public:
+    step(std::string& path, std::string_view part) : path_(path), size_(path.size()) {
+      if (!path_.empty() && part.front() != '[') path_ += '.';
+      path_ += part;
+    }
+    step(const step&) = delete;
+    step& operator=(const step&) = delete;
+    ~step() { path_.resize(size_); }
+
+   private:
+    std::string& path_;
+    std::size_t size_;
   };
 
   void warn(const std::string& where, std::string message) {
     findings_.push_back({where, std::move(message)});
   }
 
-  static std::string join(const std::string& path, const std::string& step) {
-    return path.empty() ? step : path + "." + step;
+  std::string path_of(std::uint32_t object) const {
+    std::string path(objects_[object].path_size, '\0');
+    for (std::uint32_t o = object; o != 0; o = objects_[o].owner) {
+      const object_step& s = objects_[o];
+      path.replace(s.path_size - s.step_size, s.step_size, steps_, s.step_begin, s.step_size);
+    }
+    return path;
   }
 
-  // An object element the reader makes an object of, and every part of it.
-  void object(const xml_compound_node& element, const KDClass& cls, const std::string& path) {
+  // An object element the reader makes an object of, and every part of it; the current path
+  // names the object.
+  void object(const xml_compound_node& element, const KDClass& cls) {
     std::set<std::string> seen;
     // Parts of the root object are named by their own names; the root itself by its class.
-    const std::string here = path.empty() ? std::string(cls.getName()) : path;
+    const std::uint32_t self = current_;
+    auto here = [&] { return path_.empty() ? std::string(cls.getName()) : path_; };
     for (const xml_node* child : element.children) {
-      const std::string part = join(path, child->name);
       const KDPropInfo* property = find_property(&cls, child->name);
       if (property == nullptr || among(host_only, child->name)) {
-        warn(here, element_text(*child) + " is no part of a " + cls.getName() + " and is not read");
+        warn(here(),
+             element_text(*child) + " is no part of a " + cls.getName() + " and is not read");
         continue;
       }
+      const step part(path_, child->name);
       if (!seen.insert(child->name).second) {
-        warn(part, "appears more than once; only the first is read");
+        warn(path_, "appears more than once; only the first is read");
         continue;
       }
       const property_info info = describe(property);
@@ -95,17 +132,17 @@ class linter {
         case property_kind::text:
         case property_kind::real:
         case property_kind::numbers:
-          values(*child, info, part);
+          values(*child, info, path_);
           break;
         case property_kind::object:
           if (among(references, child->name)) {
-            refers(*child, part, path);
+            refers(*child, path_, self);
           } else {
-            holder(*child, part);
+            holder(*child);
           }
           break;
         case property_kind::list:
-          list(*child, part);
+          list(*child);
           break;
         case property_kind::other:
           break;
@@ -161,48 +198,59 @@ class linter {
     }
   }
 
-  void list(const xml_node& container, const std::string& where) {
+  // The current path names the list or holder element.
+  void list(const xml_node& container) {
     std::size_t index = 0;
-    objects_in(container, where, [&](const xml_node& child, const KDClass& cls) {
+    objects_in(container, path_, [&](const xml_node& child, const KDClass& cls) {
       if (child.kind() != 2) {
-        warn(where, "the empty element " + element_text(child) +
+        warn(path_, "the empty element " + element_text(child) +
                         " is passed over: an object element holds at least its name");
         return;
       }
-      read(static_cast<const xml_compound_node&>(child), cls,
-           where + "[" + std::to_string(index++) + "]");
+      const step item(path_, "[" + std::to_string(index++) + "]");
+      read(static_cast<const xml_compound_node&>(child), cls);
     });
   }
 
   // An element holding one object: the reader takes the first element that names a class,
   // and a default object stands in when that one is empty or there is none.
-  void holder(const xml_node& container, const std::string& where) {
+  void holder(const xml_node& container) {
     bool taken = false;
-    objects_in(container, where, [&](const xml_node& child, const KDClass& cls) {
+    objects_in(container, path_, [&](const xml_node& child, const KDClass& cls) {
       if (taken) {
-        warn(where, element_text(child) + " is passed over: only the first object is read");
+        warn(path_, element_text(child) + " is passed over: only the first object is read");
         return;
       }
       taken = true;
       if (child.kind() != 2) {
-        warn(where, "the empty element " + element_text(child) +
+        warn(path_, "the empty element " + element_text(child) +
                         " reads as no object; a default one stands in");
         return;
       }
-      read(static_cast<const xml_compound_node&>(child), cls, where);
+      read(static_cast<const xml_compound_node&>(child), cls);
     });
   }
 
-  // An object the reader makes from a list or holder: recorded under its ref number once
-  // it and everything in it are read, as the reader records it.
-  void read(const xml_compound_node& element, const KDClass& cls, const std::string& path) {
-    object(element, cls, path);
-    if (element.ref_number != 0) definitions_.push_back({element.ref_number, path});
+  // An object the reader makes from a list or holder, named by the current path: recorded
+  // under its ref number once it and everything in it are read, as the reader records it.
+  void read(const xml_compound_node& element, const KDClass& cls) {
+    const std::uint32_t owner = current_;
+    const auto self = static_cast<std::uint32_t>(objects_.size());
+    const std::uint32_t owner_size = objects_[owner].path_size;
+    const auto step_size = static_cast<std::uint32_t>(path_.size() - owner_size);
+    objects_.push_back(
+        {owner, static_cast<std::uint32_t>(path_.size()), step_size, steps_.size(), 0});
+    steps_.append(path_, owner_size, step_size);
+    current_ = self;
+    object(element, cls);
+    current_ = owner;
+    objects_[self].last = static_cast<std::uint32_t>(objects_.size() - 1);
+    if (element.ref_number != 0) definitions_.push_back({element.ref_number, self});
   }
 
   // A joint side's connection: the first element of a known class refers, by its ref
   // number, to the object defined elsewhere under that number.
-  void refers(const xml_node& container, const std::string& where, const std::string& side) {
+  void refers(const xml_node& container, const std::string& where, std::uint32_t side) {
     const xml_compound_node* compound = as_compound(&container);
     if (compound == nullptr) return;  // read as no connection, as an empty list is
     bool taken = false;
@@ -228,29 +276,29 @@ class linter {
     }
   }
 
-  static bool contains(const std::string& outer, const std::string& inner) {
-    if (outer.empty() || inner == outer) return true;
-    return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
-           (inner[outer.size()] == '.' || inner[outer.size()] == '[');
+  // Objects are numbered in the order the reader makes them, each before what it holds.
+  bool contains(std::uint32_t outer, std::uint32_t inner) const {
+    return outer <= inner && inner <= objects_[outer].last;
   }
 
   // Resolves references as the reader does, once the whole document is read: the table has
   // one entry per recorded object, plus one, and the last object recorded under a number
   // is the one it names.
   void resolve() {
-    std::map<std::int32_t, std::vector<std::string>> carriers;
-    for (const definition& d : definitions_) carriers[d.ref].push_back(d.path);
-    for (const auto& [ref, paths] : carriers) {
-      if (paths.size() < 2) continue;
+    std::map<std::int32_t, std::vector<std::uint32_t>> carriers;
+    for (const definition& d : definitions_) carriers[d.ref].push_back(d.object);
+    for (const auto& [ref, objects] : carriers) {
+      if (objects.size() < 2) continue;
       std::string list;
-      for (const std::string& path : paths) list += (list.empty() ? "" : ", ") + path;
-      warn(paths.back(), "ref " + std::to_string(ref) + " is carried by " +
-                             std::to_string(paths.size()) + " objects (" + list +
-                             "); references to it resolve to the last, " + paths.back());
+      for (std::uint32_t o : objects) list += (list.empty() ? "" : ", ") + path_of(o);
+      const std::string last = path_of(objects.back());
+      warn(last, "ref " + std::to_string(ref) + " is carried by " + std::to_string(objects.size()) +
+                     " objects (" + list + "); references to it resolve to the last, " + last);
     }
     const std::int64_t table = static_cast<std::int64_t>(definitions_.size()) + 1;
     for (const reference& r : references_) {
-      const std::string where = join(r.side, "connection");
+      std::string where = path_of(r.side);
+      where += where.empty() ? "connection" : ".connection";
       const std::string number = "ref " + std::to_string(r.ref);
       auto it = carriers.find(r.ref);
       if (it == carriers.end()) {
@@ -261,7 +309,7 @@ class linter {
                         " the reader takes the numbers 1 to " +
                         std::to_string(definitions_.size()) + "; the side is read unconnected");
       } else if (contains(it->second.back(), r.side)) {
-        warn(where, number + " names " + it->second.back() +
+        warn(where, number + " names " + path_of(it->second.back()) +
                         ", which holds the side itself; the side is read unconnected");
       }
     }
@@ -272,6 +320,10 @@ class linter {
   std::vector<lint_finding> findings_;
   std::vector<definition> definitions_;
   std::vector<reference> references_;
+  std::string path_;
+  std::uint32_t current_ = 0;  // the object the current path is in
+  std::vector<object_step> objects_;
+  std::string steps_;
 };
 
 }  // namespace

@@ -126,6 +126,40 @@ TEST(Check, WarnsAboutWhatReadingPassesOverOrLeavesUndone) {
   }
 }
 
+TEST(Check, NamesPartsDeepInsideANestedDocumentByTheirWholePath) {
+  // Subsystems nested 1,500 deep, each with a part no class reads, a duplicate ref number
+  // at the bottom and a reference to the outermost subsystem, which holds the side.
+  constexpr int levels = 1500;
+  std::string text = "<KinovarXMLFile><subsystem>";
+  std::string path = "subsystem";
+  for (int i = 0; i < levels; ++i) {
+    text += i == 0 ? R"(<Subsystem ref = "1">)" : "<Subsystem>";
+    text += "<extra>1</extra><subsystems>";
+    if (i + 1 < levels) path += ".subsystems[0]";
+  }
+  text += R"(<Subsystem ref = "2"><name>"a"</name></Subsystem>)"
+          R"(<Subsystem ref = "2"><joints><Joint><base><JointSide><connection>)"
+          R"(<Subsystem ref = "1"></Subsystem></connection></JointSide></base></Joint></joints>)"
+          "</Subsystem>";
+  for (int i = 0; i < levels; ++i) text += "</subsystems></Subsystem>";
+  text += "</subsystem></KinovarXMLFile>\n";
+  scratch_folder scratch;
+  const std::string file = scratch / "deep.xml";
+  write_file(file, text);
+  const result r = run({"check", file});
+  const std::vector<std::string> reported = lines(r.out);
+  ASSERT_EQ(reported.size(), std::size_t{levels + 2}) << r.err;
+  const std::string prefix = file + ": warning: ";
+  EXPECT_EQ(reported[levels - 1],
+            prefix + path + ": <extra> is no part of a Subsystem and is not read");
+  const std::string a = path + ".subsystems[0]", b = path + ".subsystems[1]";
+  EXPECT_EQ(reported[levels], prefix + b + ": ref 2 is carried by 2 objects (" + a + ", " + b +
+                                  "); references to it resolve to the last, " + b);
+  EXPECT_EQ(reported[levels + 1], prefix + b +
+                                      ".joints[0].base.connection: ref 1 names subsystem, which "
+                                      "holds the side itself; the side is read unconnected");
+}
+
 TEST(Check, GoesOnAfterAFileThatFails) {
   scratch_folder scratch;
   const std::string fourbar = read_file(example("fourbar.xml"));
