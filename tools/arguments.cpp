@@ -99,8 +99,10 @@ arguments::arguments(const std::vector<std::string>& args, std::span<const optio
       }
       given.push_back(args[i]);
     }
-    if (!values_.emplace(option->long_name, std::move(given)).second) {
-      throw usage_error("option '" + shown + "' given twice");
+    auto [entry, fresh] = values_.emplace(option->long_name, given);
+    if (!fresh) {
+      if (!option->repeatable) throw usage_error("option '" + shown + "' given twice");
+      entry->second.insert(entry->second.end(), given.begin(), given.end());
     }
   }
 }

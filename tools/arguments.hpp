@@ -17,6 +17,7 @@ struct option_info {
   int value_count;          // 0 for a flag
   const char* value_names;  // for the help text, e.g. "OUT" or "NAME WORD LITERAL"
   const char* description;
+  bool repeatable = false;  // may be given more than once; values() holds all, in order
 };
 
 // The command line of one command, split into options and operands.

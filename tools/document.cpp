@@ -6,11 +6,14 @@
 
 #include <cerrno>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <vector>
 
+#include "document_lint.hpp"
 #include "failure.hpp"
 #include "host_module.hpp"
+#include "parse_error.hpp"
 
 namespace tavex::tool {
 
@@ -36,13 +39,40 @@ input_file::input_file(const std::string& name) : name_(name) {
   if (auto problem = open_problem(name)) throw failure(name + ": " + *problem);
 }
 
+namespace {
+
+// Why the reader makes no object of a file: the parser's first error with its place, or
+// what the element tree shows; the reader's refusal of what the tree allows otherwise.
+std::string reading_problem(const input_file& input) {
+  const std::string shown = input.shown_name();
+  try {
+    const std::string text = read_text(input.path());
+    std::unique_ptr<xml_node> tree;
+    if (auto error = parse_text(text, &tree)) {
+      std::string place = shown;
+      if (error->at.line != 0) {
+        place += ":" + std::to_string(error->at.line) + ":" + std::to_string(error->at.column);
+      }
+      return place + ": " + error->message;
+    }
+    if (auto problem = root_problem(*tree, host_module::get().package())) {
+      return shown + ": " + *problem;
+    }
+  } catch (const failure& e) {
+    return e.what();
+  }
+  return shown + ": not a model document the reader accepts";
+}
+
+}  // namespace
+
 vornel::Ref read_document(const input_file& input) {
   const host_module& module = host_module::get();
   Value root = vornel::invoke(module.xml(), "parse", {Value::from_text(input.path())});
   if (root.empty() || !root.as_handle()) {
-    throw failure(input.shown_name() + ": not a model document the reader accepts ('tavex check " +
+    throw failure(reading_problem(input) + " ('tavex check " +
                   (input.shown_name() == "<stdin>" ? std::string("-") : input.shown_name()) +
-                  "' tells why)");
+                  "' tells more)");
   }
   return root.as_handle();
 }

@@ -5,7 +5,9 @@
 #include <set>
 #include <string_view>
 
+#include "physical_checks.hpp"
 #include "property.hpp"
+#include "value_text.hpp"
 
 namespace tavex::tool {
 
@@ -36,9 +38,29 @@ const xml_compound_node* as_compound(const xml_node* node) {
                                               : nullptr;
 }
 
+// The name an object element gives its object: the text of its first <name>, as read.
+std::string name_in(const xml_compound_node& element) {
+  for (const xml_node* child : element.children) {
+    if (child->name != "name") continue;
+    if (child->kind() != 1) return {};
+    const auto& values = static_cast<const xml_terminal_node*>(child)->values;
+    if (values.empty() || values[0]->kind() != 0) return {};
+    return static_cast<const xml_string_data*>(values[0])->value;
+  }
+  return {};
+}
+
+// True when objects of the class are joint sides: they connect to an object elsewhere.
+bool is_side(const KDClass* cls) {
+  for (std::string_view reference : references) {
+    if (find_property(cls, std::string(reference)) != nullptr) return true;
+  }
+  return false;
+}
+
 class linter {
  public:
-  explicit linter(const KDApplication* package) : package_(package) {
+  linter(const KDApplication* package, const source_map* map) : package_(package), map_(map) {
     base_ = package->findClass("tavex_base");
   }
 
@@ -50,11 +72,16 @@ class linter {
     return cls;
   }
 
-  std::vector<lint_finding> run(const xml_node& root) {
-    objects_.push_back({0, 0, 0, 0, 0});
-    object(static_cast<const xml_compound_node&>(root), *reader_of(root.name));
+  std::vector<diagnostic> run(const xml_node& root) {
+    objects_.push_back({0, 0, 0, 0, 0, 0});
+    object(static_cast<const xml_compound_node&>(root), 0, *reader_of(root.name));
     objects_[0].last = static_cast<std::uint32_t>(objects_.size() - 1);
     resolve();
+    text_notes();
+    std::stable_sort(
+        findings_.begin(), findings_.end(), [](const diagnostic& a, const diagnostic& b) {
+          return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.column < b.at.column;
+        });
     return std::move(findings_);
   }
 
@@ -69,6 +96,7 @@ class linter {
     std::uint32_t step_size;  // of the part after the owner's path
     std::size_t step_begin;   // of that part in steps_
     std::uint32_t last;       // the last object inside it
+    std::uint32_t element;    // the element it is read from
   };
   struct definition {
     std::int32_t ref;
@@ -77,6 +105,7 @@ class linter {
   struct reference {
     std::int32_t ref;
     std::uint32_t side;
+    std::uint32_t element;  // the element that refers
   };
 
   // Extends the current path by a step for as long as it lives.
@@ -95,8 +124,38 @@ class linter {
     std::size_t size_;
   };
 
-  void warn(const std::string& where, std::string message) {
-    findings_.push_back({where, std::move(message)});
+  // Elements are numbered in document order; an element's children follow it, the first
+  // right after it, each next one after everything inside the one before.
+  std::uint32_t after(std::uint32_t element) const {
+    const auto& elements = map_->elements();
+    return element < elements.size() ? elements[element].after : element + 1;
+  }
+
+  void warn_at(const char* name, text_position at, const std::string& where, std::string message,
+               std::string hint = {}) {
+    findings_.push_back({severity::warning, name, at, where, std::move(message), std::move(hint)});
+  }
+  void warn(const char* name, std::uint32_t element, const std::string& where, std::string message,
+            std::string hint = {}) {
+    warn_at(name, map_->position_of(element), where, std::move(message), std::move(hint));
+  }
+
+  // The map's notes about an element.
+  std::pair<std::vector<source_note>::const_iterator, std::vector<source_note>::const_iterator>
+  notes_of(std::uint32_t element) const {
+    const auto& notes = map_->notes();
+    auto first =
+        std::lower_bound(notes.begin(), notes.end(), element,
+                         [](const source_note& n, std::uint32_t e) { return n.element < e; });
+    auto last = first;
+    while (last != notes.end() && last->element == element) ++last;
+    return {first, last};
+  }
+
+  // Keeps the path of an element the text's notes are about, for their messages.
+  void keep_path(std::uint32_t element, const std::string& path) {
+    const auto [first, last] = notes_of(element);
+    if (first != last) paths_.emplace(element, path);
   }
 
   std::string path_of(std::uint32_t object) const {
@@ -110,21 +169,43 @@ class linter {
 
   // An object element the reader makes an object of, and every part of it; the current path
   // names the object.
-  void object(const xml_compound_node& element, const KDClass& cls) {
+  void object(const xml_compound_node& element, std::uint32_t number, const KDClass& cls) {
     std::set<std::string> seen;
+    std::set<std::string> sides_given;
     // Parts of the root object are named by their own names; the root itself by its class.
     const std::uint32_t self = current_;
     auto here = [&] { return path_.empty() ? std::string(cls.getName()) : path_; };
+    auto keep_here = [&](std::uint32_t n) {
+      if (path_.empty()) {
+        keep_path(n, cls.getName());
+      } else {
+        keep_path(n, path_);
+      }
+    };
+    keep_here(number);
+    struct checked_value {
+      std::string property;
+      std::vector<double> numbers;
+      std::uint32_t element;
+    };
+    std::vector<checked_value> checked;
+    std::string orientation_type;
+    bool referred = false;
+    std::uint32_t child_number = number + 1;
     for (const xml_node* child : element.children) {
+      const std::uint32_t n = child_number;
+      child_number = after(n);
       const KDPropInfo* property = find_property(&cls, child->name);
       if (property == nullptr || among(host_only, child->name)) {
-        warn(here(),
+        keep_here(n);
+        warn(warning::unread, n, here(),
              element_text(*child) + " is no part of a " + cls.getName() + " and is not read");
         continue;
       }
       const step part(path_, child->name);
+      keep_path(n, path_);
       if (!seen.insert(child->name).second) {
-        warn(path_, "appears more than once; only the first is read");
+        warn(warning::unread, n, path_, "appears more than once; only the first is read");
         continue;
       }
       const property_info info = describe(property);
@@ -132,29 +213,65 @@ class linter {
         case property_kind::text:
         case property_kind::real:
         case property_kind::numbers:
-          values(*child, info, path_);
+          values(*child, n, info, path_);
+          if (child->kind() == 1) {
+            const auto& given = static_cast<const xml_terminal_node&>(*child).values;
+            if (child->name == "orientationType" && !given.empty() && given[0]->kind() == 0) {
+              orientation_type = static_cast<const xml_string_data*>(given[0])->value;
+            }
+            if (info.kind != property_kind::text && physically_checked(child->name)) {
+              std::vector<double> numbers(info.kind == property_kind::numbers ? info.count : 1);
+              for (std::size_t i = 0; i < given.size() && i < numbers.size(); ++i) {
+                numbers[i] = value_as_real(given[i]);
+              }
+              checked.push_back({child->name, std::move(numbers), n});
+            }
+          }
           break;
         case property_kind::object:
           if (among(references, child->name)) {
-            refers(*child, path_, self);
-          } else {
-            holder(*child);
+            referred = refers(*child, n, path_, self) || referred;
+          } else if (holder(*child, n) && is_side(info.object_class)) {
+            sides_given.insert(child->name);
           }
           break;
         case property_kind::list:
-          list(*child);
+          list(*child, n);
           break;
         case property_kind::other:
           break;
       }
     }
+    for (const checked_value& value : checked) {
+      if (auto problem = check_physical(value.property, value.numbers, orientation_type)) {
+        const step part(path_, value.property);
+        warn(problem->name, value.element, path_, std::move(problem->message));
+      }
+    }
+    for (const property_info& property : properties_of(&cls)) {
+      if (property.kind == property_kind::object && is_side(property.object_class) &&
+          !among(references, property.name) && sides_given.count(property.name) == 0) {
+        const step part(path_, property.name);
+        warn(warning::unconnected, number, path_,
+             "no side is given: the " + property.name + " side is connected to nothing",
+             "give the side a connection to a frame or a port end");
+      }
+    }
+    // A side's own connection absent, empty, or naming no object (a reference that fails
+    // to resolve is reported as such).
+    if (is_side(&cls) && !referred) {
+      warn(warning::unconnected, number, here(), "is connected to nothing",
+           "give the side a connection to a frame or a port end");
+    }
   }
 
-  void values(const xml_node& element, const property_info& info, const std::string& where) {
+  void values(const xml_node& element, std::uint32_t number, const property_info& info,
+              const std::string& where) {
     const char* fallback = info.kind == property_kind::text ? "empty" : "0";
     if (element.kind() != 1) {
-      warn(where, std::string("holds elements where values belong; it reads as ") +
-                      (info.kind == property_kind::numbers ? "zeros" : fallback));
+      warn(warning::unread, number, where,
+           std::string("holds elements where values belong; it reads as ") +
+               (info.kind == property_kind::numbers ? "zeros" : fallback));
       return;
     }
     const auto& given = static_cast<const xml_terminal_node&>(element).values;
@@ -166,114 +283,174 @@ class linter {
       if (text == want_text) continue;
       const std::string which =
           wanted == 1 ? std::string("the value") : "value " + std::to_string(i + 1);
-      warn(where, which + " is " + (text ? "a text" : "a number") + " where " +
-                      (want_text ? "a text" : "a number") + " belongs; it reads as " + fallback);
+      warn(warning::unread, number, where,
+           which + " is " + (text ? "a text" : "a number") + " where " +
+               (want_text ? "a text" : "a number") + " belongs; it reads as " + fallback);
     }
     if (given.size() > wanted) {
-      warn(where, "holds " + count_text(given.size(), "value", "values") + "; only the first " +
-                      (wanted == 1 ? std::string("is") : std::to_string(wanted) + " are") +
-                      " read");
+      warn(warning::unread, number, where,
+           "holds " + count_text(given.size(), "value", "values") + "; only the first " +
+               (wanted == 1 ? std::string("is") : std::to_string(wanted) + " are") + " read");
     } else if (given.size() < wanted) {
-      warn(where, "holds " + std::to_string(given.size()) + " of " + std::to_string(wanted) +
-                      " numbers; the rest read as 0");
+      warn(warning::unread, number, where,
+           "holds " + std::to_string(given.size()) + " of " + std::to_string(wanted) +
+               " numbers; the rest read as 0");
+    }
+    if (want_text) return;
+    const auto [first, last] = notes_of(number);
+    for (auto note = first; note != last; ++note) {
+      if (note->kind == source_note_kind::octal) {
+        warn_at(warning::octal, note->at, where,
+                note->text + " has a leading zero and reads as the octal number " +
+                    format_real(note->value),
+                "write " + format_real(note->value) + " if that is meant, else leave out the 0");
+      } else if (note->kind == source_note_kind::rounded) {
+        warn_at(warning::rounding, note->at, where,
+                note->text + " is written back as " + written_form(note->value) +
+                    ": the file keeps six significant digits");
+      }
     }
   }
 
   // The children of a list or holder element that name a class, in the order the reader
   // meets them, with word of those it passes over for naming none.
   template <class Visit>
-  void objects_in(const xml_node& container, const std::string& where, Visit visit) {
+  void objects_in(const xml_node& container, std::uint32_t number, const std::string& where,
+                  Visit visit) {
     const xml_compound_node* compound = as_compound(&container);
     if (compound == nullptr) {
       const auto& given = static_cast<const xml_terminal_node&>(container).values;
-      if (!given.empty()) warn(where, "holds values where objects belong; they are not read");
+      if (!given.empty()) {
+        warn(warning::unread, number, where,
+             "holds values where objects belong; they are not read");
+      }
       return;
     }
+    std::uint32_t child_number = number + 1;
     for (const xml_node* child : compound->children) {
+      const std::uint32_t n = child_number;
+      child_number = after(n);
       if (const KDClass* cls = reader_of(child->name)) {
-        visit(*child, *cls);
+        visit(*child, n, *cls);
       } else {
-        warn(where, element_text(*child) + " is passed over: no class is named " + child->name);
+        keep_path(n, where);
+        warn(warning::unread, n, where,
+             element_text(*child) + " is passed over: no class is named " + child->name);
       }
     }
   }
 
   // The current path names the list or holder element.
-  void list(const xml_node& container) {
+  void list(const xml_node& container, std::uint32_t number) {
     std::size_t index = 0;
-    objects_in(container, path_, [&](const xml_node& child, const KDClass& cls) {
-      if (child.kind() != 2) {
-        warn(path_, "the empty element " + element_text(child) +
-                        " is passed over: an object element holds at least its name");
-        return;
-      }
-      const step item(path_, "[" + std::to_string(index++) + "]");
-      read(static_cast<const xml_compound_node&>(child), cls);
-    });
+    std::map<std::string, std::size_t> named;  // name -> index of the first element so named
+    objects_in(container, number, path_,
+               [&](const xml_node& child, std::uint32_t n, const KDClass& cls) {
+                 if (child.kind() != 2) {
+                   keep_path(n, path_);
+                   warn(warning::unread, n, path_,
+                        "the empty element " + element_text(child) +
+                            " is passed over: an object element holds at least its name");
+                   return;
+                 }
+                 const auto& element = static_cast<const xml_compound_node&>(child);
+                 const std::size_t at = index++;
+                 const std::string name = name_in(element);
+                 const step item(path_, "[" + std::to_string(at) + "]");
+                 if (!name.empty()) {
+                   auto [first, fresh] = named.emplace(name, at);
+                   if (!fresh) {
+                     const std::string list = path_.substr(0, path_.rfind('['));
+                     warn(warning::duplicate_name, n, path_,
+                          "is named " + format_text(name) + ", as " + list + "[" +
+                              std::to_string(first->second) +
+                              "] is; a path by name cannot choose between them",
+                          "give each element of the list its own name");
+                   }
+                 }
+                 read(element, n, cls);
+               });
   }
 
   // An element holding one object: the reader takes the first element that names a class,
-  // and a default object stands in when that one is empty or there is none.
-  void holder(const xml_node& container) {
+  // and a default object stands in when that one is empty or there is none. True when an
+  // object is read from it.
+  bool holder(const xml_node& container, std::uint32_t number) {
     bool taken = false;
-    objects_in(container, path_, [&](const xml_node& child, const KDClass& cls) {
-      if (taken) {
-        warn(path_, element_text(child) + " is passed over: only the first object is read");
-        return;
-      }
-      taken = true;
-      if (child.kind() != 2) {
-        warn(path_, "the empty element " + element_text(child) +
-                        " reads as no object; a default one stands in");
-        return;
-      }
-      read(static_cast<const xml_compound_node&>(child), cls);
-    });
+    bool read_one = false;
+    objects_in(container, number, path_,
+               [&](const xml_node& child, std::uint32_t n, const KDClass& cls) {
+                 keep_path(n, path_);
+                 if (taken) {
+                   warn(warning::unread, n, path_,
+                        element_text(child) + " is passed over: only the first object is read");
+                   return;
+                 }
+                 taken = true;
+                 if (child.kind() != 2) {
+                   warn(warning::unread, n, path_,
+                        "the empty element " + element_text(child) +
+                            " reads as no object; a default one stands in");
+                   return;
+                 }
+                 read(static_cast<const xml_compound_node&>(child), n, cls);
+                 read_one = true;
+               });
+    return read_one;
   }
 
   // An object the reader makes from a list or holder, named by the current path: recorded
   // under its ref number once it and everything in it are read, as the reader records it.
-  void read(const xml_compound_node& element, const KDClass& cls) {
+  void read(const xml_compound_node& element, std::uint32_t number, const KDClass& cls) {
     const std::uint32_t owner = current_;
     const auto self = static_cast<std::uint32_t>(objects_.size());
     const std::uint32_t owner_size = objects_[owner].path_size;
     const auto step_size = static_cast<std::uint32_t>(path_.size() - owner_size);
     objects_.push_back(
-        {owner, static_cast<std::uint32_t>(path_.size()), step_size, steps_.size(), 0});
+        {owner, static_cast<std::uint32_t>(path_.size()), step_size, steps_.size(), 0, number});
     steps_.append(path_, owner_size, step_size);
     current_ = self;
-    object(element, cls);
+    object(element, number, cls);
     current_ = owner;
     objects_[self].last = static_cast<std::uint32_t>(objects_.size() - 1);
     if (element.ref_number != 0) definitions_.push_back({element.ref_number, self});
   }
 
   // A joint side's connection: the first element of a known class refers, by its ref
-  // number, to the object defined elsewhere under that number.
-  void refers(const xml_node& container, const std::string& where, std::uint32_t side) {
+  // number, to the object defined elsewhere under that number. True when there is one.
+  bool refers(const xml_node& container, std::uint32_t number, const std::string& where,
+              std::uint32_t side) {
     const xml_compound_node* compound = as_compound(&container);
-    if (compound == nullptr) return;  // read as no connection, as an empty list is
+    if (compound == nullptr) return false;  // read as no connection, as an empty list is
     bool taken = false;
+    std::uint32_t child_number = number + 1;
     for (const xml_node* child : compound->children) {
+      const std::uint32_t n = child_number;
+      child_number = after(n);
+      keep_path(n, where);
       if (reader_of(child->name) == nullptr) {
         if (child->name != no_object) {
-          warn(where, element_text(*child) + " is passed over: no class is named " + child->name);
+          warn(warning::unread, n, where,
+               element_text(*child) + " is passed over: no class is named " + child->name);
         }
         continue;
       }
       if (taken) {
-        warn(where, element_text(*child) + " is passed over: only the first reference is read");
+        warn(warning::unread, n, where,
+             element_text(*child) + " is passed over: only the first reference is read");
         continue;
       }
       taken = true;
       if (child->ref_number == 0) {
-        warn(where, element_text(*child) +
-                        " carries no ref number, so it refers to nothing; the side is read "
-                        "unconnected");
+        warn(warning::undefined_ref, n, where,
+             element_text(*child) +
+                 " carries no ref number, so it refers to nothing; the side is read "
+                 "unconnected");
       } else {
-        references_.push_back({child->ref_number, side});
+        references_.push_back({child->ref_number, side, n});
       }
     }
+    return taken;
   }
 
   // Objects are numbered in the order the reader makes them, each before what it holds.
@@ -292,8 +469,9 @@ class linter {
       std::string list;
       for (std::uint32_t o : objects) list += (list.empty() ? "" : ", ") + path_of(o);
       const std::string last = path_of(objects.back());
-      warn(last, "ref " + std::to_string(ref) + " is carried by " + std::to_string(objects.size()) +
-                     " objects (" + list + "); references to it resolve to the last, " + last);
+      warn(warning::duplicate_ref, objects_[objects.back()].element, last,
+           "ref " + std::to_string(ref) + " is carried by " + std::to_string(objects.size()) +
+               " objects (" + list + "); references to it resolve to the last, " + last);
     }
     const std::int64_t table = static_cast<std::int64_t>(definitions_.size()) + 1;
     for (const reference& r : references_) {
@@ -302,22 +480,61 @@ class linter {
       const std::string number = "ref " + std::to_string(r.ref);
       auto it = carriers.find(r.ref);
       if (it == carriers.end()) {
-        warn(where, "no object carries " + number + "; the side is read unconnected");
+        warn(warning::undefined_ref, r.element, where,
+             "no object carries " + number + "; the side is read unconnected");
       } else if (r.ref < 0 || r.ref >= table) {
-        warn(where, number + " is out of range: with " +
-                        count_text(definitions_.size(), "numbered object", "numbered objects") +
-                        " the reader takes the numbers 1 to " +
-                        std::to_string(definitions_.size()) + "; the side is read unconnected");
+        warn(warning::undefined_ref, r.element, where,
+             number + " is out of range: with " +
+                 count_text(definitions_.size(), "numbered object", "numbered objects") +
+                 " the reader takes the numbers 1 to " + std::to_string(definitions_.size()) +
+                 "; the side is read unconnected");
       } else if (contains(it->second.back(), r.side)) {
-        warn(where, number + " names " + path_of(it->second.back()) +
-                        ", which holds the side itself; the side is read unconnected");
+        warn(warning::undefined_ref, r.element, where,
+             number + " names " + path_of(it->second.back()) +
+                 ", which holds the side itself; the side is read unconnected");
+      }
+    }
+  }
+
+  // What the text holds and the element tree does not keep.
+  void text_notes() {
+    for (const source_note& note : map_->notes()) {
+      auto known = paths_.find(note.element);
+      const std::string path = known == paths_.end() ? std::string() : known->second;
+      switch (note.kind) {
+        case source_note_kind::end_tag_differs: {
+          warn_at(warning::end_tag, note.at, path,
+                  "the end tag </" + note.text + "> closes <" + note.start +
+                      ">: the reader does not compare their names",
+                  "write </" + note.start + ">");
+          break;
+        }
+        case source_note_kind::attribute:
+          warn_at(warning::attribute, note.at, path,
+                  "the attribute \"" + note.text + "\" is not read: only \"ref\" means something");
+          break;
+        case source_note_kind::second_ref:
+          warn_at(warning::attribute, note.at, path,
+                  "a second \"ref\" attribute is not read: the first decides");
+          break;
+        case source_note_kind::self_closing:
+          warn_at(warning::self_closing, note.at, path,
+                  "<" + note.text + "/> reads as the start tag <" + note.text +
+                      ">: what follows is read as inside it",
+                  "write <" + note.text + "></" + note.text + "> for an empty element");
+          break;
+        case source_note_kind::octal:
+        case source_note_kind::rounded:
+          break;  // reported with the values they are about
       }
     }
   }
 
   const KDApplication* package_;
+  const source_map* map_;
   const KDClass* base_ = nullptr;
-  std::vector<lint_finding> findings_;
+  std::vector<diagnostic> findings_;
+  std::map<std::uint32_t, std::string> paths_;
   std::vector<definition> definitions_;
   std::vector<reference> references_;
   std::string path_;
@@ -329,7 +546,7 @@ class linter {
 }  // namespace
 
 std::optional<std::string> root_problem(const xml_node& root, const KDApplication* package) {
-  if (linter(package).reader_of(root.name) == nullptr) {
+  if (linter(package, nullptr).reader_of(root.name) == nullptr) {
     return "the root element " + element_text(root) + " names no class; no object is read";
   }
   if (root.kind() != 2) {
@@ -338,8 +555,9 @@ std::optional<std::string> root_problem(const xml_node& root, const KDApplicatio
   return std::nullopt;
 }
 
-std::vector<lint_finding> lint_document(const xml_node& root, const KDApplication* package) {
-  return linter(package).run(root);
+std::vector<diagnostic> lint_document(const xml_node& root, const source_map& map,
+                                      const KDApplication* package) {
+  return linter(package, &map).run(root);
 }
 
 }  // namespace tavex::tool

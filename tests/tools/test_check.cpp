@@ -1,10 +1,14 @@
-// tavex check: errors in the form compilers use, and warnings about what reading passes over.
+// tavex check: errors and named warnings in the form compilers use, with the source line
+// and a caret; JSON records; warnings silenced by name.
+#include <regex>
+
+#include "json_value.hpp"
 #include "tool_runner.hpp"
 
 namespace tool_test {
 namespace {
 
-// A document whose top subsystem holds the given children.
+// A document whose top subsystem holds the given children, on one line.
 std::string document(const std::string& subsystem_children) {
   return "<KinovarXMLFile><subsystem><Subsystem>" + subsystem_children +
          "</Subsystem></subsystem></KinovarXMLFile>\n";
@@ -18,9 +22,18 @@ std::string referring(int frame_ref, int reference) {
          std::to_string(reference) + "\"></Frame></connection></JointSide></base></Joint></joints>";
 }
 
+// The first line of each diagnostic: the lines that start with the file's name.
+std::vector<std::string> headlines(const std::string& err, const std::string& file) {
+  std::vector<std::string> found;
+  for (const std::string& line : lines(err)) {
+    if (line.rfind(file + ":", 0) == 0 && !contains(line, ": note: ")) found.push_back(line);
+  }
+  return found;
+}
+
 TEST(Check, ValidFilesPrintNothing) {
-  const result r = run({"check", example("fourbar.xml"), example("robot_arm.xml"),
-                        example("minimal.xml"), fixture("linkage.xml")});
+  const result r = run({"check", "--strict", example("fourbar.xml"), example("robot_arm.xml"),
+                        example("minimal.xml")});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
@@ -28,6 +41,45 @@ TEST(Check, ValidFilesPrintNothing) {
   scratch_folder scratch;
   write_file(scratch / "frame.xml", "<Frame><name>\"f\"</name></Frame>");
   EXPECT_EQ(run({"check", scratch / "frame.xml"}).status, 0);
+}
+
+TEST(Check, PrintsThePlaceTheSourceLineACaretAndAHint) {
+  scratch_folder scratch;
+  const std::string file = scratch / "m.xml";
+  write_file(file,
+             "<KinovarXMLFile>\n"
+             "  <subsystem><Subsystem>\n"
+             "\t<bodies><Body><name>\"arm\"</name><mass>-2</mass></Body></bodies>\n"
+             "    <subsystems/>\n"
+             "  </Subsystem></subsystem>\n"
+             "</KinovarXMLFile>\n");
+  const result r = run({"check", file});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, file +
+                       ":4:5: error: <subsystems/> is read as a start tag, whose element is never "
+                       "closed: the format has no self-closing tags\n"
+                       "    4 |     <subsystems/>\n"
+                       "      |     ^\n" +
+                       file + ":4:5: note: write <subsystems></subsystems> for an empty element\n");
+  // Mended, the warning about the mass stands under its element; a tab is one column.
+  write_file(file,
+             "<KinovarXMLFile>\n"
+             "  <subsystem><Subsystem>\n"
+             "\t<bodies><Body><name>\"arm\"</name><mass>-2</mass></Body></bodies>\n"
+             "  </Subsystem></subsystem>\n"
+             "</KinovarXMLFile>\n");
+  const result warned = run({"check", file});
+  EXPECT_EQ(warned.status, 0);
+  EXPECT_EQ(warned.err, file +
+                            ":3:34: warning: subsystem.bodies[0].mass: is negative (-2) "
+                            "[-Wnegative]\n"
+                            "    3 |  <bodies><Body><name>\"arm\"</name><mass>-2</mass></Body>"
+                            "</bodies>\n"
+                            "      |                                  ^\n");
+  // Colour only when asked for or on a terminal; the tests' standard error is a file.
+  const result coloured = run({"check", "--color", "always", file});
+  EXPECT_TRUE(contains(coloured.err, "\033[1;35mwarning:\033[0m")) << coloured.err;
 }
 
 TEST(Check, ReportsWhereAndWhyADocumentIsRejected) {
@@ -43,8 +95,12 @@ TEST(Check, ReportsWhereAndWhyADocumentIsRejected) {
       {"<a>\n  <b>1</b>\n  <c>x</c>\n</a>", ":3:6: error: unexpected NAME \"x\""},
       {"<a>\"x\" 2</a>", ":1:8: error: unexpected VALUE \"2\""},
       {"<a b></a>", ":1:5: error: unexpected \">\""},
-      {"<a>1</a>", ": error: the root element <a> names no class; no object is read"},
-      {"<Body></Body>", ": error: the root element <Body> is empty; no object is read"},
+      {"<a>1</a>", ":1:1: error: the root element <a> names no class; no object is read"},
+      {"<Body></Body>", ":1:1: error: the root element <Body> is empty; no object is read"},
+      // A self-closing tag is where the trouble starts, not the end of the file.
+      {document("<bodies/><joints></joints>"),
+       ":1:39: error: <bodies/> is read as a start tag, whose element is never closed: the "
+       "format has no self-closing tags"},
   };
   scratch_folder scratch;
   const std::string file = scratch / "doc.xml";
@@ -52,77 +108,160 @@ TEST(Check, ReportsWhereAndWhyADocumentIsRejected) {
     write_file(file, c.text);
     const result r = run({"check", file});
     EXPECT_EQ(r.status, 1) << c.text;
-    EXPECT_EQ(r.out, file + c.report + "\n") << c.text;
+    EXPECT_EQ(r.out, "");
+    const std::vector<std::string> reported = headlines(r.err, file);
+    ASSERT_EQ(reported.size(), 1u) << r.err;
+    EXPECT_EQ(reported[0], file + c.report) << c.text;
   }
 }
 
-TEST(Check, WarnsAboutWhatReadingPassesOverOrLeavesUndone) {
+TEST(Check, EachWarningHasANameThatSilencesIt) {
   struct warned {
     std::string subsystem_children;
-    std::string warning;  // after "FILE: warning: "
+    std::string name;
+    std::string warning;  // after "FILE:LINE:COLUMN: warning: ", before " [-WNAME]"
   };
+  const std::string body = "<bodies><Body><name>\"b\"</name>";
+  const std::string connected =
+      "<JointSide><connection><Frame ref=\"1\"></Frame></connection></JointSide>";
+  const std::string frame = "<frames><Frame ref=\"1\"><name>\"f\"</name></Frame></frames>";
   const warned cases[] = {
       // Elements no class knows, where objects stand.
-      {"<bodies><Bodyy><name>\"x\"</name></Bodyy></bodies>",
+      {"<bodies><Bodyy><name>\"x\"</name></Bodyy></bodies>", "unread",
        "subsystem.bodies: <Bodyy> is passed over: no class is named Bodyy"},
-      {"<bodies><Body></Body></bodies>",
+      {"<bodies><Body></Body></bodies>", "unread",
        "subsystem.bodies: the empty element <Body> is passed over: an object element holds at "
        "least its name"},
       {"<grounds><Ground><frame><Frame><name>\"a\"</name></Frame><Frame><name>\"b\"</name>"
        "</Frame></frame></Ground></grounds>",
+       "unread",
        "subsystem.grounds[0].frame: <Frame> is passed over: only the first object is read"},
       // Parts of an object that no property stands for.
-      {"<colour>\"red\"</colour>", "subsystem: <colour> is no part of a Subsystem and is not read"},
-      {"<bodies><Body><tag>5</tag></Body></bodies>",
+      {"<colour>\"red\"</colour>", "unread",
+       "subsystem: <colour> is no part of a Subsystem and is not read"},
+      {"<bodies><Body><tag>5</tag></Body></bodies>", "unread",
        "subsystem.bodies[0]: <tag> is no part of a Body and is not read"},
-      {"<name>\"a\"</name><name>\"b\"</name>",
+      {"<name>\"a\"</name><name>\"b\"</name>", "unread",
        "subsystem.name: appears more than once; only the first is read"},
       // Values of the wrong kind or count.
-      {"<name>5</name>",
-       "subsystem.name: the value is a number where a text belongs; it reads "
-       "as empty"},
-      {"<id>\"x\"</id>", "subsystem.id: the value is a text where a number belongs; it reads as 0"},
-      {"<id>1,2</id>", "subsystem.id: holds 2 values; only the first is read"},
-      {"<bodies><Body><inertia>1,2</inertia></Body></bodies>",
+      {"<name>5</name>", "unread",
+       "subsystem.name: the value is a number where a text belongs; it reads as empty"},
+      {"<id>\"x\"</id>", "unread",
+       "subsystem.id: the value is a text where a number belongs; it reads as 0"},
+      {"<id>1,2</id>", "unread", "subsystem.id: holds 2 values; only the first is read"},
+      {"<bodies><Body><inertia>1,0</inertia></Body></bodies>", "unread",
        "subsystem.bodies[0].inertia: holds 2 of 9 numbers; the rest read as 0"},
-      {"<bodies><Body><mass><x>1</x></mass></Body></bodies>",
+      {"<bodies><Body><mass><x>1</x></mass></Body></bodies>", "unread",
        "subsystem.bodies[0].mass: holds elements where values belong; it reads as 0"},
-      {"<bodies>1</bodies>",
-       "subsystem.bodies: holds values where objects belong; they are not "
-       "read"},
+      {"<bodies>1</bodies>", "unread",
+       "subsystem.bodies: holds values where objects belong; they are not read"},
+      // What the element tree does not keep.
+      {"<name>\"a\"</nam>", "end-tag",
+       "subsystem.name: the end tag </nam> closes <name>: the reader does not compare their names"},
+      {"<name x=\"1\">\"a\"</name>", "attribute",
+       "subsystem.name: the attribute \"x\" is not read: only \"ref\" means something"},
+      {body + frame + "</Body></bodies><joints><Joint><base>" + connected +
+           "</base><follower><JointSide ref=\"2\" ref=\"3\"><connection><Frame ref=\"1\">"
+           "</Frame></connection></JointSide></follower></Joint></joints>",
+       "attribute",
+       "subsystem.joints[0].follower: a second \"ref\" attribute is not read: the first "
+       "decides"},
+      {"<bodies/></bodies>", "self-closing",
+       "subsystem.bodies: <bodies/> reads as the start tag <bodies>: what follows is read as "
+       "inside it"},
+      // Numbers the file writes otherwise than they are written.
+      {"<id>012</id>", "octal",
+       "subsystem.id: 012 has a leading zero and reads as the octal "
+       "number 10"},
+      {"<id>-09</id>", "octal",
+       "subsystem.id: -09 has a leading zero and reads as the octal "
+       "number 0"},
+      {"<id>0.1234567</id>", "rounding",
+       "subsystem.id: 0.1234567 is written back as 0.123457: the file keeps six significant "
+       "digits"},
+      {"<id>1234567</id>", "rounding",
+       "subsystem.id: 1234567 is written back as 1.23457e+06: the file keeps six significant "
+       "digits"},
+      // Names a path cannot choose between.
+      {body + "</Body><Body><name>\"b\"</name></Body></bodies>", "duplicate-name",
+       "subsystem.bodies[1]: is named \"b\", as subsystem.bodies[0] is; a path by name cannot "
+       "choose between them"},
+      // Sides connected to nothing.
+      {body + frame + "</Body></bodies><joints><Joint><base>" + connected +
+           "</base><follower><JointSide><connection><tavex_base></tavex_base></connection>"
+           "</JointSide></follower></Joint></joints>",
+       "unconnected", "subsystem.joints[0].follower: is connected to nothing"},
+      {body + frame + "</Body></bodies><joints><Joint><base>" + connected +
+           "</base></Joint></joints>",
+       "unconnected",
+       "subsystem.joints[0].follower: no side is given: the follower side is connected to "
+       "nothing"},
+      // Values no body or frame can have.
+      {body + "<mass>-0.5</mass></Body></bodies>", "negative",
+       "subsystem.bodies[0].mass: is negative (-0.5)"},
+      {body + "<surfaceArea>-1e-3</surfaceArea></Body></bodies>", "negative",
+       "subsystem.bodies[0].surfaceArea: is negative (-0.001)"},
+      {body + "<inertia>1,0,0,0.5,1,0,0,0,1</inertia></Body></bodies>", "inertia",
+       "subsystem.bodies[0].inertia: is not symmetric: row 1 column 2 is 0.5, row 2 column 1 "
+       "is 0"},
+      {body + "<inertia>1,0,0,0,1,0,0,0,-1</inertia></Body></bodies>", "inertia",
+       "subsystem.bodies[0].inertia: is not positive semi-definite: its smallest eigenvalue is "
+       "-1"},
+      {body + "<frames><Frame><orientation>2,0,0,0,1,0,0,0,1</orientation><orientationType>"
+              "\"3x3 Transform\"</orientationType></Frame></frames></Body></bodies>",
+       "orientation",
+       "subsystem.bodies[0].frames[0].orientation: is not a rotation matrix (orthonormal with "
+       "determinant +1): column 1 has length 2; its orientationType is \"3x3 Transform\""},
+      {body + "<frames><Frame><orientation>1,0,0,0,1,0,0,0,-1</orientation></Frame></frames>"
+              "</Body></bodies>",
+       "orientation",
+       "subsystem.bodies[0].frames[0].orientation: is not a rotation matrix (orthonormal with "
+       "determinant +1): its determinant is -1 (a reflection); its orientationType is \"\""},
       // Joint sides whose reference resolves to no object.
-      {referring(1, 2),
-       "subsystem.joints[0].base.connection: no object carries ref 2; the side "
-       "is read unconnected"},
-      {referring(5, 5),
-       "subsystem.joints[0].base.connection: ref 5 is out of range: with 1 "
-       "numbered object the reader takes the numbers 1 to 1; the side is read "
+      {referring(1, 2), "undefined-ref",
+       "subsystem.joints[0].base.connection: no object carries ref 2; the side is read "
        "unconnected"},
+      {referring(5, 5), "undefined-ref",
+       "subsystem.joints[0].base.connection: ref 5 is out of range: with 1 numbered object the "
+       "reader takes the numbers 1 to 1; the side is read unconnected"},
       {"<joints><Joint ref=\"1\"><name>\"j\"</name><base><JointSide><connection><Joint ref=\"1\">"
        "</Joint></connection></JointSide></base></Joint></joints>",
+       "undefined-ref",
        "subsystem.joints[0].base.connection: ref 1 names subsystem.joints[0], which holds the "
        "side itself; the side is read unconnected"},
       {"<joints><Joint><base><JointSide><connection><Frame></Frame></connection></JointSide>"
        "</base></Joint></joints>",
+       "undefined-ref",
        "subsystem.joints[0].base.connection: <Frame> carries no ref number, so it refers to "
        "nothing; the side is read unconnected"},
       // Ref numbers carried twice.
       {"<bodies><Body><frames><Frame ref=\"1\"><name>\"a\"</name></Frame><Frame ref=\"1\">"
        "<name>\"b\"</name></Frame></frames></Body></bodies>",
+       "duplicate-ref",
        "subsystem.bodies[0].frames[1]: ref 1 is carried by 2 objects (subsystem.bodies[0]."
        "frames[0], subsystem.bodies[0].frames[1]); references to it resolve to the last, "
        "subsystem.bodies[0].frames[1]"},
   };
   scratch_folder scratch;
   const std::string file = scratch / "doc.xml";
+  const std::regex place(std::regex_replace(file, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+                         ":1:[0-9]+: warning: ");
   for (const warned& c : cases) {
     write_file(file, document(c.subsystem_children));
-    const result r = run({"check", file});
-    EXPECT_EQ(r.status, 0) << c.warning;
-    EXPECT_EQ(r.out, file + ": warning: " + c.warning + "\n");
-    const result strict = run({"check", "--strict", file});
+    // Sides left unconnected by the small fixtures are not what most cases are about.
+    const std::string others = c.name == "unconnected" ? "-Wunconnected" : "-Wno-unconnected";
+    const result r = run({"check", others, file});
+    EXPECT_EQ(r.status, 0) << c.warning << r.err;
+    const std::vector<std::string> reported = headlines(r.err, file);
+    ASSERT_EQ(reported.size(), 1u) << r.err;
+    EXPECT_EQ(std::regex_replace(reported[0], place, ""), c.warning + " [-W" + c.name + "]");
+    EXPECT_TRUE(std::regex_search(reported[0], place)) << reported[0];
+    const result strict = run({"check", "--strict", others, file});
     EXPECT_EQ(strict.status, 1) << c.warning;
-    EXPECT_EQ(strict.out, r.out);
+    EXPECT_EQ(strict.err, r.err);
+    const result silenced = run({"check", "--strict", others, "-Wno-" + c.name, file});
+    EXPECT_EQ(silenced.status, 0) << c.name;
+    EXPECT_EQ(silenced.err, "") << c.name;
   }
 }
 
@@ -146,18 +285,59 @@ TEST(Check, NamesPartsDeepInsideANestedDocumentByTheirWholePath) {
   scratch_folder scratch;
   const std::string file = scratch / "deep.xml";
   write_file(file, text);
-  const result r = run({"check", file});
-  const std::vector<std::string> reported = lines(r.out);
-  ASSERT_EQ(reported.size(), std::size_t{levels + 2}) << r.err;
-  const std::string prefix = file + ": warning: ";
-  EXPECT_EQ(reported[levels - 1],
-            prefix + path + ": <extra> is no part of a Subsystem and is not read");
+  const result r = run({"check", "-Wno-unconnected", file});
+  const std::vector<std::string> reported = headlines(r.err, file);
+  ASSERT_EQ(reported.size(), std::size_t{levels + 2}) << r.err.substr(0, 2000);
+  // All on line 1; the columns grow with the document.
+  const std::regex place("^[^ ]*:1:[0-9]+: warning: ");
+  auto message = [&](std::size_t i) { return std::regex_replace(reported[i], place, ""); };
+  EXPECT_EQ(message(levels - 1),
+            path + ": <extra> is no part of a Subsystem and is not read [-Wunread]");
   const std::string a = path + ".subsystems[0]", b = path + ".subsystems[1]";
-  EXPECT_EQ(reported[levels], prefix + b + ": ref 2 is carried by 2 objects (" + a + ", " + b +
-                                  "); references to it resolve to the last, " + b);
-  EXPECT_EQ(reported[levels + 1], prefix + b +
-                                      ".joints[0].base.connection: ref 1 names subsystem, which "
-                                      "holds the side itself; the side is read unconnected");
+  EXPECT_EQ(message(levels), b + ": ref 2 is carried by 2 objects (" + a + ", " + b +
+                                 "); references to it resolve to the last, " + b +
+                                 " [-Wduplicate-ref]");
+  EXPECT_EQ(message(levels + 1), b + ".joints[0].base.connection: ref 1 names subsystem, which "
+                                     "holds the side itself; the side is read unconnected "
+                                     "[-Wundefined-ref]");
+}
+
+TEST(Check, GivesFindingsAsJsonRecords) {
+  scratch_folder scratch;
+  const std::string good = scratch / "good.xml";
+  const std::string bad = scratch / "bad.xml";
+  write_file(good, document("<id>012</id>"));
+  write_file(bad, "<Body>\n");
+  const result r = run({"check", "--json", good, bad});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "");
+  const json doc = parse_json(r.out);
+  ASSERT_EQ(doc.array().size(), 2u) << r.out;
+  const json& octal = doc[0];
+  EXPECT_EQ(octal["file"].text(), good);
+  EXPECT_EQ(octal["line"].number(), 1);
+  EXPECT_EQ(octal["column"].number(), 43);
+  EXPECT_EQ(octal["severity"].text(), "warning");
+  EXPECT_EQ(octal["name"].text(), "octal");
+  EXPECT_EQ(octal["path"].text(), "subsystem.id");
+  EXPECT_EQ(octal["message"].text(), "012 has a leading zero and reads as the octal number 10");
+  EXPECT_EQ(octal["hint"].text(), "write 10 if that is meant, else leave out the 0");
+  const json& error = doc[1];
+  EXPECT_EQ(error["severity"].text(), "error");
+  EXPECT_TRUE(error["name"].is_null());
+  EXPECT_TRUE(error["path"].is_null());
+  EXPECT_EQ(error["line"].number(), 2);
+  EXPECT_EQ(error["message"].text(), "unexpected end of input");
+  // Silenced warnings are left out of the records too; nothing at all is an empty array.
+  const result quiet = run({"check", "--json", "-Wno-octal", good});
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(parse_json(quiet.out).array().size(), 0u) << quiet.out;
+}
+
+TEST(Check, RefusesAnUnknownWarningName) {
+  const result r = run({"check", "-Wno-octl", example("minimal.xml")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(contains(r.err, "no warning is named 'octl'")) << r.err;
 }
 
 TEST(Check, GoesOnAfterAFileThatFails) {
@@ -168,8 +348,11 @@ TEST(Check, GoesOnAfterAFileThatFails) {
   const result r = run({"check", scratch / "missing.xml", scratch / "truncated.xml",
                         scratch / "binary.xml", example("fourbar.xml"), scratch.path()});
   EXPECT_EQ(r.status, 1);
-  const std::vector<std::string> reported = lines(r.out);
-  ASSERT_EQ(reported.size(), 4u) << r.out;
+  std::vector<std::string> reported;
+  for (const std::string& line : lines(r.err)) {
+    if (contains(line, ": error: ")) reported.push_back(line);
+  }
+  ASSERT_EQ(reported.size(), 4u) << r.err;
   EXPECT_EQ(reported[0], scratch / "missing.xml: error: cannot open: No such file or directory");
   EXPECT_EQ(reported[1].rfind(scratch / "truncated.xml:", 0), 0u);
   EXPECT_TRUE(contains(reported[1], ": error: unexpected end of input")) << reported[1];
@@ -181,7 +364,10 @@ TEST(Check, ReadsStandardInput) {
   EXPECT_EQ(run({"check", "-"}, stdin_text(read_file(example("robot_arm.xml")))).status, 0);
   const result r = run({"check", "-"}, stdin_text("<Body>"));
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "<stdin>:1:7: error: unexpected end of input\n");
+  EXPECT_EQ(r.err,
+            "<stdin>:1:7: error: unexpected end of input\n"
+            "    1 | <Body>\n"
+            "      |       ^\n");
 }
 
 }  // namespace

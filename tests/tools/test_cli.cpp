@@ -119,11 +119,11 @@ TEST(Cli, QuietLeavesOutWarningsButNotErrorsOrResults) {
   std::string warned = fourbar;
   warned.replace(warned.find("<bodies>"), 0, "<unknownPart>1</unknownPart>");
   write_file(file, warned);
-  ASSERT_TRUE(contains(run({"check", file}).out, ": warning: "));
-  EXPECT_EQ(run({"check", "-q", file}).out, "");
+  ASSERT_TRUE(contains(run({"check", file}).err, ": warning: "));
+  EXPECT_EQ(run({"check", "-q", file}).err, "");
   const result strict = run({"-q", "check", "--strict", file});
   EXPECT_EQ(strict.status, 1);
-  EXPECT_EQ(strict.out, "");
+  EXPECT_EQ(strict.err, "");
   // Errors are still said.
   const result missing = run({"-q", "show", scratch / "missing.xml"});
   EXPECT_EQ(missing.status, 1);

@@ -59,7 +59,7 @@ TEST(Convert, RefusesWithoutTouchingTheOutput) {
     const char* says;
   };
   const refused cases[] = {
-      {{"convert", scratch / "truncated.xml", "-o", out}, "not a model document"},
+      {{"convert", scratch / "truncated.xml", "-o", out}, "truncated.xml:"},
       {{"convert", scratch / "missing.xml", "-o", out}, "cannot open"},
       // The module refuses a DOCTYPE line that would not read back.
       {{"convert", example("minimal.xml"), "--doctype", "a\nb", "W", "L", "-o", out}, "tavex: "},

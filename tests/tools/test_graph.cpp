@@ -77,7 +77,7 @@ TEST(Graph, BadInput) {
   for (const std::string& file : {scratch / "missing.xml", scratch / "binary.xml"}) {
     const result r = run({"graph", file, "-o", scratch / "out.svg"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err.rfind("tavex: " + file + ": ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.rfind("tavex: " + file + ":", 0), 0u) << r.err;
     EXPECT_FALSE(std::filesystem::exists(scratch / "out.svg"));
   }
 }

@@ -126,9 +126,10 @@ TEST(Show, RefusesWhatIsNoDocument) {
   const bad_case cases[] = {
       {scratch / "missing.xml", "missing.xml: cannot open: No such file or directory"},
       {scratch.path(), "cannot read: it is a folder"},
-      {scratch / "truncated.xml", "truncated.xml: not a model document the reader accepts"},
-      {scratch / "binary.xml", "binary.xml: not a model document the reader accepts"},
-      {scratch / "empty.xml", "empty.xml: not a model document the reader accepts"},
+      // The parser's first error, with its place.
+      {scratch / "truncated.xml", "truncated.xml:"},
+      {scratch / "binary.xml", "binary.xml:1:"},
+      {scratch / "empty.xml", "empty.xml:1:1: unexpected end of input ('tavex check "},
   };
   for (const bad_case& c : cases) {
     for (const char* option : {"--json", "--"}) {
@@ -141,7 +142,8 @@ TEST(Show, RefusesWhatIsNoDocument) {
   }
   const result from_stdin = run({"show", "-"}, stdin_text("<KinovarXMLFile>"));
   EXPECT_EQ(from_stdin.status, 1);
-  EXPECT_TRUE(contains(from_stdin.err, "<stdin>: not a model document")) << from_stdin.err;
+  EXPECT_EQ(from_stdin.err,
+            "tavex: <stdin>:1:17: unexpected end of input ('tavex check -' tells more)\n");
 }
 
 // Subsystems nested n levels deep below the top one.
@@ -178,7 +180,7 @@ TEST(Show, HandlesTheDeepestModelTheReaderAccepts) {
   EXPECT_TRUE(contains(refused.err, "levels deep")) << refused.err;
   const result checked = run({"check", too_deep});
   EXPECT_EQ(checked.status, 1);
-  EXPECT_TRUE(contains(checked.out, "too_deep.xml: error: ")) << checked.out;
+  EXPECT_TRUE(contains(checked.err, "too_deep.xml: error: ")) << checked.err;
 }
 
 }  // namespace
