@@ -10,7 +10,7 @@ std::string help_text(const command& c) {
 std::span<const command* const> all_commands() {
   static const command* const commands[] = {&show_command, &check_command,   &get_command,
                                             &set_command,  &convert_command, &graph_command,
-                                            &new_command};
+                                            &tree_command, &stats_command,   &new_command};
   return commands;
 }
 

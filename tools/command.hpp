@@ -31,5 +31,7 @@ extern const command set_command;
 extern const command convert_command;
 extern const command graph_command;
 extern const command new_command;
+extern const command tree_command;
+extern const command stats_command;
 
 }  // namespace tavex::tool

@@ -13,8 +13,6 @@ namespace tavex::tool {
 
 namespace {
 
-// Host properties kept for host users only; no element in a file stands for them.
-constexpr std::string_view host_only[] = {"tag", "handle", "port", "show"};
 // Properties whose element refers to an object defined elsewhere in the document.
 constexpr std::string_view references[] = {"connection"};
 // The element the writer puts where a reference refers to nothing.
@@ -196,7 +194,7 @@ class linter {
       const std::uint32_t n = child_number;
       child_number = after(n);
       const KDPropInfo* property = find_property(&cls, child->name);
-      if (property == nullptr || among(host_only, child->name)) {
+      if (property == nullptr || !kept_in_file(child->name)) {
         keep_here(n);
         warn(warning::unread, n, here(),
              element_text(*child) + " is no part of a " + cls.getName() + " and is not read");

@@ -164,6 +164,11 @@ void json_writer::null() {
   buffer_ += "null";
 }
 
+void json_writer::boolean(bool value) {
+  before_value();
+  buffer_ += value ? "true" : "false";
+}
+
 void json_writer::finish() {
   buffer_ += '\n';
   write_output(buffer_);

@@ -24,6 +24,7 @@ class json_writer {
   // Numbers that JSON cannot hold (infinities, NaN) are written as null.
   void number(double value);
   void null();
+  void boolean(bool value);
   // An array of numbers, on one line.
   void numbers(const std::vector<double>& values);
   // Ends the document with a line end and hands what is left to standard output.

@@ -45,6 +45,10 @@ const KDPropInfo* find_property(const KDClass* cls, const std::string& name) {
   return cls == nullptr ? nullptr : cls->findProperty(name.c_str());
 }
 
+bool kept_in_file(std::string_view property) {
+  return property != "tag" && property != "handle" && property != "port" && property != "show";
+}
+
 bool owned_by(const vornel::Ref& object, const vornel::Ref& owner) {
   return object && owner && vornel::above(object) == owner;
 }

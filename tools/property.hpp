@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/runtime.hpp"
@@ -35,6 +36,10 @@ const KDPropInfo* find_property(const KDClass* cls, const std::string& name);
 // True when the object is a part of owner (a field or list element it owns), false when it
 // is held elsewhere and only referred to: a model object's handle sits below its parent's.
 bool owned_by(const vornel::Ref& object, const vornel::Ref& owner);
+
+// False for the properties kept for host users only (tag, handle, port, show), which no
+// element of a file stands for.
+bool kept_in_file(std::string_view property);
 
 // The text property "name" of an object, or empty when its class has none.
 std::string name_of(const vornel::Ref& object);

@@ -1,0 +1,236 @@
+// tavex tree: the kinematic structure, from each ground through the joints to the bodies.
+#include <string>
+
+#include "command.hpp"
+#include "document.hpp"
+#include "failure.hpp"
+#include "json_writer.hpp"
+#include "mechanism.hpp"
+#include "output.hpp"
+#include "value_text.hpp"
+
+namespace tavex::tool {
+
+namespace {
+
+using step = mechanism::step;
+
+// Class and name, as in: Body "crank".
+std::string title(const std::string& kind, const std::string& name) {
+  return name.empty() ? kind : kind + " " + format_text(name);
+}
+
+std::string primitives_text(const mechanism::joint& joint) {
+  std::string text;
+  for (const mechanism::primitive& p : joint.primitives) {
+    if (!text.empty()) text += "; ";
+    text += p.name.empty() ? "primitive" : p.name;
+    if (!p.axis.empty()) text += " axis " + format_numbers(p.axis);
+  }
+  return text;
+}
+
+class tree_text {
+ public:
+  explicit tree_text(const mechanism& m) : m_(m) {}
+
+  void print() {
+    steps(m_.from_grounds());
+    if (!m_.unreached().empty()) {
+      write_output("not reached from a ground:\n");
+      steps(m_.unreached(), 1);
+    }
+    if (!m_.loose_joints().empty()) {
+      write_output("joints connected to nothing:\n");
+      for (std::size_t j : m_.loose_joints()) {
+        const auto& joint = m_.joints()[j];
+        write_output("  " + title(joint.kind, joint.name) + " (" + joint.path + ")\n");
+      }
+    }
+    const std::size_t loops = m_.loops();
+    write_output(std::to_string(loops) + (loops == 1 ? " loop" : " loops") + ", " +
+                 std::to_string(m_.unconnected_sides()) + " unconnected " +
+                 (m_.unconnected_sides() == 1 ? "side" : "sides") + "\n");
+  }
+
+ private:
+  void steps(const std::vector<step>& walk, std::size_t indent = 0) {
+    std::vector<std::size_t> subsystem_at;  // the subsystem of the node at each depth
+    for (const step& s : walk) {
+      std::string line(2 * (indent + s.depth), ' ');
+      std::size_t subsystem = mechanism::none;
+      if (s.node == mechanism::none) {
+        line += "nothing";
+      } else {
+        const auto& node = m_.nodes()[s.node];
+        subsystem = node.subsystem;
+        line += title(node.kind, node.name);
+        // A node in another subsystem than the one it hangs below says which.
+        const bool other = s.depth == 0 ? m_.subsystems()[subsystem].parent != mechanism::none
+                                        : subsystem_at[s.depth - 1] != subsystem;
+        if (other) {
+          const auto& sub = m_.subsystems()[subsystem];
+          line += " in " + title("Subsystem", sub.name);
+        }
+      }
+      if (s.joint != mechanism::none) {
+        const auto& joint = m_.joints()[s.joint];
+        line += " by " + title(joint.kind, joint.name);
+        const std::string primitives = primitives_text(joint);
+        if (!primitives.empty()) line += ": " + primitives;
+        if (s.node == mechanism::none) {
+          line += s.reversed ? " (its base side is connected to nothing)"
+                             : " (its follower side is connected to nothing)";
+        } else if (s.reversed) {
+          line += " (from its follower side)";
+        }
+        if (s.closes_loop) line += " (closes a loop)";
+      }
+      subsystem_at.resize(s.depth + 1);
+      subsystem_at[s.depth] = subsystem;
+      write_output(line + "\n");
+    }
+  }
+
+  const mechanism& m_;
+};
+
+void write_index(json_writer& out, std::size_t index) {
+  if (index == mechanism::none) {
+    out.null();
+  } else {
+    out.number(static_cast<double>(index));
+  }
+}
+
+void write_steps(json_writer& out, const std::vector<step>& walk) {
+  out.begin_array();
+  for (const step& s : walk) {
+    out.begin_object();
+    out.key("node");
+    write_index(out, s.node);
+    out.key("joint");
+    write_index(out, s.joint);
+    out.key("depth");
+    out.number(static_cast<double>(s.depth));
+    out.key("reversed");
+    out.boolean(s.reversed);
+    out.key("closesLoop");
+    out.boolean(s.closes_loop);
+    out.end_object();
+  }
+  out.end_array();
+}
+
+void write_tree_json(const mechanism& m) {
+  json_writer out;
+  out.begin_object();
+  out.key("subsystems");
+  out.begin_array();
+  for (const auto& s : m.subsystems()) {
+    out.begin_object();
+    out.key("name");
+    out.string(s.name);
+    out.key("path");
+    out.string(s.path);
+    out.key("parent");
+    write_index(out, s.parent);
+    out.end_object();
+  }
+  out.end_array();
+  out.key("nodes");
+  out.begin_array();
+  for (const auto& n : m.nodes()) {
+    out.begin_object();
+    out.key("class");
+    out.string(n.kind);
+    out.key("name");
+    out.string(n.name);
+    out.key("path");
+    out.string(n.path);
+    out.key("subsystem");
+    write_index(out, n.subsystem);
+    out.end_object();
+  }
+  out.end_array();
+  out.key("joints");
+  out.begin_array();
+  for (const auto& j : m.joints()) {
+    out.begin_object();
+    out.key("class");
+    out.string(j.kind);
+    out.key("name");
+    out.string(j.name);
+    out.key("path");
+    out.string(j.path);
+    out.key("subsystem");
+    write_index(out, j.subsystem);
+    out.key("base");
+    write_index(out, j.base);
+    out.key("follower");
+    write_index(out, j.follower);
+    out.key("primitives");
+    out.begin_array();
+    for (const auto& p : j.primitives) {
+      out.begin_object();
+      out.key("name");
+      out.string(p.name);
+      out.key("axis");
+      p.axis.empty() ? out.null() : out.numbers(p.axis);
+      out.end_object();
+    }
+    out.end_array();
+    out.end_object();
+  }
+  out.end_array();
+  out.key("fromGrounds");
+  write_steps(out, m.from_grounds());
+  out.key("unreached");
+  write_steps(out, m.unreached());
+  out.key("loops");
+  out.number(static_cast<double>(m.loops()));
+  out.key("unconnectedSides");
+  out.number(static_cast<double>(m.unconnected_sides()));
+  out.end_object();
+  out.finish();
+}
+
+int run_tree(const arguments& args) {
+  if (args.operands().size() != 1) throw usage_error("tree takes one FILE");
+  const input_file input(args.operands()[0]);
+  const mechanism m(read_document(input));
+  if (args.has("json")) {
+    write_tree_json(m);
+  } else {
+    tree_text(m).print();
+  }
+  return exit_success;
+}
+
+const option_info tree_options[] = {
+    {"json", 0, 0, "", "print the graph and the walks as JSON instead"},
+};
+
+}  // namespace
+
+const command tree_command = {
+    "tree",
+    "print how the mechanism hangs together",
+    "tavex tree [--json] FILE",
+    "Prints the kinematic structure of the model in FILE: from each ground through the\n"
+    "joints to the bodies, one line per body (or ground, or port) with the joint that\n"
+    "reaches it, the joint's primitives and their axes, indented below the body it\n"
+    "hangs from. A body is reached through the frames its joints' sides connect to, a\n"
+    "port's far side through the port. A joint walked from its follower side to its\n"
+    "base side says so; one that reaches a body reached before is marked where it\n"
+    "closes the loop. A node in a nested subsystem names its subsystem. Bodies no\n"
+    "ground reaches follow, then joints connected to nothing, then the number of\n"
+    "loops and of unconnected sides.\n\n"
+    "With --json, prints the same as data: the subsystems, nodes and joints (each\n"
+    "joint's base and follower as node numbers, null when connected to nothing), and\n"
+    "the walks as steps of node, joint, depth, reversed and closesLoop.\n",
+    tree_options,
+    run_tree,
+};
+
+}  // namespace tavex::tool
