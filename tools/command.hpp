@@ -33,5 +33,6 @@ extern const command graph_command;
 extern const command new_command;
 extern const command tree_command;
 extern const command stats_command;
+extern const command diff_command;
 
 }  // namespace tavex::tool

@@ -1,0 +1,299 @@
+// tavex diff: what differs between two models, object by object, not line by line.
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "command.hpp"
+#include "document.hpp"
+#include "failure.hpp"
+#include "json_writer.hpp"
+#include "object_path.hpp"
+#include "output.hpp"
+#include "path_finder.hpp"
+#include "property.hpp"
+#include "value_text.hpp"
+
+namespace tavex::tool {
+
+using vornel::Ref;
+using vornel::Value;
+using vornel::ValueKind;
+
+namespace {
+
+struct difference {
+  std::string path;
+  const char* change;  // "changed", "added", "removed"
+  std::optional<std::string> before, after;
+};
+
+// A value as the file writes it: reals with six significant digits, so that two reals are
+// the same when the file cannot tell them apart.
+std::optional<std::string> written(const Value& value) {
+  switch (value.kind()) {
+    case ValueKind::text:
+      return format_text(value.as_text());
+    case ValueKind::matrix: {
+      std::string text;
+      for (double number : value.as_matrix().real) {
+        if (!text.empty()) text += ", ";
+        text += written_form(number);
+      }
+      return text;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+std::string joined(const std::string& path, const std::string& step) {
+  return path.empty() ? step : path + "." + step;
+}
+
+std::vector<Ref> handles_of(const Value& value) {
+  return value.kind() == ValueKind::handles ? value.as_handles() : std::vector<Ref>{};
+}
+
+Ref handle_of(const Value& value) {
+  return value.kind() == ValueKind::handle ? value.as_handle() : Ref();
+}
+
+class model_diff {
+ public:
+  model_diff(const Ref& a, const Ref& b) : paths_a_(a), paths_b_(b) { object(a, b, ""); }
+  const std::vector<difference>& found() const { return found_; }
+
+ private:
+  void object(const Ref& a, const Ref& b, const std::string& path) {
+    const std::string class_a = vornel::class_name(a.class_of());
+    const std::string class_b = vornel::class_name(b.class_of());
+    if (class_a != class_b) {
+      found_.push_back({path.empty() ? "(root)" : path, "changed", class_a, class_b});
+      return;
+    }
+    for (const property_info& property : properties_of(a.class_of())) {
+      if (!kept_in_file(property.name) || property.kind == property_kind::other) continue;
+      const std::string where = joined(path, property.name);
+      const Value value_a = vornel::get(a, property.name);
+      const Value value_b = vornel::get(b, property.name);
+      switch (property.kind) {
+        case property_kind::text:
+        case property_kind::real:
+        case property_kind::numbers: {
+          auto before = written(value_a), after = written(value_b);
+          if (before != after) found_.push_back({where, "changed", before, after});
+          break;
+        }
+        case property_kind::object:
+          held(handle_of(value_a), a, handle_of(value_b), b, where);
+          break;
+        case property_kind::list:
+          list(handles_of(value_a), handles_of(value_b), property.name, path);
+          break;
+        case property_kind::other:
+          break;
+      }
+    }
+  }
+
+  // An object a property holds: owned, it is compared part by part; held elsewhere (a
+  // joint side's connection), by where it is in its document.
+  void held(const Ref& a, const Ref& owner_a, const Ref& b, const Ref& owner_b,
+            const std::string& where) {
+    const bool owned_a = owned_by(a, owner_a), owned_b = owned_by(b, owner_b);
+    if (owned_a && owned_b) {
+      object(a, b, where);
+      return;
+    }
+    const std::string before = referred(a, owned_a, paths_a_);
+    const std::string after = referred(b, owned_b, paths_b_);
+    if (before != after) found_.push_back({where, "changed", before, after});
+  }
+
+  static std::string referred(const Ref& object, bool owned, path_finder& paths) {
+    if (!object) return "none";
+    if (owned) return vornel::class_name(object.class_of());
+    const auto path = paths.path_of(object, path_style::names);
+    if (!path) return "an object outside the document";
+    return path->empty() ? "the root object" : *path;
+  }
+
+  // Elements are matched by name where the name is unique in both lists, the others in
+  // the order they come.
+  void list(const std::vector<Ref>& a, const std::vector<Ref>& b, const std::string& name,
+            const std::string& path) {
+    std::vector<std::string> names_a, names_b;
+    std::map<std::string, int> count_a, count_b;
+    for (const Ref& e : a) ++count_a[names_a.emplace_back(name_of(e))];
+    for (const Ref& e : b) ++count_b[names_b.emplace_back(name_of(e))];
+    auto unique = [&](const std::string& n) {
+      return !n.empty() && count_a[n] <= 1 && count_b[n] <= 1;
+    };
+    std::map<std::string, std::size_t> by_name_b;
+    for (std::size_t j = 0; j < b.size(); ++j) {
+      if (unique(names_b[j])) by_name_b[names_b[j]] = j;
+    }
+    std::vector<bool> matched_b(b.size(), false);
+    std::vector<std::size_t> left_a;
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      auto it = unique(names_a[i]) ? by_name_b.find(names_a[i]) : by_name_b.end();
+      if (it != by_name_b.end()) {
+        pairs.emplace_back(i, it->second);
+        matched_b[it->second] = true;
+      } else {
+        left_a.push_back(i);
+      }
+    }
+    std::vector<std::size_t> left_b;
+    for (std::size_t j = 0; j < b.size(); ++j) {
+      if (!matched_b[j] && !unique(names_b[j])) left_b.push_back(j);
+    }
+    // An element whose unique name is found only in one list is added or removed; the
+    // unnamed and the twice named are taken in their order.
+    std::size_t next_b = 0;
+    std::vector<std::size_t> removed;
+    for (std::size_t i : left_a) {
+      if (!unique(names_a[i]) && next_b < left_b.size()) {
+        pairs.emplace_back(i, left_b[next_b++]);
+      } else {
+        removed.push_back(i);
+      }
+    }
+    const std::string where = joined(path, name);
+    auto step = [&](const std::vector<std::string>& names, std::size_t i) {
+      path_selector selector;
+      selector.index = i;
+      if (unique(names[i])) {
+        selector.by_name = true;
+        selector.name = names[i];
+      }
+      return where + selector_text(selector);
+    };
+    std::vector<bool> paired_b(b.size(), false);
+    for (const auto& [i, j] : pairs) {
+      paired_b[j] = true;
+      object(a[i], b[j], step(names_a, i));
+    }
+    for (std::size_t i : removed) {
+      found_.push_back({step(names_a, i), "removed", vornel::class_name(a[i].class_of()), {}});
+    }
+    for (std::size_t j = 0; j < b.size(); ++j) {
+      if (!paired_b[j]) {
+        found_.push_back({step(names_b, j), "added", {}, vornel::class_name(b[j].class_of())});
+      }
+    }
+  }
+
+  path_finder paths_a_, paths_b_;
+  std::vector<difference> found_;
+};
+
+void print_text(const std::vector<difference>& found) {
+  std::string text;
+  for (const difference& d : found) {
+    text += d.path + ": ";
+    if (d.before && d.after) {
+      text += *d.before + " -> " + *d.after;
+    } else if (d.after) {
+      text += "added (" + *d.after + ")";
+    } else {
+      text += "removed (" + d.before.value_or("") + ")";
+    }
+    text += "\n";
+  }
+  write_output(text);
+}
+
+void print_json(const std::vector<difference>& found) {
+  json_writer out;
+  out.begin_array();
+  for (const difference& d : found) {
+    out.begin_object();
+    out.key("path");
+    out.string(d.path);
+    out.key("change");
+    out.string(d.change);
+    out.key("old");
+    d.before ? out.string(*d.before) : out.null();
+    out.key("new");
+    d.after ? out.string(*d.after) : out.null();
+    out.end_object();
+  }
+  out.end_array();
+  out.finish();
+}
+
+int run_diff(const arguments& args) {
+  const auto& operands = args.operands();
+  // git runs an external diff command with PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX
+  // NEW-MODE, and takes any exit status but 0 for a failure.
+  const bool for_git = operands.size() == 7;
+  if (operands.size() != 2 && !for_git) throw usage_error("diff takes two FILEs");
+  const std::string& name_a = for_git ? operands[1] : operands[0];
+  const std::string& name_b = for_git ? operands[4] : operands[1];
+  std::vector<difference> found;
+  try {
+    if (for_git && (name_a == "/dev/null" || name_b == "/dev/null")) {
+      found.push_back({"(root)", name_a == "/dev/null" ? "added" : "removed", {}, {}});
+      if (name_a == "/dev/null") {
+        found.back().after = "the file";
+      } else {
+        found.back().before = "the file";
+      }
+    } else {
+      const input_file input_a(name_a), input_b(name_b);
+      const Ref a = read_document(input_a);
+      const Ref b = read_document(input_b);
+      found = model_diff(a, b).found();
+    }
+  } catch (const failure& e) {
+    print_message(e.what());
+    return exit_usage;
+  } catch (const vornel::Error& e) {
+    print_message(e.what());
+    return exit_usage;
+  }
+  if (for_git && !found.empty()) write_output("tavex diff " + operands[0] + "\n");
+  if (args.has("json")) {
+    print_json(found);
+  } else {
+    print_text(found);
+  }
+  if (for_git) return exit_success;
+  return found.empty() ? exit_success : exit_failure;
+}
+
+const option_info diff_options[] = {
+    {"json", 0, 0, "", "print the differences as a JSON array of records"},
+};
+
+}  // namespace
+
+const command diff_command = {
+    "diff",
+    "compare two models object by object",
+    "tavex diff [--json] A B",
+    "Compares the models in A and B as object trees, not as text: ref numbers and the\n"
+    "order of an object's children in the file do not count, list elements are\n"
+    "matched by name where the name is unique in both lists (by position otherwise),\n"
+    "and two reals are equal when the file writes them alike (six significant\n"
+    "digits). Prints one line per difference:\n"
+    "  subsystem.bodies[\"crank\"].mass: 0.12 -> 0.15\n"
+    "  subsystem.bodies[\"arm\"]: added (Body)\n"
+    "  subsystem.joints[\"j\"].base.connection: subsystem.bodies[\"a\"].frames[\"f\"] -> ...\n"
+    "With --json, one record per difference: path, change (changed, added,\n"
+    "removed), old and new.\n\n"
+    "Exit status 0 when the models are equal, 1 when they differ, 2 on an error.\n\n"
+    "As git's diff driver for model files: in .gitattributes '*.xml diff=tavex', and\n"
+    "  git config diff.tavex.command 'tavex diff'\n"
+    "git then gives the seven operands of an external diff (PATH OLD-FILE OLD-HEX\n"
+    "OLD-MODE NEW-FILE NEW-HEX NEW-MODE); the output is titled with PATH and the exit\n"
+    "status is 0, as git wants.\n",
+    diff_options,
+    run_diff,
+};
+
+}  // namespace tavex::tool
