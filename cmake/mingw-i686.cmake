@@ -27,9 +27,18 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The DLLs carry their compiler's run-time libraries, so they load on a machine that has
-# none of them.
-set(static_runtime "-static-libgcc -static-libstdc++ -Wl,-Bstatic,--whole-archive -lwinpthread -Wl,--no-whole-archive,-Bdynamic")
+# The programs and DLLs carry the C++ library, so they load on a machine that lacks it. The
+# unwinder is shared (libgcc_s_dw2-1.dll, with the thread library libwinpthread-1.dll it
+# needs; the build puts both beside them): the host and the module pass exceptions to each
+# other, and with a copy of the unwinder in every DLL an exception thrown in one cannot be
+# caught in another (the process is terminated instead).
+set(static_runtime "-static-libstdc++ -shared-libgcc")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${static_runtime}")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "${static_runtime}")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${static_runtime}")
+
+# Programs built here run under Wine when it is installed (tests: `ctest` in the build).
+find_program(TAVEX_WINE NAMES wine wine32 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+if(TAVEX_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${TAVEX_WINE})
+endif()

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/document_checks.hpp"
+#include "host/line_end_buffer.hpp"
 #include "kdd/kdd.hpp"
 #include "xml/reader.hpp"
 #include "xml/writer.hpp"
@@ -28,10 +29,19 @@ constexpr std::size_t read_buffer_size = std::size_t{1} << 20;
 
 tavex_base* read_document_file(const char* path) {
   if (path == nullptr) return nullptr;
+#ifdef _WIN32
+  // Read in binary mode: text mode would end the document at a byte 0x1A. Its other rule
+  // is kept, so that a line end in a string reads as LF and is written as CR LF again.
+  std::filebuf file;
+  file.open(path, std::ios::in | std::ios::binary);
+  line_end_buffer text(file, read_buffer_size);
+  std::istream in(&text);
+#else
   auto buffer = std::make_unique_for_overwrite<char[]>(read_buffer_size);
   std::ifstream in;
   in.rdbuf()->pubsetbuf(buffer.get(), static_cast<std::streamsize>(read_buffer_size));
   in.open(path, std::ios::in);
+#endif
   xml_reader reader;
   // A stream that failed to open yields no bytes, so the parse fails and gives no root.
   try {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Cross-builds the host libraries and the module for 32-bit Windows (kdd.dll, vn.dll,
-# tavex.dll) and checks that the module's export table names "tavex.dll" and exports the
-# host's entry point vnkFunction.
+# Cross-builds everything for 32-bit Windows: the host libraries and the module (kdd.dll,
+# vn.dll, tavex.dll), the tool tavex.exe and the test programs (GoogleTest compiled from
+# Debian's googletest sources, with the posix-thread compilers). Checks that the module's
+# export table names "tavex.dll" and exports the host's entry point vnkFunction. The
+# tests run under Wine with scripts/test-windows.sh.
 # Usage: scripts/cross-build-windows.sh [build folder]   (default: build-windows)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,14 +11,21 @@ build=${1:-build-windows}
 prefix=i686-w64-mingw32
 jobs=${JOBS:-4}
 
-if ! command -v ${prefix}-g++ >/dev/null && ! command -v ${prefix}-g++-posix >/dev/null; then
-  echo "cross-build: ${prefix}-g++ not found (package g++-mingw-w64-i686)" >&2
+# The posix-thread compilers: GoogleTest needs their thread support.
+if ! command -v ${prefix}-g++-posix >/dev/null; then
+  echo "cross-build: ${prefix}-g++-posix not found (package g++-mingw-w64-i686-posix)" >&2
   exit 2
 fi
 
+tests=ON
+if [ ! -f /usr/src/googletest/CMakeLists.txt ]; then
+  echo "cross-build: no GoogleTest sources in /usr/src/googletest (package googletest);" \
+    "building without the tests" >&2
+  tests=OFF
+fi
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DTAVEX_TESTS=OFF -DTAVEX_OCTAVE=OFF >/dev/null
-cmake --build "$build" -j"$jobs" --target kdd vn tavex
+  -DCMAKE_BUILD_TYPE=Release -DTAVEX_TESTS=$tests -DTAVEX_OCTAVE=OFF >/dev/null
+cmake --build "$build" -j"$jobs"
 
 dll=$(find "$build" -name tavex.dll -print -quit)
 for lib in kdd.dll vn.dll; do
@@ -39,11 +48,23 @@ if ! grep -qw 'vnkFunction' <<<"$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/
   echo "cross-build: $dll does not export vnkFunction" >&2
   exit 1
 fi
-# The DLLs load without the compiler's own run-time libraries.
-for lib in "$dll" "$(find "$build" -name kdd.dll -print -quit)" "$(find "$build" -name vn.dll -print -quit)"; do
-  if ${prefix}-objdump -p "$lib" | grep -E 'DLL Name: (libstdc\+\+|libgcc|libwinpthread)' >/dev/null; then
-    echo "cross-build: $lib needs the compiler's run-time DLLs" >&2
+# The DLLs and the tool carry the C++ library; of the compiler's run-time DLLs they need
+# only the unwinder they share and its thread library, which the build puts beside them.
+bin=$(dirname "$dll")
+for lib in "$dll" "$bin/kdd.dll" "$bin/vn.dll" "$bin/tavex.exe"; do
+  if [ ! -f "$lib" ]; then
+    echo "cross-build: $lib was not built" >&2
     exit 1
   fi
+  if ${prefix}-objdump -p "$lib" | grep -E 'DLL Name: libstdc\+\+' >/dev/null; then
+    echo "cross-build: $lib needs the compiler's C++ library DLL" >&2
+    exit 1
+  fi
+  for needed in $(${prefix}-objdump -p "$lib" | sed -n 's/^\s*DLL Name: \(lib.*\.dll\)$/\1/p'); do
+    if [ ! -f "$bin/$needed" ]; then
+      echo "cross-build: $lib needs $needed, which is not beside it" >&2
+      exit 1
+    fi
+  done
 done
 echo "cross-build: $dll exports vnkFunction as tavex.dll"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs with apt-get whatever this machine lacks for the given purposes.
-# Usage: scripts/setup.sh [build] [test] [ci] [bench]
+# Usage: scripts/setup.sh [build] [test] [ci] [bench] [windows]
 # A second run installs nothing: each package is checked first.
 set -euo pipefail
 
@@ -8,6 +8,8 @@ build_pkgs=(cmake make g++ pkg-config)
 test_pkgs=(googletest libgtest-dev locales-all graphviz octave liboctave-dev bash-completion)
 ci_pkgs=(clang libclang-rt-14-dev valgrind g++-mingw-w64-i686)
 bench_pkgs=(libpugixml-dev)
+# Wine, to run the 32-bit Windows build's tests (wine32 is a package of the i386 architecture).
+windows_pkgs=(wine wine32)
 
 wanted=()
 for purpose in "${@:-build}"; do
@@ -16,6 +18,7 @@ for purpose in "${@:-build}"; do
     test) wanted+=("${build_pkgs[@]}" "${test_pkgs[@]}") ;;
     ci) wanted+=("${build_pkgs[@]}" "${test_pkgs[@]}" "${ci_pkgs[@]}" "${bench_pkgs[@]}") ;;
     bench) wanted+=("${build_pkgs[@]}" "${bench_pkgs[@]}") ;;
+    windows) wanted+=("${windows_pkgs[@]}") ;;
     *) echo "setup: unknown purpose '$purpose'" >&2; exit 2 ;;
   esac
 done
@@ -32,6 +35,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   sudo_cmd=()
   [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  if printf '%s\n' "${missing[@]}" | grep -qx wine32 &&
+    ! dpkg --print-foreign-architectures | grep -qx i386; then
+    # The i386 architecture comes first; its package lists are then read too.
+    "${sudo_cmd[@]}" dpkg --add-architecture i386
+    TAVEX_APT_UPDATED=
+  fi
   if [ -z "${TAVEX_APT_UPDATED:-}" ]; then
     "${sudo_cmd[@]}" apt-get update -qq
   fi

@@ -4,6 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef _WIN32
+#include <io.h>
+#ifndef O_CLOEXEC
+#define O_CLOEXEC _O_NOINHERIT
+#endif
+#endif
+
 #include <cerrno>
 #include <fstream>
 #include <memory>
@@ -21,6 +28,14 @@ using vornel::Value;
 
 std::optional<std::string> open_problem(const std::string& name) {
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+#ifdef _WIN32
+  // Windows refuses to open a folder as a file.
+  struct _stat64 entry {};
+  if (fd < 0 && errno == EACCES && ::_stat64(name.c_str(), &entry) == 0 &&
+      (entry.st_mode & _S_IFDIR) != 0) {
+    return std::string("cannot read: it is a folder");
+  }
+#endif
   if (fd < 0) return "cannot open: " + system_error_text(errno);
   struct stat info {};
   const bool folder = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
@@ -32,6 +47,11 @@ std::optional<std::string> open_problem(const std::string& name) {
 input_file::input_file(const std::string& name) : name_(name) {
   if (name == "-") {
     spool_.emplace(temp_file::in_temp_folder());
+#ifdef _WIN32
+    // In text mode Windows would drop CRs and end the input at the first byte 0x1A; the
+    // module reads the spooled copy as it reads any file.
+    _setmode(STDIN_FILENO, _O_BINARY);
+#endif
     spool_->fill_from(STDIN_FILENO, "standard input");
     spool_->close();
     return;
@@ -117,6 +137,14 @@ std::string element_text(const vornel::Ref& object) {
   std::ostringstream text;
   text << in.rdbuf();
   std::string all = text.str();
+#ifdef _WIN32
+  // The module wrote CRLF line ends; the text is written on in text mode, which adds them.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i] != '\r' || i + 1 == all.size() || all[i + 1] != '\n') all[kept++] = all[i];
+  }
+  all.resize(kept);
+#endif
   // The first line is the XML declaration; the element follows.
   const std::size_t line_end = all.find('\n');
   return line_end == std::string::npos ? all : all.substr(line_end + 1);

@@ -2,20 +2,43 @@
 
 #include <unistd.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
 
 #include "failure.hpp"
 
+#ifdef _WIN32
+#define TAVEX_MODULE_FILE_NAME "tavex.dll"
+#else
+#define TAVEX_MODULE_FILE_NAME "tavex.so"
+#endif
 #ifndef TAVEX_MODULE_BUILD_LOCATION
+#ifdef _WIN32
+#define TAVEX_MODULE_BUILD_LOCATION TAVEX_MODULE_FILE_NAME
+#else
 #define TAVEX_MODULE_BUILD_LOCATION "../host/tavex.so"
+#endif
 #endif
 
 namespace tavex::tool {
 
 namespace {
 
+#ifdef _WIN32
+// The folder of the running program, as the system knows it; empty when unknown.
+std::string program_folder() {
+  std::vector<char> buffer(32768);
+  const DWORD length = GetModuleFileNameA(nullptr, buffer.data(), buffer.size());
+  if (length == 0 || length >= buffer.size()) return {};
+  std::string path(buffer.data(), length);
+  return path.substr(0, path.find_last_of("\\/"));
+}
+#else
 // The folder of the running program, from the kernel's link to it; empty when unknown.
 std::string program_folder() {
   std::vector<char> buffer(4096);
@@ -24,6 +47,7 @@ std::string program_folder() {
   std::string path(buffer.data(), static_cast<std::size_t>(length));
   return path.substr(0, path.rfind('/'));
 }
+#endif
 
 // The places to look, in order: the environment's choice alone when given.
 std::vector<std::string> candidates() {
@@ -32,9 +56,15 @@ std::vector<std::string> candidates() {
   std::vector<std::string> found;
   const std::string folder = program_folder();
   if (folder.empty()) return found;
-  // Relative to the tool: the build tree's place, then an installed tree's (bin/tavex).
-  for (const char* location :
-       {TAVEX_MODULE_BUILD_LOCATION, "../lib/tavex/tavex.so", "../lib/tavex.so"}) {
+  // Relative to the tool: the build tree's place, then an installed tree's (bin/tavex). On
+  // Windows the module lies beside the program in both.
+  for (const char* location : {
+#ifdef _WIN32
+           TAVEX_MODULE_BUILD_LOCATION
+#else
+           TAVEX_MODULE_BUILD_LOCATION, "../lib/tavex/tavex.so", "../lib/tavex.so"
+#endif
+       }) {
     found.push_back(folder + "/" + location);
   }
   return found;
@@ -64,7 +94,7 @@ host_module& host_module::get() {
       }
     }
     if (tried.empty()) tried = "the tool's own folder is unknown";
-    throw failure("cannot load the module tavex.so (" + tried +
+    throw failure("cannot load the module " TAVEX_MODULE_FILE_NAME " (" + tried +
                   "); build the target 'tavex' or set TAVEX_MODULE to the module's path");
   }();
   return *loaded;

@@ -4,6 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,10 +32,50 @@ std::string file_name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+#ifdef _WIN32
+// Windows has no mkostemp: the six X's that end the pattern become letters and digits until
+// a file of that name can be made anew. Binary, so that bytes pass unchanged.
+int make_unique_file(std::string& pattern) {
+  static unsigned long long state = GetTickCount64() ^ (GetCurrentProcessId() * 0x9E3779B9ull);
+  const std::size_t x = pattern.size() - 6;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    unsigned long long bits = state = state * 6364136223846793005ull + 1442695040888963407ull;
+    for (std::size_t i = x; i < pattern.size(); ++i, bits >>= 6) {
+      pattern[i] = "abcdefghijklmnopqrstuvwxyz0123456789"[(bits >> 20) % 36];
+    }
+    const int fd = ::_open(pattern.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                           _S_IREAD | _S_IWRITE);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+constexpr int open_to_read = _O_RDONLY | _O_BINARY | _O_NOINHERIT;
+
+// Standard output in binary mode while a file's bytes, line ends included, are copied to it.
+class binary_output {
+ public:
+  binary_output() : mode_((std::fflush(stdout), _setmode(_fileno(stdout), _O_BINARY))) {}
+  ~binary_output() {
+    std::fflush(stdout);
+    if (mode_ != -1) _setmode(_fileno(stdout), mode_);
+  }
+  binary_output(const binary_output&) = delete;
+  binary_output& operator=(const binary_output&) = delete;
+
+ private:
+  int mode_;
+};
+#else
+int make_unique_file(std::string& pattern) {
+  return ::mkostemp(pattern.data(), O_CLOEXEC);
+}
+constexpr int open_to_read = O_RDONLY | O_CLOEXEC;
+#endif
+
 }  // namespace
 
 temp_file::temp_file(const std::string& pattern) : path_(pattern) {
-  fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
+  fd_ = make_unique_file(path_);
   if (fd_ < 0) {
     const int error = errno;
     throw failure("cannot create a temporary file in '" + folder_of(pattern) +
@@ -39,8 +84,15 @@ temp_file::temp_file(const std::string& pattern) : path_(pattern) {
 }
 
 temp_file temp_file::in_temp_folder() {
+#ifdef _WIN32
+  char system_folder[MAX_PATH + 1];
+  const DWORD length = GetTempPathA(sizeof system_folder, system_folder);
+  std::string base = length > 0 && length < sizeof system_folder ? system_folder : ".";
+  for (char& c : base) c = c == '\\' ? '/' : c;
+#else
   const char* folder = std::getenv("TMPDIR");
   std::string base = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+#endif
   if (base.back() != '/') base += '/';
   return temp_file(base + "tavex-XXXXXX");
 }
@@ -102,19 +154,29 @@ void temp_file::commit(const std::string& target) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   ::chmod(path_.c_str(), 0666 & ~mask);
+#ifdef _WIN32
+  // Windows' rename refuses to replace a file.
+  if (!MoveFileExA(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    const int error = EACCES;
+#else
   if (::rename(path_.c_str(), target.c_str()) != 0) {
     const int error = errno;
+#endif
     throw failure("cannot write '" + target + "': " + system_error_text(error));
   }
   path_.clear();
 }
 
 void copy_to_output(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), open_to_read);
   if (fd < 0) {
     const int error = errno;
     throw failure("cannot read '" + path + "': " + system_error_text(error));
   }
+#ifdef _WIN32
+  // The file has the line ends it was written with; text mode would add a CR before each.
+  binary_output unchanged;
+#endif
   std::vector<char> buffer(1 << 16);
   for (;;) {
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());

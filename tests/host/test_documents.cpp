@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -15,11 +16,17 @@ namespace {
 using namespace host_test;
 namespace fs = std::filesystem;
 
+// A file's text, line ends as LF (on Windows the module writes CR LF; the line ends
+// themselves are checked in test_line_ends).
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
-  return out.str();
+  std::string text = out.str();
+#ifdef _WIN32
+  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+#endif
+  return text;
 }
 
 void write_file(const fs::path& path, const std::string& text) {
@@ -58,7 +65,8 @@ class Documents : public ModuleTest {
   // The files in the folder, so a test can see that no temporary file stayed behind.
   std::vector<std::string> files() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder_)) names.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(folder_))
+      names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -175,6 +183,8 @@ TEST_F(Documents, InnerHandlesAreMadeBelowTheirOwnersHandles) {
   EXPECT_FALSE(vornel::above(root));
 }
 
+// The system's own reasons, permission bits, links and pipes: POSIX file systems.
+#ifndef _WIN32
 TEST_F(Documents, EmitReportsFilesItCannotWrite) {
   Ref frame = make("Frame");
   write_file(path("plain"), "x");
@@ -203,6 +213,8 @@ TEST_F(Documents, EmitToAFolderThatIsNotWritable) {
   ::chmod(path("locked").c_str(), 0755);
 }
 
+#endif
+
 TEST_F(Documents, AFailedEmitLeavesTheOldFileAndNoTemporaryFile) {
   write_file(path("m.xml"), "previous contents");
   Ref body = make("Body");
@@ -214,6 +226,7 @@ TEST_F(Documents, AFailedEmitLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_EQ(files(), std::vector<std::string>{"m.xml"});
 }
 
+#ifndef _WIN32
 TEST_F(Documents, EmitReplacesAFileAtomicallyAndKeepsItsPermissions) {
   write_file(path("m.xml"), "previous contents");
   ::chmod(path("m.xml").c_str(), 0640);
@@ -252,6 +265,8 @@ TEST_F(Documents, EmitWritesToAPipeDirectly) {
   ::close(ends[0]);
   EXPECT_EQ(got, "<?xml version=\"1.0\"?>\n<KVObject>\n  <name>\"\"</name>\n</KVObject>\n");
 }
+
+#endif
 
 TEST_F(Documents, DoctypePartsThatCannotStandOnOneLineAreRefused) {
   Ref frame = make("Frame");

@@ -16,6 +16,10 @@
 #include "kdd/kdd.hpp"
 #include "model/class_table.hpp"
 
+#ifndef EDQUOT
+#define EDQUOT ENOSPC  // Windows' C library has no error of its own for a full quota
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -136,7 +136,8 @@ TEST(Cli, SaysClearlyWhenTheModuleCannotBeLoaded) {
       run({"show", fourbar}, with_env({{"TAVEX_MODULE", "/nonexistent/tavex.so"}}));
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "");
-  EXPECT_TRUE(contains(missing.err, "tavex: cannot load the module tavex.so")) << missing.err;
+  const std::string module_name = std::filesystem::path(module_file).filename().string();
+  EXPECT_TRUE(contains(missing.err, "tavex: cannot load the module " + module_name)) << missing.err;
   EXPECT_TRUE(contains(missing.err, "/nonexistent/tavex.so")) << missing.err;
   EXPECT_TRUE(contains(missing.err, "TAVEX_MODULE")) << missing.err;
 

@@ -4,11 +4,19 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "tools/command_line_word.hpp"
+#else
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,7 +24,9 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace tool_test {
 
@@ -31,11 +41,30 @@ inline std::string fixture(const std::string& name) {
   return source_dir + "/tests/tools/fixtures/" + name;
 }
 
+#ifdef _WIN32
+// What a program wrote in text mode, with its CRLF line ends read back as LF.
+inline std::string text_mode(std::string bytes) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r' || i + 1 == bytes.size() || bytes[i + 1] != '\n') bytes[kept++] = bytes[i];
+  }
+  bytes.resize(kept);
+  return bytes;
+}
+#endif
+
+// A file's text. On Windows, where the tool and the module write CRLF line ends, with LF
+// ones, as the tests compare them with the texts written elsewhere (the exact bytes are
+// compared with those of the Linux build by scripts/compare-windows-output.sh).
 inline std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
+#ifdef _WIN32
+  return text_mode(text.str());
+#else
   return text.str();
+#endif
 }
 
 inline void write_file(const std::string& path, const std::string& bytes) {
@@ -55,19 +84,33 @@ using environment = std::map<std::string, const char*>;
 // A folder of the test's own, removed with everything in it when the test ends.
 class scratch_folder {
  public:
+#ifdef _WIN32
+  scratch_folder() {
+    static unsigned counter = 0;
+    const std::string base = std::filesystem::temp_directory_path().generic_string() +
+                             "/tavex-tool-test-" + std::to_string(GetCurrentProcessId()) + "-";
+    while (!std::filesystem::create_directory(path_ = base + std::to_string(++counter))) {
+    }
+  }
+#else
   scratch_folder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tavex-tool-test-XXXXXX");
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
   }
+#endif
   ~scratch_folder() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
   }
   scratch_folder(const scratch_folder&) = delete;
   scratch_folder& operator=(const scratch_folder&) = delete;
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const {
+    return path_ + "/" + name;
+  }
+  const std::string& path() const {
+    return path_;
+  }
 
  private:
   std::string path_;
@@ -95,6 +138,62 @@ inline run_options stdout_to(std::string path) {
   return options;
 }
 
+#ifdef _WIN32
+// A file the started program inherits as one of its standard streams.
+inline HANDLE inherited_file(const std::string& path, bool write) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  return CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                     write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Runs the tool with args, as the options say.
+inline result run(const std::vector<std::string>& args, const run_options& options = {}) {
+  scratch_folder io;
+  write_file(io / "in", options.input);
+  const std::string out_path = options.output_path.empty() ? io / "out" : options.output_path;
+  std::string environment_block;
+  char* current = GetEnvironmentStringsA();
+  for (const char* e = current; *e != '\0'; e += std::strlen(e) + 1) {
+    const std::string entry = e;
+    if (options.env.count(entry.substr(0, entry.find('=', 1))) == 0) {
+      environment_block.append(entry).push_back('\0');
+    }
+  }
+  FreeEnvironmentStringsA(current);
+  for (const auto& [name, value] : options.env) {
+    if (value != nullptr) environment_block.append(name + "=" + value).push_back('\0');
+  }
+  environment_block.push_back('\0');
+  std::string command_line = tavex::tool::command_line_word(tool);
+  for (const std::string& arg : args) command_line += " " + tavex::tool::command_line_word(arg);
+
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = inherited_file(io / "in", false);
+  startup.hStdOutput = inherited_file(out_path, true);
+  startup.hStdError = inherited_file(io / "err", true);
+  PROCESS_INFORMATION process{};
+  const bool started = CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0,
+                                      environment_block.data(), nullptr, &startup, &process);
+  for (HANDLE h : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) CloseHandle(h);
+  result r;
+  if (!started) {
+    r.err = "cannot start " + tool;
+    return r;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  r.status = static_cast<int>(code);
+  if (options.output_path.empty()) r.out = read_file(io / "out");
+  r.err = read_file(io / "err");
+  return r;
+}
+#else
 // Runs the tool with args, as the options say.
 inline result run(const std::vector<std::string>& args, const run_options& options = {}) {
   scratch_folder io;
@@ -143,6 +242,7 @@ inline result run(const std::vector<std::string>& args, const run_options& optio
   r.err = read_file(io / "err");
   return r;
 }
+#endif
 
 // The lines of a text, without their line ends.
 inline std::vector<std::string> lines(const std::string& text) {

@@ -78,7 +78,11 @@ TEST_F(Runtime, LoadingRegistersThePackageOnceAndReportsFailures) {
 
   const std::string message = error_of([] { vornel::load_module("/no/such/module.so"); });
   EXPECT_NE(message.find("/no/such/module.so"), std::string::npos) << message;
+#ifdef _WIN32
+  EXPECT_NE(message.find("(error 126)"), std::string::npos) << message;  // module not found
+#else
   EXPECT_NE(message.find("No such file"), std::string::npos) << message;
+#endif
 }
 
 TEST_F(Runtime, ClassesPropertiesAndMethodsAreFoundInOrder) {

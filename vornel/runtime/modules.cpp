@@ -1,9 +1,8 @@
 // Loading extension modules with the platform's dynamic loader.
-#include <dlfcn.h>
-
 #include <map>
 #include <mutex>
 
+#include "runtime/dynamic_library.hpp"
 #include "runtime/runtime.hpp"
 
 namespace vornel {
@@ -30,18 +29,14 @@ Module& load_module(const std::string& path) {
   std::lock_guard<std::mutex> lock(l.mutex);
   const std::size_t packages_before = KDApplication::all().size();
   // Every symbol is resolved now, so a module missing one fails here with the loader's
-  // message instead of at its first call. RTLD_NODELETE keeps it mapped at process end while
-  // its objects may still be released.
-  dlerror();
-  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-  if (library == nullptr) {
-    const char* message = dlerror();
-    throw Error("cannot load module '" + path + "': " + (message ? message : "unknown error"));
-  }
+  // message instead of at its first call.
+  std::string message;
+  void* library = open_library(path, message);
+  if (library == nullptr) throw Error("cannot load module '" + path + "': " + message);
   auto it = l.by_library.find(library);
   if (it != l.by_library.end()) {
     // The loader counted one more use; the module stays loaded in any case.
-    dlclose(library);
+    release_library(library);
     return *it->second;
   }
   const auto& all = KDApplication::all();
@@ -54,7 +49,7 @@ Module& load_module(const std::string& path) {
 }
 
 void* Module::symbol(const std::string& name) const {
-  return dlsym(library_, name.c_str());
+  return library_symbol(library_, name);
 }
 
 }  // namespace vornel

@@ -1,0 +1,133 @@
+// Line ends and control bytes in documents read and written through the loaded module. On
+// Windows files are written with CR LF line ends and read back with them taken as LF; a
+// byte 0x1A is an ordinary byte on every system.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "module_session.hpp"
+
+namespace {
+
+using namespace host_test;
+namespace fs = std::filesystem;
+
+#ifdef _WIN32
+constexpr const char* line_end = "\r\n";
+#else
+constexpr const char* line_end = "\n";
+#endif
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// A text with the line ends of this system in place of each LF.
+std::string with_line_ends(const std::string& text) {
+  std::string result;
+  for (const char c : text) {
+    if (c == '\n') {
+      result += line_end;
+    } else {
+      result += c;
+    }
+  }
+  return result;
+}
+
+class LineEnds : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    folder_ = fs::temp_directory_path() /
+              ("tavex-line-ends-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    xml_ = make("xml");
+  }
+  void TearDown() override {
+    xml_.reset();
+    fs::remove_all(folder_);
+    ModuleTest::TearDown();
+  }
+  std::string path(const std::string& name) const { return (folder_ / name).string(); }
+  Ref parse(const std::string& file) {
+    Value v = vornel::invoke(xml_, "parse", {text(file)});
+    return v.empty() ? Ref() : v.as_handle();
+  }
+  void emit(const Ref& root, const std::string& file) {
+    vornel::invoke(xml_, "emit", {Value::from_handle(root), text(file)});
+  }
+
+  fs::path folder_;
+  Ref xml_;
+};
+
+TEST_F(LineEnds, AByte0x1AInAStringOrACommentIsAnOrdinaryByte) {
+  const std::string document =
+      "<?xml version=\"1.0\"?>\n"
+      "<Frame>\n"
+      "  <name>\"before\x1A"
+      "after\"</name>\n"
+      "  <!-- a comment with \x1A inside -->\n"
+      "  <positionUnits>\"mm\"</positionUnits>\n"
+      "</Frame>\n";
+  std::ofstream(path("control.xml"), std::ios::binary) << document;
+  Ref frame = parse(path("control.xml"));
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(get_text(frame, "name"),
+            "before\x1A"
+            "after");
+  // What follows the byte is read too: the document is not cut short at it.
+  EXPECT_EQ(get_text(frame, "positionUnits"), "mm");
+  emit(frame, path("copy.xml"));
+  const std::string copy = read_bytes(path("copy.xml"));
+  EXPECT_NE(copy.find(with_line_ends("  <name>\"before\x1A"
+                                     "after\"</name>\n")),
+            std::string::npos)
+      << copy;
+}
+
+TEST_F(LineEnds, AMultiLineStringStaysTheSameOverThreeRoundTrips) {
+  const std::string name = "first line\nsecond line\n\nlast line";
+  Ref frame = make("Frame");
+  vornel::set(frame, "name", text(name));
+  emit(frame, path("round0.xml"));
+  const std::string first = read_bytes(path("round0.xml"));
+  EXPECT_NE(first.find(with_line_ends("<name>\"" + name + "\"</name>\n")), std::string::npos)
+      << first;
+  // Every line end has the system's form; none has a CR more.
+  EXPECT_EQ(first.find("\r\r"), std::string::npos);
+#ifndef _WIN32
+  EXPECT_EQ(first.find('\r'), std::string::npos);
+#endif
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    Ref back = parse(path("round" + std::to_string(round - 1) + ".xml"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(get_text(back, "name"), name);
+    const std::string next = path("round" + std::to_string(round) + ".xml");
+    emit(back, next);
+    EXPECT_EQ(read_bytes(next), first);
+  }
+}
+
+TEST_F(LineEnds, ADocumentWithCrLfLineEndsReads) {
+  std::ofstream(path("crlf.xml"), std::ios::binary)
+      << "<?xml version=\"1.0\"?>\r\n<Frame>\r\n  <name>\"two\r\nlines\"</name>\r\n</Frame>\r\n";
+  Ref frame = parse(path("crlf.xml"));
+  ASSERT_TRUE(frame);
+#ifdef _WIN32
+  // As text mode reads it, which is how files written here have always been read.
+  EXPECT_EQ(get_text(frame, "name"), "two\nlines");
+#else
+  // Bytes are what they are; written back, the string is as it was.
+  EXPECT_EQ(get_text(frame, "name"), "two\r\nlines");
+#endif
+}
+
+}  // namespace
