@@ -6,9 +6,6 @@
 
 #ifdef _WIN32
 #include <io.h>
-#ifndef O_CLOEXEC
-#define O_CLOEXEC _O_NOINHERIT
-#endif
 #endif
 
 #include <cerrno>

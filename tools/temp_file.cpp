@@ -49,8 +49,6 @@ int make_unique_file(std::string& pattern) {
   }
   return -1;
 }
-constexpr int open_to_read = _O_RDONLY | _O_BINARY | _O_NOINHERIT;
-
 // Standard output in binary mode while a file's bytes, line ends included, are copied to it.
 class binary_output {
  public:
@@ -69,7 +67,6 @@ class binary_output {
 int make_unique_file(std::string& pattern) {
   return ::mkostemp(pattern.data(), O_CLOEXEC);
 }
-constexpr int open_to_read = O_RDONLY | O_CLOEXEC;
 #endif
 
 }  // namespace
@@ -168,7 +165,7 @@ void temp_file::commit(const std::string& target) {
 }
 
 void copy_to_output(const std::string& path) {
-  const int fd = ::open(path.c_str(), open_to_read);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
     throw failure("cannot read '" + path + "': " + system_error_text(error));

@@ -105,6 +105,9 @@ std::string bash(const std::string& script) {
 // The shell's side: the function `complete` registers for tavex, called as on TAB with the
 // line split into words, with and without the bash-completion package's helpers loaded.
 TEST(Completion, TheBashFunctionGivesTheShellTheToolsAnswers) {
+#ifdef _WIN32
+  GTEST_SKIP() << "bash and its completion package are not part of Windows";
+#endif
   scratch_folder scratch;
   // A name the shell must not take apart: the reply escapes it, and the shell's reading
   // of the reply gives the path back.
