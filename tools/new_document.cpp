@@ -14,6 +14,17 @@ using vornel::Value;
 
 namespace {
 
+// The texts of the ground's frame, as the example models give them.
+const std::pair<const char*, const char*> template_frame[] = {
+    {"name", "world"},
+    {"positionOrigin", "world"},
+    {"positionReferenceFrame", "world"},
+    {"positionUnits", "m"},
+    {"orientationType", "3x3 Transform"},
+    {"orientationUnits", "deg"},
+    {"orientationReferenceFrame", "world"},
+};
+
 int run_new(const arguments& args) {
   if (!args.operands().empty()) throw usage_error("new takes no operands");
   const std::string output = args.value_or("output", "-");
@@ -24,11 +35,19 @@ int run_new(const arguments& args) {
   const host_module& module = host_module::get();
   // A new document root comes with its top subsystem.
   const Ref root = vornel::create(module.model_class("KinovarXMLFile"));
+  vornel::set(root, "formatVersion", Value::from_text("1.0"));
   vornel::set(root, "createdUsing", Value::from_text(std::string("tavex ") + version));
+  vornel::set(root, "modelName", Value::from_text("model"));
   const Ref subsystem = vornel::get(root, "subsystem").as_handle();
   vornel::set(subsystem, "name", Value::from_text("model"));
   const Ref ground = vornel::invoke(subsystem, "add_grounds", {}).as_handle();
   vornel::set(ground, "name", Value::from_text("ground"));
+  // The ground's frame is the world: at the origin, not turned.
+  const Ref world = vornel::get(ground, "frame").as_handle();
+  for (const auto& [property, text] : template_frame) {
+    vornel::set(world, property, Value::from_text(text));
+  }
+  vornel::set(world, "orientation", Value::from_doubles(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1}));
   write_document(root, output);
   return exit_success;
 }
@@ -44,8 +63,13 @@ const command new_command = {
     "new",
     "write a new document to start a model from",
     "tavex new [-o OUT] [--force]",
-    "Writes a new, valid document: a top subsystem \"model\" holding one ground\n"
-    "\"ground\". An existing OUT is left alone unless --force is given.\n",
+    "Writes a new, valid document to start a model from: formatVersion \"1.0\",\n"
+    "createdUsing this tool, modelName \"model\", and a top subsystem \"model\" holding\n"
+    "one ground \"ground\", whose frame \"world\" stands at the origin with the identity\n"
+    "as its orientation (orientationType \"3x3 Transform\", positions in \"m\"). Add\n"
+    "bodies and joints with 'tavex add', e.g.\n"
+    "  tavex add model.xml subsystem.bodies 'name=\"link\"' mass=1\n"
+    "An existing OUT is left alone unless --force is given.\n",
     new_options,
     run_new,
 };

@@ -1,4 +1,5 @@
 // tavex set: change properties chosen by path, and write the document back.
+#include "assignment.hpp"
 #include "command.hpp"
 #include "document.hpp"
 #include "failure.hpp"
@@ -15,69 +16,19 @@ namespace {
 
 using assignment = path_assignment;
 
-// PATH=VALUE, split at the first '=' outside a quoted name of the path.
-assignment split(const std::string& operand) {
-  if (std::optional<assignment> change = split_assignment(operand)) return *change;
-  throw usage_error("'" + operand + "' is not PATH=VALUE");
-}
-
-void apply(const Ref& root, const assignment& change) {
-  const path_target target = resolve_path(root, change.path);
-  if (target.element) {
-    throw failure(change.path +
-                  ": names an element of a list, not a property; set one of "
-                  "the element's properties");
-  }
-  Value value;
-  switch (target.property.kind) {
-    case property_kind::text:
-    case property_kind::real:
-    case property_kind::numbers:
-      value = host_value(parse_values(change.value), target.property);
-      break;
-    case property_kind::object: {
-      // An object is given by its path: an owned object then becomes a copy of it, a
-      // reference refers to it.
-      const path_target source = resolve_path(root, change.value);
-      if (source.value.kind() != ValueKind::handle || !source.value.as_handle()) {
-        throw failure(change.path + ": '" + change.value + "' names no object");
-      }
-      value = source.value;
-      break;
-    }
-    case property_kind::list:
-      throw failure(change.path + ": a list cannot be set; set the properties of its elements");
-    case property_kind::other:
-      throw failure(change.path + ": the tool cannot set this property");
-  }
-  try {
-    vornel::set(target.owner, target.property.name, value);
-  } catch (const vornel::Error& e) {
-    throw failure(change.path + ": " + e.what());
-  }
-  if (value.kind() == ValueKind::matrix) {
-    for (double number : value.as_matrix().real) {
-      if (!file_keeps(number)) {
-        print_warning(change.path + ": the file holds six significant digits: " +
-                      format_real(number) + " is written as " + written_form(number));
-      }
-    }
-  }
-}
-
 int run_set(const arguments& args) {
   const auto& operands = args.operands();
   if (operands.size() < 2) throw usage_error("set takes a FILE and at least one PATH=VALUE");
   std::vector<assignment> changes;
   for (std::size_t i = 1; i < operands.size(); ++i) {
-    changes.push_back(split(operands[i]));
+    changes.push_back(split_change(operands[i]));
     parse_path(changes.back().path);
   }
   const input_file input(operands[0]);
   const Ref root = read_document(input);
   // Every change is made before anything is written: one that is refused leaves the
   // file as it was.
-  for (const assignment& change : changes) apply(root, change);
+  for (const assignment& change : changes) assign(root, root, change, change.path);
   write_document(root, args.value_or("output", operands[0]));
   return exit_success;
 }

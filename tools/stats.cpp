@@ -7,6 +7,7 @@
 #include "document.hpp"
 #include "failure.hpp"
 #include "mechanism.hpp"
+#include "object_walk.hpp"
 #include "output.hpp"
 #include "property.hpp"
 #include "value_text.hpp"
@@ -22,24 +23,7 @@ namespace {
 // How many objects of each class the root and everything it owns hold.
 std::map<std::string, std::size_t> class_counts(const Ref& root) {
   std::map<std::string, std::size_t> counts;
-  std::vector<Ref> pending{root};
-  while (!pending.empty()) {
-    const Ref object = std::move(pending.back());
-    pending.pop_back();
-    ++counts[vornel::class_name(object.class_of())];
-    for (const property_info& property : properties_of(object.class_of())) {
-      if (property.kind != property_kind::object && property.kind != property_kind::list) continue;
-      if (!kept_in_file(property.name)) continue;
-      const Value value = vornel::get(object, property.name);
-      if (value.kind() == ValueKind::handle) {
-        if (owned_by(value.as_handle(), object)) pending.push_back(value.as_handle());
-      } else if (value.kind() == ValueKind::handles) {
-        for (const Ref& element : value.as_handles()) {
-          if (owned_by(element, object)) pending.push_back(element);
-        }
-      }
-    }
-  }
+  walk_owned(root, [&](const Ref& object) { ++counts[vornel::class_name(object.class_of())]; });
   return counts;
 }
 

@@ -14,7 +14,16 @@ TEST(New, WritesAValidDocumentWithATopSubsystemAndOneGround) {
                        "  subsystem: Subsystem \"model\"\n"
                        "    grounds[0]: Ground \"ground\"\n"))
       << shown.out;
-  EXPECT_EQ(lines(shown.out).size(), 4u) << shown.out;  // root, createdUsing, subsystem, ground
+  // root, formatVersion, createdUsing, modelName, subsystem, ground
+  EXPECT_EQ(lines(shown.out).size(), 6u) << shown.out;
+  EXPECT_TRUE(contains(shown.out, "  formatVersion: \"1.0\"\n")) << shown.out;
+  // The ground's frame is named and not turned.
+  scratch_folder scratch;
+  write_file(scratch / "m.xml", r.out);
+  const result frame =
+      run({"get", scratch / "m.xml", "subsystem.grounds[0].frame.name",
+           "subsystem.grounds[0].frame.orientation", "subsystem.grounds[0].frame.orientationType"});
+  EXPECT_EQ(frame.out, "\"world\"\n1, 0, 0, 0, 1, 0, 0, 0, 1\n\"3x3 Transform\"\n");
 }
 
 TEST(New, LeavesAnExistingFileAloneUnlessForced) {

@@ -1,0 +1,62 @@
+#include "assignment.hpp"
+
+#include "failure.hpp"
+#include "value_text.hpp"
+
+namespace tavex::tool {
+
+using vornel::Ref;
+using vornel::Value;
+using vornel::ValueKind;
+
+path_assignment split_change(const std::string& operand) {
+  if (std::optional<path_assignment> change = split_assignment(operand)) return *change;
+  throw usage_error("'" + operand + "' is not PATH=VALUE");
+}
+
+void assign(const Ref& base, const Ref& root, const path_assignment& change,
+            const std::string& shown) {
+  const path_target target = resolve_path(base, change.path);
+  if (target.element) {
+    throw failure(shown +
+                  ": names an element of a list, not a property; set one of "
+                  "the element's properties");
+  }
+  Value value;
+  switch (target.property.kind) {
+    case property_kind::text:
+    case property_kind::real:
+    case property_kind::numbers:
+      value = host_value(parse_values(change.value), target.property);
+      break;
+    case property_kind::object: {
+      // An object is given by its path: an owned object then becomes a copy of it, a
+      // reference refers to it.
+      const path_target source = resolve_path(root, change.value);
+      if (source.value.kind() != ValueKind::handle || !source.value.as_handle()) {
+        throw failure(shown + ": '" + change.value + "' names no object");
+      }
+      value = source.value;
+      break;
+    }
+    case property_kind::list:
+      throw failure(shown + ": a list cannot be set; set the properties of its elements");
+    case property_kind::other:
+      throw failure(shown + ": the tool cannot set this property");
+  }
+  try {
+    vornel::set(target.owner, target.property.name, value);
+  } catch (const vornel::Error& e) {
+    throw failure(shown + ": " + e.what());
+  }
+  if (value.kind() == ValueKind::matrix) {
+    for (double number : value.as_matrix().real) {
+      if (!file_keeps(number)) {
+        print_warning(shown + ": the file holds six significant digits: " + format_real(number) +
+                      " is written as " + written_form(number));
+      }
+    }
+  }
+}
+
+}  // namespace tavex::tool

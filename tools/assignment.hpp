@@ -1,0 +1,22 @@
+// One change of a property chosen by path, PATH=VALUE, as set and add make it.
+#pragma once
+
+#include <string>
+
+#include "object_path.hpp"
+#include "runtime/runtime.hpp"
+
+namespace tavex::tool {
+
+// PATH=VALUE, split at the first '=' outside a quoted name of the path; usage_error when
+// the operand is not one.
+path_assignment split_change(const std::string& operand);
+
+// Sets the property the path names, followed from base; a value that names an object is a
+// path from root. shown: how the change names the path in messages. failure, with the
+// host's message, when the host refuses the value; a warning for each real the file's six
+// digits round.
+void assign(const vornel::Ref& base, const vornel::Ref& root, const path_assignment& change,
+            const std::string& shown);
+
+}  // namespace tavex::tool
