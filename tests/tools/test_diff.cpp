@@ -115,6 +115,9 @@ int shell(const std::string& folder, const std::string& command) {
 }
 
 TEST(Diff, ServesAsGitsDiffDriver) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the test drives git through a POSIX shell";
+#endif
   if (std::system("git --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "git is not installed";
   scratch_folder repo;
   const std::string git = "env -u GIT_DIR -u GIT_WORK_TREE GIT_CONFIG_NOSYSTEM=1 HOME='" +
