@@ -28,6 +28,19 @@ class block_arena {
     cursor_ += size;
     return p;
   }
+  // Bytes written in place: at least `size` bytes free at the cursor (in a new block when
+  // the current one has too few), to be taken with take() as they are used.
+  unsigned char* room(std::size_t size) {
+    if (cursor_ > limit_ || static_cast<std::size_t>(limit_ - cursor_) < size) {
+      cursor_ = static_cast<char*>(allocate_in_new_block(size));
+    }
+    return reinterpret_cast<unsigned char*>(cursor_);
+  }
+  // Whether `size` bytes are free at the cursor.
+  bool has_room(std::size_t size) const {
+    return cursor_ <= limit_ && static_cast<std::size_t>(limit_ - cursor_) >= size;
+  }
+  void take(std::size_t size) { cursor_ += size; }
   // Bytes taken from the system, block headers included.
   std::size_t reserved() const { return reserved_; }
 

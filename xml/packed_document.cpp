@@ -70,6 +70,79 @@ const xml_data* packed_document::keep_string_value(std::string_view text) {
   return owned_.back().get();
 }
 
+unsigned char* packed_document::value_room(std::size_t size) {
+  const std::size_t need = size + packed_values::jump_size;
+  if (values_begin_ == nullptr) {
+    values_begin_ = arena_.room(need);
+    return values_begin_;
+  }
+  if (arena_.has_room(need)) return arena_.room(need);
+  // The list goes on in a new block: the jump takes the room left after the last value.
+  unsigned char* jump = arena_.room(packed_values::jump_size);
+  arena_.take(packed_values::jump_size);
+  unsigned char* next = arena_.room(need);
+  jump[0] = packed_values::jump;
+  std::memcpy(jump + 1, &next, sizeof next);
+  return next;
+}
+
+namespace {
+
+// Writes n as a variable-length number; returns the bytes written (at most ten).
+std::size_t put_number(unsigned char* at, std::uint64_t n) {
+  std::size_t size = 0;
+  do {
+    const auto byte = static_cast<unsigned char>(n & 0x7f);
+    n >>= 7;
+    at[size++] = n != 0 ? byte | 0x80 : byte;
+  } while (n != 0);
+  return size;
+}
+
+}  // namespace
+
+void packed_document::add_integer(std::int32_t value) {
+  if (value >= 0 && value <= packed_values::most_small_integer) {
+    *value_room(1) = static_cast<unsigned char>(packed_values::small_integer + value);
+    arena_.take(1);
+    return;
+  }
+  const auto bits = static_cast<std::uint32_t>(value);
+  unsigned char* at = value_room(packed_values::most_number_size);
+  at[0] = packed_values::integer;
+  arena_.take(1 + put_number(at + 1, (bits << 1) ^ (0u - (bits >> 31))));
+}
+
+void packed_document::add_real(double value) {
+  unsigned char* at = value_room(1 + sizeof value);
+  at[0] = packed_values::real;
+  std::memcpy(at + 1, &value, sizeof value);
+  arena_.take(1 + sizeof value);
+}
+
+void packed_document::add_decimal(std::uint64_t digits, std::int32_t scale, bool negative) {
+  unsigned char* at = value_room(packed_values::most_number_size);
+  at[0] = negative ? packed_values::negative_decimal : packed_values::decimal;
+  const std::size_t size = 1 + put_number(at + 1, digits);
+  at[size] = static_cast<unsigned char>(static_cast<std::int8_t>(scale));
+  arena_.take(size + 1);
+}
+
+void packed_document::add_string(std::string_view text) {
+  unsigned char* at = value_room(1 + 10 + text.size());
+  at[0] = packed_values::string;
+  const std::size_t size = 1 + put_number(at + 1, text.size());
+  if (!text.empty()) std::memcpy(at + size, text.data(), text.size());
+  arena_.take(size + text.size());
+}
+
+void packed_document::add_borrowed(const xml_data* value) {
+  unsigned char* at = value_room(1 + sizeof value);
+  at[0] = packed_values::borrowed;
+  std::memcpy(at + 1, &value, sizeof value);
+  arena_.take(1 + sizeof value);
+}
+
 void packed_document::set_root(const packed_element& root) {
   root_ = keep_array(&root, 1);
 }
@@ -86,7 +159,6 @@ std::unique_ptr<packed_document> pack_tree(const xml_node* root) {
   };
   std::vector<open> stack;
   std::vector<packed_element> done;
-  std::vector<packed_value> values;
   auto leaf_or_none = [&](const xml_node* node) {
     packed_element e{};
     if (node == nullptr) {
@@ -100,15 +172,10 @@ std::unique_ptr<packed_document> pack_tree(const xml_node* root) {
     e.kind = node->kind() == 1 ? packed_element::leaf : packed_element::none;
     if (node->kind() == 1) {
       const auto& held = static_cast<const xml_terminal_node*>(node)->values;
-      values.clear();
-      for (const xml_data* v : held) {
-        packed_value p{};
-        p.kind = packed_value::borrowed_value;
-        p.borrowed = v;
-        values.push_back(p);
-      }
-      e.items = document->keep_array(values.data(), values.size());
-      e.count = static_cast<std::uint32_t>(values.size());
+      document->begin_values();
+      for (const xml_data* v : held) document->add_borrowed(v);
+      e.items = document->end_values();
+      e.count = static_cast<std::uint32_t>(held.size());
     }
     return e;
   };

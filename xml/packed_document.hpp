@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <memory>
 #include <string_view>
@@ -15,10 +16,12 @@
 
 #include "xml/block_arena.hpp"
 #include "xml/node.hpp"
+#include "xml/scanner.hpp"
 #include "xml/short_bytes.hpp"
 
 namespace tavex {
 
+// One value of a leaf as the reader takes it.
 struct packed_value {
   enum kind_code : std::uint8_t {
     string_value = 0,
@@ -36,9 +39,91 @@ struct packed_value {
   };
 };
 
+// A leaf's values lie one after another as bytes, in a few bytes each, however many a leaf
+// holds: a code byte, then what its kind needs. Small integers are the code byte alone;
+// other integers follow it as a variable-length number; a real that the scanner took from
+// its decimal digits alone is kept as those digits and the power of ten (so it is the very
+// same double when read), any other as its eight bytes; a short string's text follows its
+// length. A value list that does not fit in what is left of an arena block goes on in
+// another, to which a jump leads.
+namespace packed_values {
+
+enum code : std::uint8_t {
+  jump = 0,              // the address where the values go on
+  integer = 1,           // zigzag variable-length number
+  real = 2,              // eight bytes
+  decimal = 3,           // digits (variable length), then the power of ten as one byte
+  negative_decimal = 4,  // the same, negated
+  string = 5,            // length (variable length), then the bytes
+  borrowed = 6,          // the address of a value object
+  small_integer = 16,    // and up: the integer (code - small_integer)
+};
+constexpr int most_small_integer = 255 - small_integer;
+// Bytes a jump takes, and the most a value other than a string takes.
+constexpr std::size_t jump_size = 1 + sizeof(void*);
+constexpr std::size_t most_number_size = 1 + 10 + 1;
+
+inline const unsigned char* read_number(const unsigned char* at, std::uint64_t& n) {
+  n = 0;
+  for (int shift = 0;; shift += 7) {
+    const unsigned char byte = *at++;
+    n |= static_cast<std::uint64_t>(byte & 0x7f) << shift;
+    if (byte < 0x80) return at;
+  }
+}
+
+// The value at `at` (after any jump); returns where the next one begins.
+inline const unsigned char* decode(const unsigned char* at, packed_value& v) {
+  for (;;) {
+    const unsigned char c = *at++;
+    if (c >= small_integer) {
+      v.kind = packed_value::integer_value;
+      v.integer = c - small_integer;
+      return at;
+    }
+    std::uint64_t n;
+    switch (c) {
+      case jump:
+        std::memcpy(&at, at, sizeof at);
+        continue;
+      case integer:
+        at = read_number(at, n);
+        v.kind = packed_value::integer_value;
+        v.integer = static_cast<std::int32_t>(static_cast<std::uint32_t>(n >> 1) ^
+                                              (0u - static_cast<std::uint32_t>(n & 1)));
+        return at;
+      case real:
+        v.kind = packed_value::real_value;
+        std::memcpy(&v.real, at, sizeof v.real);
+        return at + sizeof v.real;
+      case decimal:
+      case negative_decimal: {
+        at = read_number(at, n);
+        const auto scale = static_cast<std::int8_t>(*at++);
+        const double real = scanner::scaled_decimal(n, scale);
+        v.kind = packed_value::real_value;
+        v.real = c == negative_decimal ? -real : real;
+        return at;
+      }
+      case string:
+        at = read_number(at, n);
+        v.kind = packed_value::string_value;
+        v.length = static_cast<std::uint32_t>(n);
+        v.text = reinterpret_cast<const char*>(at);
+        return at + n;
+      default:
+        v.kind = packed_value::borrowed_value;
+        std::memcpy(&v.borrowed, at, sizeof v.borrowed);
+        return at + sizeof v.borrowed;
+    }
+  }
+}
+
+}  // namespace packed_values
+
 struct packed_element {
   enum kind_code : std::uint8_t { none = 0, leaf = 1, compound = 2 };
-  // The children (compound) or the values (leaf), side by side.
+  // The children (compound), side by side, or the first byte of the values (leaf).
   const void* items;
   std::uint32_t count;
   std::int32_t ref_number;
@@ -48,7 +133,7 @@ struct packed_element {
   static constexpr std::uint32_t no_name = UINT32_MAX;
 
   const packed_element* children() const { return static_cast<const packed_element*>(items); }
-  const packed_value* values() const { return static_cast<const packed_value*>(items); }
+  const unsigned char* values() const { return static_cast<const unsigned char*>(items); }
 };
 
 class packed_document {
@@ -75,6 +160,16 @@ class packed_document {
   const char* keep_text(std::string_view text);
   // A value object the document owns, for texts long enough that one copy fewer counts.
   const xml_data* keep_string_value(std::string_view text);
+  // A leaf's values, added one by one between begin_values and end_values; nothing else
+  // may be kept in the document meanwhile. end_values gives where they begin (null when
+  // there are none).
+  void begin_values() { values_begin_ = nullptr; }
+  void add_integer(std::int32_t value);
+  void add_real(double value);
+  void add_decimal(std::uint64_t digits, std::int32_t scale, bool negative);
+  void add_string(std::string_view text);
+  void add_borrowed(const xml_data* value);
+  const void* end_values() { return values_begin_; }
   template <class T>
   T* keep_array(const T* items, std::size_t count) {
     if (count == 0) return nullptr;
@@ -87,6 +182,9 @@ class packed_document {
  private:
   static std::size_t hash(std::string_view name);
   void grow_table();
+  // Room for a value of `size` bytes, a jump after it always left free.
+  unsigned char* value_room(std::size_t size);
+  unsigned char* values_begin_ = nullptr;
 
   block_arena arena_;
   std::vector<std::string_view> names_;  // texts kept in the arena

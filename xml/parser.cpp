@@ -181,37 +181,37 @@ class packed_builder {
   std::string_view open_name() const { return document_->name(tags_.back().name); }
   void set_ref(std::int32_t ref) { tags_.back().ref_number = ref; }
   void add_value(const scanner& scan, bool negative) {
-    const std::string_view text = scan.text();
-    packed_value v{};
+    if (value_count_++ == 0) document_->begin_values();
     const int base = scan.number_base();
     if (base < 0) {
       // The text between the first and the last byte: for L"..." it keeps the opening quote.
+      const std::string_view text = scan.text();
       const std::string_view inner = text.substr(1, text.size() - 2);
       if (inner.size() > long_text) {
         // Made into its value at once: the reader hands it out as it is, with no copy.
-        v.kind = packed_value::borrowed_value;
-        v.borrowed = document_->keep_string_value(inner);
+        document_->add_borrowed(document_->keep_string_value(inner));
       } else {
-        v.kind = packed_value::string_value;
-        v.length = static_cast<std::uint32_t>(inner.size());
-        v.text = document_->keep_text(inner);
+        document_->add_string(inner);
       }
     } else if (base > 0) {
-      v.kind = packed_value::integer_value;
-      v.integer = scan.integer_value();
+      std::int32_t integer = scan.integer_value();
       // As xml_integer_data negates: the smallest value stays, without overflow.
-      if (negative)
-        v.integer = static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(v.integer));
+      if (negative) integer = static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(integer));
+      document_->add_integer(integer);
     } else {
-      v.kind = packed_value::real_value;
-      v.real = negative ? -scan.real_value() : scan.real_value();
+      std::uint64_t digits;
+      std::int32_t scale;
+      if (scan.decimal_parts(digits, scale)) {
+        document_->add_decimal(digits, scale, negative);
+      } else {
+        document_->add_real(negative ? -scan.real_value() : scan.real_value());
+      }
     }
-    values_.push_back(v);
   }
   void close_leaf() {
-    packed_element e = finish(packed_element::leaf, values_.size());
-    e.items = document_->keep_array(values_.data(), values_.size());
-    values_.clear();
+    packed_element e = finish(packed_element::leaf, value_count_);
+    e.items = value_count_ != 0 ? document_->end_values() : nullptr;
+    value_count_ = 0;
     done(e);
   }
   void close_compound() {
@@ -253,7 +253,7 @@ class packed_builder {
   std::uint32_t previous_ = packed_element::no_name;  // the name of the last start tag
   std::vector<std::uint32_t> successor_;              // by name: the one that followed it
   std::vector<open_tag> tags_;
-  std::vector<packed_value> values_;
+  std::size_t value_count_ = 0;  // of the open value list
   std::vector<packed_element> children_;
 };
 

@@ -67,7 +67,8 @@ void xml_reader::start(const packed_document* document) {
   object_ids_.clear();
   fixups_.clear();
   leaf_ = nullptr;
-  value_position_ = value_end_ = nullptr;
+  value_position_ = nullptr;
+  values_left_ = 0;
   document_ = document;
   for (name_slot& slot : names_) slot = {};
   const std::size_t names = document != nullptr ? document->name_count() : 0;
@@ -79,7 +80,8 @@ void xml_reader::start(const packed_document* document) {
 void xml_reader::finish() {
   frames_.clear();
   leaf_ = nullptr;
-  value_position_ = value_end_ = nullptr;
+  value_position_ = nullptr;
+  values_left_ = 0;
   document_ = nullptr;
   release_recorded();
 }
@@ -153,14 +155,7 @@ void xml_reader::select_leaf(std::string_view name) {
   if (child == nullptr || child->kind != packed_element::leaf) return;
   leaf_ = child;
   value_position_ = child->values();
-  value_end_ = value_position_ + child->count;
-  // A value object for every position, so that each value read stays valid while the leaf
-  // is selected.
-  while (reals_.size() < child->count) {
-    reals_.emplace_back(0.0);
-    integers_.emplace_back(0);
-    strings_.emplace_back(std::string());
-  }
+  values_left_ = child->count;
 }
 
 void xml_reader::clear_leaf() {
@@ -168,7 +163,7 @@ void xml_reader::clear_leaf() {
 }
 
 bool xml_reader::has_more() {
-  if (leaf_ != nullptr) return value_position_ != value_end_;
+  if (leaf_ != nullptr) return values_left_ != 0;
   if (frames_.empty()) return false;
   element_frame& frame = frames_.back();
   if (!frame.list_selected) return false;
@@ -179,20 +174,31 @@ bool xml_reader::has_more() {
   return frame.list_position != frame.list_stop;
 }
 
+namespace {
+
+// The value object at a position, made (with those before it) on first need.
+template <class Data, class Value>
+Data& slot(std::deque<Data>& slots, std::size_t position, const Value& value) {
+  while (slots.size() <= position) slots.emplace_back(decltype(Data::value){});
+  Data& data = slots[position];
+  data.value = value;
+  return data;
+}
+
+}  // namespace
+
 const xml_data* xml_reader::next_value() {
-  if (leaf_ == nullptr || value_position_ == value_end_) return nullptr;
-  const std::size_t position = static_cast<std::size_t>(value_position_ - leaf_->values());
-  const packed_value& v = *value_position_++;
+  if (leaf_ == nullptr || values_left_ == 0) return nullptr;
+  const std::size_t position = leaf_->count - values_left_--;
+  packed_value v;
+  value_position_ = packed_values::decode(value_position_, v);
   switch (v.kind) {
     case packed_value::real_value:
-      reals_[position].value = v.real;
-      return &reals_[position];
+      return &slot(reals_, position, v.real);
     case packed_value::integer_value:
-      integers_[position].value = v.integer;
-      return &integers_[position];
+      return &slot(integers_, position, v.integer);
     case packed_value::string_value:
-      strings_[position].value.assign(v.text, v.length);
-      return &strings_[position];
+      return &slot(strings_, position, std::string_view(v.text, v.length));
     default:
       return v.borrowed;
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -107,9 +108,9 @@ class xml_reader {
   std::vector<fixup> fixups_;
   const packed_element* leaf_ = nullptr;
   std::vector<element_frame> frames_;
-  const packed_value* value_position_ = nullptr;
-  const packed_value* value_end_ = nullptr;
-  bool holds_recorded_ = false;  // one counted reference per object_ids_ entry
+  const unsigned char* value_position_ = nullptr;
+  std::uint32_t values_left_ = 0;  // of the selected leaf
+  bool holds_recorded_ = false;    // one counted reference per object_ids_ entry
   const packed_document* document_ = nullptr;
   // Names asked for lately and their numbers in the document.
   struct name_slot {
@@ -121,11 +122,12 @@ class xml_reader {
   // looked up so far.
   std::vector<element_factory> factories_;
   std::vector<bool> known_;
-  // The values of the selected leaf as value objects, one per position, made as they are
-  // read.
-  std::vector<xml_real_data> reals_;
-  std::vector<xml_integer_data> integers_;
-  std::vector<xml_string_data> strings_;
+  // The values of the selected leaf read so far as value objects, one per position, made
+  // as they are first needed (a leaf may hold millions of values, of which classes read a
+  // few) and never moved, so that each stays where it was handed out.
+  std::deque<xml_real_data> reals_;
+  std::deque<xml_integer_data> integers_;
+  std::deque<xml_string_data> strings_;
 };
 
 }  // namespace tavex

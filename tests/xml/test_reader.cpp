@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <stdexcept>
 
 #include "support/ref_renumber.hpp"
 #include "support/test_objects.hpp"
+#include "xml/parser.hpp"
 #include "xml/reader.hpp"
 
 namespace {
@@ -431,6 +433,90 @@ TEST_F(Reader, ADocumentTextIsParsedReadAndResolved) {
   EXPECT_EQ(p->position[0], 1.0);
   EXPECT_EQ(p->position[1], -2.5);
   EXPECT_EQ(p->position[2], 16.0);
+}
+
+TEST_F(Reader, EveryValueOfALongLeafIsHandedOutAsTheElementTreeHoldsIt) {
+  // Values of every kind and spelling, over and over: enough of them that the packed
+  // document lays the leaf out over several of its blocks.
+  const std::string spellings[] = {"0",
+                                   "7",
+                                   "239",
+                                   "240",
+                                   "255",
+                                   "65535",
+                                   "-1",
+                                   "-2147483648",
+                                   "2147483647",
+                                   "017",
+                                   "0x7fffffff",
+                                   "12u",
+                                   "0.5",
+                                   "-0.0",
+                                   "1e5",
+                                   "-2.5e-3",
+                                   "0.1",
+                                   "123456.789",
+                                   "9007199254740993.0",
+                                   "1e300",
+                                   "1.7976931348623157e308",
+                                   "4.9e-324",
+                                   "0.12345678901234567890123",
+                                   "3.0f",
+                                   "1e23",
+                                   "1.5e-22",
+                                   R"("")",
+                                   R"("a")",
+                                   R"("a longer text, with \"quotes\"")",
+                                   "\"" + std::string(300, 'x') + "\"",
+                                   "\"" + std::string(256, 'y') + "\"",
+                                   "L\"wide\""};
+  std::string values;
+  constexpr int rounds = 5000;
+  for (int round = 0; round < rounds; ++round) {
+    for (const std::string& spelling : spellings) values += (values.empty() ? "" : ",") + spelling;
+  }
+  const std::string text = "<Script><values>" + values + "</values></Script>";
+
+  std::istringstream in(text);
+  node_ptr tree(tavex::parse_document(in));
+  ASSERT_NE(tree, nullptr);
+  const auto& expected = static_cast<const tavex::xml_terminal_node*>(
+                             static_cast<const xml_compound_node*>(tree.get())->children.at(0))
+                             ->values;
+  ASSERT_EQ(expected.size(), std::size(spellings) * rounds);
+
+  static std::vector<std::string> mismatches;
+  static const std::vector<tavex::xml_data*>* wanted = nullptr;
+  static std::size_t handed_out = 0;
+  mismatches.clear();
+  handed_out = 0;
+  wanted = &expected;
+  script_object::current = [](xml_reader& r, script_object*) {
+    r.select_leaf("values");
+    std::vector<const tavex::xml_data*> handed;
+    while (r.has_more()) handed.push_back(r.next_value());
+    // Every value handed out is still what it was once the last one is read.
+    handed_out = handed.size();
+    for (std::size_t i = 0; i < handed.size() && i < wanted->size(); ++i) {
+      std::string got, want;
+      handed[i]->append_to(got);
+      (*wanted)[i]->append_to(want);
+      bool same = handed[i]->kind() == (*wanted)[i]->kind() && got == want;
+      if (same && handed[i]->kind() == 2) {
+        // Reals bit for bit: the text form shows six digits only.
+        const double a = static_cast<const tavex::xml_real_data*>(handed[i])->value;
+        const double b = static_cast<const tavex::xml_real_data*>((*wanted)[i])->value;
+        same = std::memcmp(&a, &b, sizeof a) == 0;
+      }
+      if (!same && mismatches.size() < 10) {
+        mismatches.push_back(std::to_string(i) + ": " + got + " where " + want);
+      }
+    }
+    r.clear_leaf();
+  };
+  EXPECT_NE(read_text(text), nullptr);
+  EXPECT_EQ(handed_out, expected.size());
+  EXPECT_TRUE(mismatches.empty()) << ::testing::PrintToString(mismatches);
 }
 
 TEST_F(Reader, TextThatDoesNotParseGivesNoObject) {
