@@ -28,6 +28,11 @@
 //                  <unshared bytes>", the fastest processor time of each
 //   verify         reads and emits the document and tells whether the text is the same
 //                  apart from ref numbers
+//   spawn PROGRAM ARGS...  runs the program (its output thrown away) and prints its
+//                  processor time, peak and exit status in place of bytes and check
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -190,6 +195,30 @@ std::string without_refs(std::string_view text) {
   return out;
 }
 
+// Runs a program to its end and prints "<cpu seconds> 0 <peak kB> <exit status> <wall
+// seconds>" for it. A process's peak resident size counts what its parent held when it
+// forked; run from here, that is this small program rather than the benchmark's driver.
+int spawn(char** program) {
+  const auto start = clock_type::now();
+  const pid_t child = fork();
+  if (child < 0) return 1;
+  if (child == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, STDOUT_FILENO);
+    execv(program[0], program);
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (wait4(child, &status, 0, &usage) < 0) return 1;
+  const double wall = std::chrono::duration<double>(clock_type::now() - start).count();
+  const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  std::printf("%.6f 0 %ld %d %.6f\n", cpu, usage.ru_maxrss,
+              WIFEXITED(status) ? WEXITSTATUS(status) : 128, wall);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -198,6 +227,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string phase = argv[1];
+  if (phase == "spawn") return spawn(argv + 2);
   const char* input = argv[2];
   const char* output = argc > 3 ? argv[3] : "/dev/null";
   const long count = argc > 4 ? std::atol(argv[4]) : 1000000;

@@ -1,7 +1,7 @@
 // The whole benchmark: generates the documents, runs every phase in its own process over
 // interleaved rounds and prints medians, ranges, peak memory and the ratios to the peers.
 //   tavex_bench --phase-program P --tool T [--sizes 1,10,100] [--rounds 5] [--shared N]
-//               [--dir D]
+//               [--dir D] [--hostile with|only|none]
 // MB are 10^6 bytes. D (default $BENCH_DIR, else /dev/shm, else /tmp) holds the documents
 // and the written files; files are written there so that the device under it does not
 // decide the figures of the writers.
@@ -133,6 +133,135 @@ const phase_info phases[] = {
     {"pugi_convert", "pugixml file to file (process)", nullptr},
 };
 
+// One timed phase (or tool run) on a document: its processor seconds and peak MB.
+struct measured {
+  std::vector<double> seconds, peak_mb;
+  void add(const sample& s) {
+    seconds.push_back(s.seconds);
+    peak_mb.push_back(s.peak_mb);
+  }
+  double time() const { return median(seconds); }
+  double peak() const { return median(peak_mb); }
+};
+
+std::string write_document(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary)
+      .write(text.data(), static_cast<std::streamsize>(text.size()));
+  return path;
+}
+
+// The shapes that cost a careless reader most, beside the usual documents: each at two
+// sizes, the second twice the first, so that time and memory show how they grow.
+void hostile_shapes(const std::string& phase_program, const std::string& tool,
+                    const std::string& dir, int rounds) {
+  using tavex::bench::hostile_shape;
+  using tavex::bench::make_hostile_document;
+  struct document {
+    std::string path;
+    double mb;
+    measured read, tool_run;
+  };
+  auto make = [&](const char* name, hostile_shape shape, int count) {
+    const std::string text = make_hostile_document(shape, count);
+    return document{write_document(dir + "/" + name + "-" + std::to_string(count) + ".xml", text),
+                    static_cast<double>(text.size()) / 1e6,
+                    {},
+                    {}};
+  };
+  auto phase = [&](const std::string& path) {
+    sample s;
+    std::istringstream line(run({phase_program, "read", path}));
+    double bytes = 0, peak_kb = 0, check = 0;
+    line >> s.seconds >> bytes >> peak_kb >> check >> s.wall;
+    s.peak_mb = peak_kb * 1024 / 1e6;
+    return s;
+  };
+  auto tool_run = [&](std::vector<std::string> argv, int allowed_status = 0) {
+    argv.insert(argv.begin(), {phase_program, "spawn", tool});
+    std::istringstream line(run(argv));
+    sample s;
+    double zero = 0, peak_kb = 0;
+    int status = -1;
+    line >> s.seconds >> zero >> peak_kb >> status >> s.wall;
+    if (status != 0 && status != allowed_status) die("failed: " + tool + " " + argv[3]);
+    s.peak_mb = peak_kb * 1024 / 1e6;
+    return s;
+  };
+  const char* inertia = "subsystem.bodies[0].inertia";
+
+  document dense[] = {make("dense", hostile_shape::value_dense, 2500000),
+                      make("dense", hostile_shape::value_dense, 5000000)};
+  document dense_floor = make("dense", hostile_shape::value_dense, 9);
+  document subsystems[] = {make("subsystems", hostile_shape::subsystem_targets, 8000),
+                           make("subsystems", hostile_shape::subsystem_targets, 16000)};
+  document frames[] = {make("frames", hostile_shape::frame_targets, 8000),
+                       make("frames", hostile_shape::frame_targets, 16000)};
+  document deep[] = {make("deep", hostile_shape::deep_nesting, 2450),
+                     make("deep", hostile_shape::deep_nesting, 4900)};
+  document deep_floor = make("deep", hostile_shape::deep_nesting, 1);
+  for (int r = 0; r < rounds; ++r) {
+    for (document& d : dense) {
+      d.read.add(phase(d.path));
+      d.tool_run.add(tool_run({"get", d.path, inertia}));
+    }
+    dense_floor.tool_run.add(tool_run({"get", dense_floor.path, inertia}));
+    for (int i = 0; i < 2; ++i) {
+      subsystems[i].read.add(phase(subsystems[i].path));
+      frames[i].read.add(phase(frames[i].path));
+    }
+    // Nested deeper than models may be, the document is refused by the reader (status 1)
+    // once check has looked it through.
+    for (document& d : deep) d.tool_run.add(tool_run({"check", d.path}, 1));
+    deep_floor.tool_run.add(tool_run({"check", deep_floor.path}));
+  }
+
+  std::printf(
+      "\nhostile shapes (medians of %d rounds; peak: rise of the resident set during\n"
+      " the read, or the whole process's peak for the tool)\n",
+      rounds);
+  auto target = [](const char* what, double value, double bound) {
+    std::printf("  %-58s %6.2f  <= %.2f  %s\n", what, value, bound,
+                value <= bound ? "met" : "MISSED");
+  };
+  std::printf("value-dense leaf (one inertia leaf of N values; classes read nine)\n");
+  for (const document& d : dense) {
+    std::printf(
+        "  %5.1f MB: read %.3f s, peak %.1f MB (%.2f x file); tavex get %.3f s, peak %.1f MB"
+        " (%.1f MB over the same tool on a 9-value leaf)\n",
+        d.mb, d.read.time(), d.read.peak(), d.read.peak() / d.mb, d.tool_run.time(),
+        d.tool_run.peak(), d.tool_run.peak() - dense_floor.tool_run.peak());
+  }
+  target("value-dense read peak memory / file size", dense[1].read.peak() / dense[1].mb, 1.5);
+  std::printf(
+      "connection-heavy subsystem (N joints, both sides to one subsystem of N bodies)\n"
+      "  against frame targets (each side to a frame of one of those bodies)\n");
+  for (int i = 0; i < 2; ++i) {
+    std::printf("  %5.1f / %.1f MB: read %.4f s / %.4f s, ratio %.2f\n", subsystems[i].mb,
+                frames[i].mb, subsystems[i].read.time(), frames[i].read.time(),
+                subsystems[i].read.time() / frames[i].read.time());
+  }
+  target("subsystem targets / frame targets, read time",
+         subsystems[1].read.time() / frames[1].read.time(), 1.5);
+  std::printf("  twice the joints: %.2f times the read time (subsystem targets), %.2f (frames)\n",
+              subsystems[1].read.time() / subsystems[0].read.time(),
+              frames[1].read.time() / frames[0].read.time());
+  std::printf("deep nesting (subsystems nested N levels, tavex check)\n");
+  for (const document& d : deep) {
+    std::printf("  %5.3f MB: check %.3f s, peak %.1f MB (%.1f MB over the same on one level)\n",
+                d.mb, d.tool_run.time(), d.tool_run.peak(),
+                d.tool_run.peak() - deep_floor.tool_run.peak());
+  }
+  std::printf("  twice the levels: %.2f times the time, %.2f times the memory beyond one level's\n",
+              deep[1].tool_run.time() / deep[0].tool_run.time(),
+              (deep[1].tool_run.peak() - deep_floor.tool_run.peak()) /
+                  (deep[0].tool_run.peak() - deep_floor.tool_run.peak()));
+  for (const document* group : {dense, subsystems, frames, deep}) {
+    for (int i = 0; i < 2; ++i) std::remove(group[i].path.c_str());
+  }
+  std::remove(dense_floor.path.c_str());
+  std::remove(deep_floor.path.c_str());
+}
+
 std::vector<int> parse_sizes(const std::string& text) {
   std::vector<int> sizes;
   std::stringstream in(text);
@@ -147,7 +276,7 @@ std::vector<int> parse_sizes(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string phase_program, tool, sizes_text = "1,10,100", dir;
+  std::string phase_program, tool, sizes_text = "1,10,100", dir, hostile = "with";
   int rounds = 5;
   long shared = 1000000;
   for (int i = 1; i < argc; ++i) {
@@ -168,6 +297,10 @@ int main(int argc, char** argv) {
       shared = std::atol(value().c_str());
     } else if (arg == "--dir") {
       dir = value();
+    } else if (arg == "--hostile") {
+      hostile = value();
+      if (hostile != "with" && hostile != "only" && hostile != "none")
+        die("--hostile takes with, only or none");
     } else {
       die("unknown argument " + arg);
     }
@@ -183,6 +316,11 @@ int main(int argc, char** argv) {
     dir = pattern;
   }
   std::printf("files in %s\n", dir.c_str());
+  if (hostile == "only") {
+    hostile_shapes(phase_program, tool, dir, rounds);
+    ::rmdir(dir.c_str());
+    return 0;
+  }
 
   // The documents, and a check that reading and emitting one gives the same text back:
   // otherwise the phases would not be doing the work they are named for.
@@ -334,6 +472,7 @@ int main(int argc, char** argv) {
       std::printf("  %-58s below what the run can resolve\n", what);
     }
   }
+  if (hostile == "with") hostile_shapes(phase_program, tool, dir, rounds);
   for (const auto& [mb, path] : documents) std::remove(path.c_str());
   ::rmdir(dir.c_str());
   return 0;

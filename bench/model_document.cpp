@@ -301,4 +301,49 @@ std::string make_model_document(std::size_t bytes) {
   return make_model_document(shape_for_size(bytes));
 }
 
+std::string make_hostile_document(hostile_shape shape, int count) {
+  std::string text(declaration);
+  text += "<KinovarXMLFile>\n<subsystem>\n";
+  const auto n = static_cast<std::size_t>(count);
+  switch (shape) {
+    case hostile_shape::value_dense:
+      text.reserve(n * 2 + 256);
+      text += "<Subsystem><bodies><Body><name>\"dense\"</name><inertia>";
+      for (std::size_t i = 0; i < n; ++i) text += i == 0 ? "1" : ",1";
+      text += "</inertia></Body></bodies></Subsystem>\n";
+      break;
+    case hostile_shape::subsystem_targets:
+    case hostile_shape::frame_targets: {
+      // Both spell a reference the same way, so that the two documents are of one size.
+      const bool frames = shape == hostile_shape::frame_targets;
+      text += "<Subsystem><subsystems>\n<Subsystem";
+      text += frames ? ">" : " ref = \"1\">";
+      text += "<name>\"bodies\"</name><bodies>\n";
+      for (std::size_t i = 0; i < n; ++i) {
+        text += "<Body><frames><Frame";
+        if (frames) text += " ref = \"" + std::to_string(i + 1) + "\"";
+        text += "><name>\"f\"</name></Frame></frames></Body>\n";
+      }
+      text += "</bodies></Subsystem>\n</subsystems><joints>\n";
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::string target = frames
+                                       ? "<Frame ref = \"" + std::to_string(i + 1) + "\"></Frame>"
+                                       : "<Subsystem ref = \"1\"></Subsystem>";
+        text += "<Joint><base><JointSide><connection>" + target +
+                "</connection></JointSide></base><follower><JointSide><connection>" + target +
+                "</connection></JointSide></follower></Joint>\n";
+      }
+      text += "</joints></Subsystem>\n";
+      break;
+    }
+    case hostile_shape::deep_nesting:
+      for (std::size_t i = 0; i < n; ++i) text += "<Subsystem><subsystems>";
+      for (std::size_t i = 0; i < n; ++i) text += "</subsystems></Subsystem>";
+      text += "\n";
+      break;
+  }
+  text += "</subsystem>\n</KinovarXMLFile>\n";
+  return text;
+}
+
 }  // namespace tavex::bench

@@ -27,4 +27,13 @@ std::string make_model_document(const model_shape& shape);
 // The same for about `bytes` bytes.
 std::string make_model_document(std::size_t bytes);
 
+// Documents of the shapes that cost a careless reader most, each with one count to scale it:
+//   value_dense        one body whose inertia leaf holds `count` values ("1,1,1,...")
+//   subsystem_targets  `count` joints whose sides both connect to a subsystem of `count`
+//                      bodies, beside it
+//   frame_targets      the same, each side connected to a frame of one of those bodies
+//   deep_nesting       subsystems nested `count` levels deep
+enum class hostile_shape { value_dense, subsystem_targets, frame_targets, deep_nesting };
+std::string make_hostile_document(hostile_shape shape, int count);
+
 }  // namespace tavex::bench

@@ -4,7 +4,8 @@
 #
 #   bench/run.sh [BUILD_DIR]
 #   BENCH_SIZES (MB, default 1,10,100), BENCH_ROUNDS (5), BENCH_SHARED (objects numbered,
-#   default 1000000; 0 leaves that part out), BENCH_DIR (where files go; default /dev/shm)
+#   default 1000000; 0 leaves that part out), BENCH_DIR (where files go; default /dev/shm),
+#   BENCH_HOSTILE (with, only or none: the hostile shapes after the usual documents)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build-bench}
@@ -16,6 +17,6 @@ for program in "$BUILD/bench/tavex_bench" "$BUILD/bench/tavex_bench_phase" "$BUI
 done
 args=(--phase-program "$BUILD/bench/tavex_bench_phase" --tool "$BUILD/tools/tavex"
       --sizes "${BENCH_SIZES:-1,10,100}" --rounds "${BENCH_ROUNDS:-5}"
-      --shared "${BENCH_SHARED:-1000000}")
+      --shared "${BENCH_SHARED:-1000000}" --hostile "${BENCH_HOSTILE:-with}")
 [ -n "${BENCH_DIR:-}" ] && args+=(--dir "$BENCH_DIR")
 exec "$BUILD/bench/tavex_bench" "${args[@]}"
