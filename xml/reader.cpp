@@ -174,31 +174,27 @@ bool xml_reader::has_more() {
   return frame.list_position != frame.list_stop;
 }
 
-namespace {
-
-// The value object at a position, made (with those before it) on first need.
-template <class Data, class Value>
-Data& slot(std::deque<Data>& slots, std::size_t position, const Value& value) {
-  while (slots.size() <= position) slots.emplace_back(decltype(Data::value){});
-  Data& data = slots[position];
-  data.value = value;
-  return data;
-}
-
-}  // namespace
-
 const xml_data* xml_reader::next_value() {
   if (leaf_ == nullptr || values_left_ == 0) return nullptr;
   const std::size_t position = leaf_->count - values_left_--;
   packed_value v;
   value_position_ = packed_values::decode(value_position_, v);
   switch (v.kind) {
-    case packed_value::real_value:
-      return &slot(reals_, position, v.real);
-    case packed_value::integer_value:
-      return &slot(integers_, position, v.integer);
-    case packed_value::string_value:
-      return &slot(strings_, position, std::string_view(v.text, v.length));
+    case packed_value::real_value: {
+      xml_real_data& real = reals_.at(position);
+      real.value = v.real;
+      return &real;
+    }
+    case packed_value::integer_value: {
+      xml_integer_data& integer = integers_.at(position);
+      integer.value = v.integer;
+      return &integer;
+    }
+    case packed_value::string_value: {
+      xml_string_data& string = strings_.at(position);
+      string.value.assign(v.text, v.length);
+      return &string;
+    }
     default:
       return v.borrowed;
   }

@@ -122,12 +122,24 @@ class xml_reader {
   // looked up so far.
   std::vector<element_factory> factories_;
   std::vector<bool> known_;
-  // The values of the selected leaf read so far as value objects, one per position, made
-  // as they are first needed (a leaf may hold millions of values, of which classes read a
-  // few) and never moved, so that each stays where it was handed out.
-  std::deque<xml_real_data> reals_;
-  std::deque<xml_integer_data> integers_;
-  std::deque<xml_string_data> strings_;
+  // The values of the selected leaf read so far as value objects, one per position and
+  // never moved, so that each stays where it was handed out: the first few made with the
+  // reader, those after them as they are first needed (a leaf may hold millions of values,
+  // of which classes read a few).
+  template <class Data>
+  struct value_slots {
+    static constexpr std::size_t few = 16;
+    std::vector<Data> first = std::vector<Data>(few, Data(decltype(Data::value){}));
+    std::deque<Data> more;
+    Data& at(std::size_t position) {
+      if (position < few) return first[position];
+      while (more.size() <= position - few) more.emplace_back(decltype(Data::value){});
+      return more[position - few];
+    }
+  };
+  value_slots<xml_real_data> reals_;
+  value_slots<xml_integer_data> integers_;
+  value_slots<xml_string_data> strings_;
 };
 
 }  // namespace tavex
