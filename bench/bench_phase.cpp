@@ -18,7 +18,14 @@
 //   pugi_parse     pugixml's in-place parse of the document in memory
 //   pugi_numbers   the same, then every number in element text converted to double
 //   pugi_save      pugixml's save of the parsed document to a file
-//   pugi_convert   file to DOM with numbers converted and back to a file (a whole process)
+//   pugi_convert   file to DOM with numbers converted and back to a file as safely as the
+//                  tool writes (a temporary file beside it, flushed to the disk, renamed
+//                  over it); a whole process
+//   pugi_first     pugixml's load_file, then every number converted: the first call of a
+//                  fresh process, as "read" is for tavex
+//   read_repeated  "read" <count> times in one process (default 3); the figures are the
+//                  median call's, the peak that of all
+//   pugi_repeated  "pugi_first" the same way
 //   shared_emit    emit of a model with <count> objects (default 1000000) each written in
 //                  full and referred to once, so that every one is numbered
 //   unshared_emit  the same model without the references: nothing to number
@@ -49,6 +56,7 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bench/process_status.hpp"
 #include "core/kinovar_xml_file.hpp"
@@ -296,6 +304,29 @@ int main(int argc, char** argv) {
     object_ptr root;
     timed([&] { root = read_model(input); });
     check = static_cast<double>(root->refcount);
+  } else if (phase == "read_repeated" || phase == "pugi_repeated" || phase == "pugi_first") {
+    const long calls = phase == "pugi_first" ? 1 : (argc > 4 ? std::max(1L, count) : 3);
+    std::vector<double> cpu, wall;
+    for (long call = 0; call < calls; ++call) {
+      const double cpu_start = cpu_now();
+      const auto start = clock_type::now();
+      if (phase == "read_repeated") {
+        object_ptr root = read_model(input);
+        check = static_cast<double>(root->refcount);
+      } else {
+        pugi::xml_document dom;
+        if (!dom.load_file(input)) return 1;
+        double sum = 0;
+        check = static_cast<double>(convert_numbers(dom, sum));
+        if (sum == 0.125) std::puts("");
+      }
+      wall.push_back(std::chrono::duration<double>(clock_type::now() - start).count());
+      cpu.push_back(cpu_now() - cpu_start);
+    }
+    std::sort(cpu.begin(), cpu.end());
+    std::sort(wall.begin(), wall.end());
+    seconds = cpu[cpu.size() / 2];
+    wall_seconds = wall[wall.size() / 2];
   } else if (phase == "emit") {
     object_ptr root = read_model(input);
     reset_kb = status_kb("VmRSS:");
@@ -330,7 +361,17 @@ int main(int argc, char** argv) {
       double sum = 0;
       check = static_cast<double>(convert_numbers(dom, sum));
       if (sum == 0.125) std::puts("");
-      if (!dom.save_file(output, "  ")) std::exit(1);
+      std::string temporary = std::string(output) + ".XXXXXX";
+      const int fd = mkstemp(temporary.data());
+      if (fd < 0) std::exit(1);
+      FILE* file = fdopen(fd, "wb");
+      if (file == nullptr) std::exit(1);
+      pugi::xml_writer_file writer(file);
+      dom.save(writer, "  ");
+      if (std::fflush(file) != 0 || fsync(fd) != 0 || std::fclose(file) != 0 ||
+          std::rename(temporary.c_str(), output) != 0) {
+        std::exit(1);
+      }
     });
   } else if (phase == "shared_emit" || phase == "unshared_emit") {
     object_ptr root = shared_objects_model(count, phase == "shared_emit");

@@ -124,14 +124,33 @@ const phase_info phases[] = {
     {"scan", "tavex scan only", "pugi_parse"},
     {"parse", "tavex scan + parse to tree", "pugi_parse"},
     {"packed", "tavex scan + parse, packed", "pugi_parse"},
-    {"read", "tavex full read (file to model)", "pugi_numbers"},
+    {"read", "tavex full read, first call", "pugi_first"},
+    {"read_repeated", "tavex full read, repeated", "pugi_repeated"},
     {"emit", "tavex emit (model to file)", "pugi_save"},
     {"convert", "tavex convert (whole process)", "pugi_convert"},
     {"pugi_parse", "pugixml parse in place", nullptr},
     {"pugi_numbers", "pugixml parse + numbers", nullptr},
+    {"pugi_first", "pugixml load_file + numbers, first", nullptr},
+    {"pugi_repeated", "pugixml load_file + numbers, rep.", nullptr},
     {"pugi_save", "pugixml save to file", nullptr},
-    {"pugi_convert", "pugixml file to file (process)", nullptr},
+    {"pugi_convert", "pugixml file to file, safely (proc.)", nullptr},
 };
+
+// Calls of a repeated phase: enough that the median call is a steady figure, few enough
+// that a large document takes a few seconds.
+long repeated_calls(long long bytes) {
+  return std::clamp(20000000 / std::max(1LL, bytes), 3LL, 2000LL);
+}
+
+std::string size_label(long long bytes) {
+  char text[32];
+  if (bytes < 1000000) {
+    std::snprintf(text, sizeof text, "%lld KB", bytes / 1000);
+  } else {
+    std::snprintf(text, sizeof text, "%lld MB", bytes / 1000000);
+  }
+  return text;
+}
 
 // One timed phase (or tool run) on a document: its processor seconds and peak MB.
 struct measured {
@@ -262,13 +281,18 @@ void hostile_shapes(const std::string& phase_program, const std::string& tool,
   std::remove(deep_floor.path.c_str());
 }
 
-std::vector<int> parse_sizes(const std::string& text) {
-  std::vector<int> sizes;
+// Sizes in MB, or in KB with a k after the number ("10k,100k,1,100").
+std::vector<long long> parse_sizes(const std::string& text) {
+  std::vector<long long> sizes;
   std::stringstream in(text);
   for (std::string part; std::getline(in, part, ',');) {
-    const int mb = std::atoi(part.c_str());
-    if (mb <= 0) die("bad size " + part);
-    sizes.push_back(mb);
+    char* end = nullptr;
+    const long long number = std::strtoll(part.c_str(), &end, 10);
+    const bool kilo = end != nullptr && (*end == 'k' || *end == 'K');
+    if (number <= 0 || end == nullptr || (*end != '\0' && !(kilo && end[1] == '\0'))) {
+      die("bad size " + part);
+    }
+    sizes.push_back(number * (kilo ? 1000 : 1000000));
   }
   return sizes;
 }
@@ -276,7 +300,7 @@ std::vector<int> parse_sizes(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string phase_program, tool, sizes_text = "1,10,100", dir, hostile = "with";
+  std::string phase_program, tool, sizes_text = "10k,100k,1,100", dir, hostile = "with";
   int rounds = 5;
   long shared = 1000000;
   for (int i = 1; i < argc; ++i) {
@@ -306,7 +330,7 @@ int main(int argc, char** argv) {
     }
   }
   if (phase_program.empty() || tool.empty()) die("--phase-program and --tool are needed");
-  const std::vector<int> sizes = parse_sizes(sizes_text);
+  const std::vector<long long> sizes = parse_sizes(sizes_text);
   if (dir.empty()) {
     const char* env = std::getenv("BENCH_DIR");
     struct stat info {};
@@ -324,20 +348,20 @@ int main(int argc, char** argv) {
 
   // The documents, and a check that reading and emitting one gives the same text back:
   // otherwise the phases would not be doing the work they are named for.
-  std::map<int, std::string> documents;
-  for (int mb : sizes) {
+  std::map<long long, std::string> documents;
+  for (long long size : sizes) {
     const tavex::bench::model_shape shape =
-        tavex::bench::shape_for_size(static_cast<std::size_t>(mb) * 1000000);
+        tavex::bench::shape_for_size(static_cast<std::size_t>(size));
     const std::string text = tavex::bench::make_model_document(shape);
-    const std::string path = dir + "/model-" + std::to_string(mb) + "MB.xml";
+    const std::string path = dir + "/model-" + std::to_string(size) + ".xml";
     std::ofstream(path, std::ios::binary)
         .write(text.data(), static_cast<std::streamsize>(text.size()));
-    documents[mb] = path;
+    documents[size] = path;
     std::printf(
-        "%4d MB document: %.1f MB, subsystems nested %d deep with fan-out %d, %d bodies "
+        "%7s document: %.3f MB, subsystems nested %d deep with fan-out %d, %d bodies "
         "each with %d frames\n",
-        mb, static_cast<double>(text.size()) / 1e6, shape.depth, shape.fan_out, shape.bodies,
-        shape.frames);
+        size_label(size).c_str(), static_cast<double>(text.size()) / 1e6, shape.depth,
+        shape.fan_out, shape.bodies, shape.frames);
   }
   {
     const std::string& smallest = documents.begin()->second;
@@ -353,7 +377,7 @@ int main(int argc, char** argv) {
   }
 
   // results[size][phase]
-  std::map<int, std::map<std::string, series>> results;
+  std::map<long long, std::map<std::string, series>> results;
   // Emits of the model whose objects are all shared, and of the same without references.
   std::vector<double> with_refs, without_refs;
   double with_bytes = 0, without_bytes = 0;
@@ -361,8 +385,8 @@ int main(int argc, char** argv) {
   const std::string shared_count = std::to_string(shared);
   const auto started = clock_type::now();
   for (int r = 0; r < rounds; ++r) {
-    for (int mb : sizes) {
-      const std::string& doc = documents[mb];
+    for (long long size : sizes) {
+      const std::string& doc = documents[size];
       // Every other round runs the phases in the opposite order, so that no phase always
       // comes after the same one (and meets the memory and caches it leaves).
       std::vector<const phase_info*> order;
@@ -371,20 +395,27 @@ int main(int argc, char** argv) {
       for (const phase_info* phase : order) {
         const phase_info& p = *phase;
         sample s;
+        std::vector<std::string> argv = {phase_program, p.key, doc, out};
+        // Whole processes are run from the phase program, so that their peak does not
+        // count what this driver holds.
         if (std::strcmp(p.key, "convert") == 0) {
-          run({tool, "convert", doc, "-o", out}, &s);
-          s.bytes = file_size(doc);
+          argv = {phase_program, "spawn", tool, "convert", doc, "-o", out};
         } else if (std::strcmp(p.key, "pugi_convert") == 0) {
-          run({phase_program, p.key, doc, out}, &s);
+          argv = {phase_program, "spawn", phase_program, p.key, doc, out};
+        } else if (std::strcmp(p.key, "read_repeated") == 0 ||
+                   std::strcmp(p.key, "pugi_repeated") == 0) {
+          argv.push_back(std::to_string(repeated_calls(size)));
+        }
+        std::istringstream line(run(argv));
+        double peak_kb = 0;
+        line >> s.seconds >> s.bytes >> peak_kb >> s.check >> s.wall;
+        s.peak_mb = peak_kb * 1024 / 1e6;
+        if (argv[1] == "spawn") {
+          if (s.check != 0) die("failed: " + argv[2] + " " + argv[3]);
           s.bytes = file_size(doc);
-        } else {
-          std::istringstream line(run({phase_program, p.key, doc, out}));
-          double peak_kb = 0;
-          line >> s.seconds >> s.bytes >> peak_kb >> s.check >> s.wall;
-          s.peak_mb = peak_kb * 1024 / 1e6;
         }
         std::remove(out.c_str());
-        results[mb][p.key].add(s);
+        results[size][p.key].add(s);
       }
     }
     if (shared > 0) {
@@ -407,11 +438,12 @@ int main(int argc, char** argv) {
       " processor time of the phase, and its median over elapsed time; peak: rise of the\n"
       " resident set during the phase, the document's copy in memory included where the\n"
       " phase works from memory; for whole processes their peak)\n");
-  for (int mb : sizes) {
-    auto& by_phase = results[mb];
-    const double doc_mb = file_size(documents[mb]) / 1e6;
-    std::printf("\n%d MB document (%.1f MB)\n", mb, doc_mb);
-    std::printf("%-32s %9s %19s %9s %9s %7s %8s\n", "phase", "MB/s", "range", "wall MB/s",
+  for (long long size : sizes) {
+    auto& by_phase = results[size];
+    const double doc_mb = file_size(documents[size]) / 1e6;
+    std::printf("\n%s document (%.3f MB; repeated phases: median of %ld calls)\n",
+                size_label(size).c_str(), doc_mb, repeated_calls(size));
+    std::printf("%-37s %9s %19s %9s %9s %7s %8s\n", "phase", "MB/s", "range", "wall MB/s",
                 "peak MB", "x file", "vs peer");
     for (const phase_info& p : phases) {
       const series& s = by_phase[p.key];
@@ -423,32 +455,67 @@ int main(int argc, char** argv) {
         std::snprintf(text, sizeof text, "%.2f", s.rate() / by_phase[p.peer].rate());
         ratio = text;
       }
-      std::printf("%-32s %9.1f %8.1f - %8.1f %9.1f %9.1f %7.2f %8s\n", p.label, s.rate(), v.front(),
+      std::printf("%-37s %9.1f %8.1f - %8.1f %9.1f %9.1f %7.2f %8s\n", p.label, s.rate(), v.front(),
                   v.back(), median(s.wall_mb_per_s), peak, peak / doc_mb, ratio.c_str());
     }
+    std::printf("%-37s %8.0f us, first call %.0f us, tavex convert %.2f ms\n",
+                "tavex per call, repeated", median(by_phase["read_repeated"].seconds) * 1e6,
+                median(by_phase["read"].seconds) * 1e6, median(by_phase["convert"].seconds) * 1e3);
+    std::printf("%-37s %8.0f us, first call %.0f us, file to file %.2f ms\n",
+                "pugixml per call, repeated", median(by_phase["pugi_repeated"].seconds) * 1e6,
+                median(by_phase["pugi_first"].seconds) * 1e6,
+                median(by_phase["pugi_convert"].seconds) * 1e3);
   }
 
+  // The targets: speed as a ratio to the peer on the same bytes in this run (above 1 is
+  // faster), times of calls and whole processes by processor time, memory as a multiple of
+  // the file.
   std::printf("\ntargets (medians)\n");
-  const int largest = sizes.back();
-  auto& big = results[largest];
-  auto target = [](const char* what, double value, const char* op, double bound) {
+  auto target = [](const std::string& what, double value, const char* op, double bound) {
     const bool met = std::strcmp(op, ">=") == 0 ? value >= bound : value <= bound;
-    std::printf("  %-58s %6.2f  %s %.2f  %s\n", what, value, op, bound, met ? "met" : "MISSED");
+    std::printf("  %-62s %6.2f  %s %.2f  %s\n", what.c_str(), value, op, bound,
+                met ? "met" : "MISSED");
   };
-  target("full read / pugixml parse + numbers", big["read"].rate() / big["pugi_numbers"].rate(),
-         ">=", 1.0);
-  target("scan + parse / pugixml parse", big["parse"].rate() / big["pugi_parse"].rate(), ">=", 1.0);
-  target("emit / pugixml save", big["emit"].rate() / big["pugi_save"].rate(), ">=", 1.0);
-  target("full read peak memory / file size",
-         median(big["read"].peak_mb) / (file_size(documents[largest]) / 1e6), "<=", 2.5);
-  if (sizes.size() >= 2) {
-    const int second = sizes[sizes.size() - 2];
-    auto& smaller = results[second];
-    for (const char* key : {"parse", "read", "emit", "convert"}) {
-      char what[96];
-      std::snprintf(what, sizeof what, "%s MB/s at %d MB / at %d MB", key, largest, second);
-      target(what, big[key].rate() / smaller[key].rate(), ">=", 0.75);
+  auto at = [&](long long size) -> std::map<std::string, series>* {
+    auto found = results.find(size);
+    return found != results.end() ? &found->second : nullptr;
+  };
+  const std::pair<long long, double> read_bounds[] = {
+      {10000, 1.0}, {100000, 1.0}, {1000000, 1.5}, {100000000, 1.6}, {1000000000, 1.6}};
+  for (const auto& [size, bound] : read_bounds) {
+    if (auto* r = at(size)) {
+      target("full read, repeated / pugixml load_file + numbers at " + size_label(size),
+             (*r)["read_repeated"].rate() / (*r)["pugi_repeated"].rate(), ">=", bound);
     }
+  }
+  if (auto* big = at(1000000000), *hundred = at(100000000); big && hundred) {
+    target("full read MB/s at 1 GB / at 100 MB", (*big)["read"].rate() / (*hundred)["read"].rate(),
+           ">=", 0.9);
+  }
+  if (auto* small = at(10000)) {
+    target("first call at 10 KB: tavex time / pugixml time",
+           median((*small)["read"].seconds) / median((*small)["pugi_first"].seconds), "<=", 1.5);
+    target("convert at 10 KB: tavex process / pugixml safe file to file",
+           median((*small)["convert"].seconds) / median((*small)["pugi_convert"].seconds),
+           "<=", 1.2);
+    target("emit / pugixml save at 10 KB", (*small)["emit"].rate() / (*small)["pugi_save"].rate(),
+           ">=", 1.0);
+  }
+  for (long long size : {100000000LL, 1000000000LL}) {
+    if (auto* r = at(size)) {
+      if (size == 100000000LL) {
+        target("emit / pugixml save at 100 MB", (*r)["emit"].rate() / (*r)["pugi_save"].rate(),
+               ">=", 1.5);
+      }
+      target("full read peak memory (VmHWM) / file size at " + size_label(size),
+             median((*r)["read"].peak_mb) / (file_size(documents[size]) / 1e6), "<=", 1.2);
+    }
+  }
+  {
+    auto& largest = results[sizes.back()];
+    std::printf("  %-62s %6.2f  (reported)\n",
+                ("element tree parse / pugixml parse at " + size_label(sizes.back())).c_str(),
+                largest["parse"].rate() / largest["pugi_parse"].rate());
   }
   if (shared > 0) {
     // The references make the text longer too, so the time beyond the emit without them is

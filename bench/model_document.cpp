@@ -274,16 +274,21 @@ std::string generate(const model_shape& shape, std::size_t reserve) {
 }  // namespace
 
 model_shape shape_for_size(std::size_t bytes) {
-  model_shape one;
-  one.bodies = 1;
-  model_shape two = one;
-  two.bodies = 2;
-  const double size_one = static_cast<double>(generate(one, 0).size());
-  const double per_body = static_cast<double>(generate(two, 0).size()) - size_one;
-  model_shape shape;
-  shape.bodies = static_cast<int>(
-      std::max(1.0, std::round((static_cast<double>(bytes) - size_one) / per_body) + 1));
-  return shape;
+  // Nested less where even one body per subsystem would be too much.
+  for (int depth = model_shape{}.depth;; --depth) {
+    model_shape one;
+    one.depth = depth;
+    one.bodies = 1;
+    model_shape two = one;
+    two.bodies = 2;
+    const double size_one = static_cast<double>(generate(one, 0).size());
+    if (size_one > static_cast<double>(bytes) && depth > 0) continue;
+    const double per_body = static_cast<double>(generate(two, 0).size()) - size_one;
+    model_shape shape = one;
+    shape.bodies = static_cast<int>(
+        std::max(1.0, std::round((static_cast<double>(bytes) - size_one) / per_body) + 1));
+    return shape;
+  }
 }
 
 std::string make_model_document(const model_shape& shape) {

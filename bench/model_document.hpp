@@ -18,7 +18,8 @@ struct model_shape {
 };
 
 // The shape whose document is about `bytes` long: the bodies per subsystem are chosen to
-// fit, everything else stays as in the default shape.
+// fit, everything else stays as in the default shape, except that small documents are
+// nested less deep (down to one subsystem) where one body per subsystem would not fit.
 model_shape shape_for_size(std::size_t bytes);
 
 // A deterministic document of that shape, byte for byte as the document writer prints it
