@@ -3,7 +3,8 @@
 # every phase on 10 KB to 100 MB documents, interleaved over rounds, with the peers.
 #
 #   bench/run.sh [BUILD_DIR]
-#   BENCH_SIZES (MB, or KB with a k; default 10k,100k,1,100; add 1000 for 1 GB), BENCH_ROUNDS (5), BENCH_SHARED (objects numbered,
+#   BENCH_SIZES (MB, or KB with a k; default 10k,100k,1,100; add 1000 for 1 GB),
+#   BENCH_ROUNDS (5), BENCH_SHARED (objects numbered,
 #   default 1000000; 0 leaves that part out), BENCH_DIR (where files go; default /dev/shm),
 #   BENCH_HOSTILE (with, only or none: the hostile shapes after the usual documents)
 set -euo pipefail
