@@ -1,23 +1,24 @@
 # Two entry points for a newcomer: `make demo` and `make test`. Each installs what the
-# machine lacks, configures and builds. Other targets are for developers and CI.
+# machine lacks, configures and builds: the demo only what it runs (scripts/demo.sh), the
+# tests everything. Other targets are for developers and CI.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: demo test build asan-test bench fuzz format clean
+.PHONY: demo test build package asan-test bench fuzz format clean
 
-demo: build
-	@echo "== tavex show examples/fourbar.xml"
-	@$(BUILD)/tools/tavex show examples/fourbar.xml
-	@echo
-	@echo "== tavex graph examples/fourbar.xml"
-	@$(BUILD)/tools/tavex graph examples/fourbar.xml
+demo:
+	@scripts/demo.sh $(BUILD) $(JOBS)
 
 build:
 	@scripts/setup.sh build test
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVEX_OCTAVE=ON $(CMAKE_FLAGS) >/dev/null
-	cmake --build $(BUILD) -j$(JOBS)
+	cmake --build $(BUILD) -j$(JOBS) -- --no-print-directory
+
+# A Debian package of the full build (without the Octave front end), in $(BUILD)/.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
@@ -25,7 +26,7 @@ test: build
 asan-test:
 	@scripts/setup.sh build test
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTAVEX_SANITIZE=ON -DTAVEX_OCTAVE=OFF $(CMAKE_FLAGS) >/dev/null
-	cmake --build $(ASAN_BUILD) -j$(JOBS)
+	cmake --build $(ASAN_BUILD) -j$(JOBS) -- --no-print-directory
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS)
 
 bench:

@@ -1,7 +1,8 @@
 # Installation: `cmake --install <build> --prefix <prefix>` lays out
 #   bin/tavex                               the command-line tool
 #   lib/libkdd.so, libvn.so,                the host stand-in's libraries and runtime
-#       libvornel_runtime.so                  (in the platform's library folder)
+#       libvornel_runtime.so                  (in the platform's library folder), each
+#                                             as libX.so -> libX.so.0 -> libX.so.0.1.0
 #   lib/tavex/tavex.so                      the module, where the tool (../lib/tavex from
 #                                             bin/) and the oct-file (one folder up) look
 #   lib/tavex/octave/__tavex__.oct          the Octave front end's compiled part
@@ -11,6 +12,9 @@
 #   lib/cmake/tavex/                        find_package(tavex): tavex::tavex (the module),
 #                                             tavex::vornel_runtime, tavex::kdd, tavex::vn
 #   lib/pkgconfig/tavex.pc                  the same for pkg-config
+#   share/man/man1/tavex.1, tavex-*.1       the manual pages, from the full build
+#   share/bash-completion/completions/tavex the shell completion, where bash-completion
+#                                             looks under the prefix (its completionsdir)
 # Installed binaries find their libraries through RPATHs relative to themselves, so the
 # prefix can be moved.
 include(GNUInstallDirs)
@@ -84,20 +88,28 @@ endif()
 if(TARGET tavex_tool)
   tavex_install_rpath(tavex_tool ${CMAKE_INSTALL_BINDIR})
   install(TARGETS tavex_tool EXPORT tavexTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES tools/tavex.bash RENAME tavex
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+endif()
+if(TAVEX_MAN_DIR)
+  # Absent after a build of the tool alone (make demo); the full build makes them.
+  install(DIRECTORY ${TAVEX_MAN_DIR}/ DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 OPTIONAL
+          FILES_MATCHING PATTERN "*.1")
 endif()
 
 if(TARGET tavex_octave)
   tavex_install_rpath(tavex_octave ${TAVEX_INSTALL_OCTFILEDIR})
-  install(TARGETS tavex_octave LIBRARY DESTINATION ${TAVEX_INSTALL_OCTFILEDIR})
+  install(TARGETS tavex_octave LIBRARY DESTINATION ${TAVEX_INSTALL_OCTFILEDIR} COMPONENT octave)
   get_target_property(octave_build_dir tavex_octave LIBRARY_OUTPUT_DIRECTORY)
-  install(DIRECTORY ${octave_build_dir}/+tavex DESTINATION ${TAVEX_INSTALL_OCTAVEDIR})
+  install(DIRECTORY ${octave_build_dir}/+tavex DESTINATION ${TAVEX_INSTALL_OCTAVEDIR}
+          COMPONENT octave)
   tavex_full_path(package_dir ${TAVEX_INSTALL_OCTAVEDIR})
   tavex_full_path(octfile_dir ${TAVEX_INSTALL_OCTFILEDIR})
   file(RELATIVE_PATH TAVEX_OCTFILE_FROM_PACKAGE ${package_dir} ${octfile_dir})
   configure_file(${PROJECT_SOURCE_DIR}/octave/PKG_ADD.in
                  ${PROJECT_BINARY_DIR}/octave-install/PKG_ADD @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/octave-install/PKG_ADD
-          DESTINATION ${TAVEX_INSTALL_OCTAVEDIR})
+          DESTINATION ${TAVEX_INSTALL_OCTAVEDIR} COMPONENT octave)
 endif()
 
 install(EXPORT tavexTargets NAMESPACE tavex:: DESTINATION ${TAVEX_INSTALL_CMAKEDIR})

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs with apt-get whatever this machine lacks for the given purposes.
-# Usage: scripts/setup.sh [build] [test] [ci] [bench] [windows]
+# Usage: scripts/setup.sh [demo] [build] [test] [ci] [bench] [windows]
 # A second run installs nothing: each package is checked first.
 set -euo pipefail
 
-build_pkgs=(cmake make g++ pkg-config)
-test_pkgs=(googletest libgtest-dev locales-all graphviz octave liboctave-dev bash-completion)
+build_pkgs=(cmake make g++)
+demo_pkgs=(graphviz)
+test_pkgs=(pkg-config googletest libgtest-dev locales-all graphviz octave liboctave-dev bash-completion
+           help2man man-db dpkg-dev)
 ci_pkgs=(clang libclang-rt-14-dev valgrind g++-mingw-w64-i686)
 bench_pkgs=(libpugixml-dev)
 # Wine, to run the 32-bit Windows build's tests (wine32 is a package of the i386 architecture).
@@ -14,6 +16,7 @@ windows_pkgs=(wine wine32)
 wanted=()
 for purpose in "${@:-build}"; do
   case "$purpose" in
+    demo) wanted+=("${build_pkgs[@]}" "${demo_pkgs[@]}") ;;
     build) wanted+=("${build_pkgs[@]}") ;;
     test) wanted+=("${build_pkgs[@]}" "${test_pkgs[@]}") ;;
     ci) wanted+=("${build_pkgs[@]}" "${test_pkgs[@]}" "${ci_pkgs[@]}" "${bench_pkgs[@]}") ;;

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The Debian package: `make package` makes it from the full build; its control fields and
+# contents are checked with dpkg-deb, then it is installed into a scratch root (never the
+# machine's /usr) and the tool, its libraries and its manual page are used from there.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+timeout 900 make package >/dev/null
+version=$(sed -n 's/^project(tavex VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+deb=build/tavex_${version}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || { echo "package: $deb was not made" >&2; exit 1; }
+fail() { echo "package: $*" >&2; exit 1; }
+
+# Control fields.
+field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(field Package)" = tavex ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] ||
+  fail "Architecture is '$(field Architecture)'"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+[ -n "$(field Description)" ] || fail "no Description"
+for needed in libc6 libstdc++6; do
+  field Depends | grep -q "\b$needed\b" || fail "Depends ('$(field Depends)') lacks $needed"
+done
+
+# Contents: everything under /usr, every part there, no Octave front end.
+contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
+for wanted in ./usr/bin/tavex ./usr/lib/tavex/tavex.so \
+  ./usr/lib/libkdd.so.0 ./usr/lib/libvn.so.0 ./usr/lib/libvornel_runtime.so.0 \
+  ./usr/lib/libkdd.so.$version ./usr/include/vornel/runtime/runtime.hpp \
+  ./usr/include/vornel/kdd/kdd.hpp ./usr/include/vornel/vn/vn.h \
+  ./usr/lib/pkgconfig/tavex.pc ./usr/lib/cmake/tavex/tavexConfig.cmake \
+  ./usr/share/man/man1/tavex.1 ./usr/share/man/man1/tavex-show.1 \
+  ./usr/share/man/man1/tavex-check.1 ./usr/share/bash-completion/completions/tavex; do
+  grep -qxF "$wanted" <<<"$contents" || fail "the package lacks $wanted"
+done
+outside=$(grep -v '^\./usr/' <<<"$contents" | grep -vx '\./' || true)
+[ -z "$outside" ] || fail "files outside /usr: $outside"
+! grep -q octave <<<"$contents" || fail "the Octave front end is in the package"
+
+# Installed into a scratch root with its own dpkg database. The root has no shell to run
+# the package's scripts in, so dpkg runs them here, with an ldconfig that leaves this
+# machine's linker cache alone.
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/stub"
+touch "$root/var/lib/dpkg/status"
+printf '#!/bin/sh\necho "$DPKG_ROOT" >>"%s/stub/ldconfig.calls"\n' "$root" >"$root/stub/ldconfig"
+chmod +x "$root/stub/ldconfig"
+PATH=$root/stub:$PATH dpkg --root="$root" --force-not-root --force-depends \
+  --force-script-chrootless --log=/dev/null --install "$deb" >/dev/null 2>"$root/dpkg.err" ||
+  fail "dpkg --install failed: $(cat "$root/dpkg.err")"
+grep -qx "$root" "$root/stub/ldconfig.calls" || fail "the package's postinst did not run ldconfig"
+dpkg --root="$root" --status tavex | grep -qx 'Status: install ok installed' || fail "not installed"
+tool=$root/usr/bin/tavex
+ldd "$tool" | grep -q "=> $root/usr/bin/../lib/libvornel_runtime.so.0 " ||
+  fail "the tool does not use the root's runtime: $(ldd "$tool")"
+env -u TAVEX_MODULE "$tool" show examples/fourbar.xml | grep -q 'Body "crank", mass 0.12 kg' ||
+  fail "the installed tool does not show the example"
+env -u TAVEX_MODULE "$tool" get examples/fourbar.xml 'subsystem.bodies["rocker"].mass' |
+  grep -qx 0.22 ||
+  fail "the installed tool does not read a property"
+MANWIDTH=80 man -l "$root/usr/share/man/man1/tavex-get.1" | grep -q 'tavex get FILE PATH' ||
+  fail "the installed manual page does not render"
+echo "package: $deb checked and installed into a scratch root"
