@@ -1,7 +1,8 @@
 # The manual pages tavex(1) and tavex-COMMAND(1), made from the tool's help texts by
-# help2man as part of the full build (target "man"), into build/man/.
+# help2man as part of the full build (target "man"), into build/man/; not in a cross build,
+# whose tool does not run here.
 option(TAVEX_MAN "Make the manual pages (needs help2man)" ON)
-if(TAVEX_MAN AND TARGET tavex_tool)
+if(TAVEX_MAN AND TARGET tavex_tool AND NOT CMAKE_CROSSCOMPILING)
   find_program(TAVEX_HELP2MAN help2man)
   find_program(TAVEX_SED sed)
   if(TAVEX_HELP2MAN AND TAVEX_SED)
