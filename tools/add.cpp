@@ -8,6 +8,7 @@
 #include "object_path.hpp"
 #include "output.hpp"
 #include "path_finder.hpp"
+#include "rounding.hpp"
 
 namespace tavex::tool {
 
@@ -46,7 +47,9 @@ int run_add(const arguments& args) {
     assign(element, root, change, list + "[new]." + change.path);
   }
   const std::string output = args.value_or("output", operands[0]);
+  const std::size_t rounded = rounded_reals(root);
   write_document(root, output);
+  report_rounded(rounded);
   const auto path = path_finder(root).path_of(element, path_style::names);
   const std::string said = path.value_or(list) + "\n";
   if (output == "-") {

@@ -1,5 +1,7 @@
 #include "assignment.hpp"
 
+#include <cmath>
+
 #include "failure.hpp"
 #include "value_text.hpp"
 
@@ -51,7 +53,7 @@ void assign(const Ref& base, const Ref& root, const path_assignment& change,
   }
   if (value.kind() == ValueKind::matrix) {
     for (double number : value.as_matrix().real) {
-      if (!file_keeps(number)) {
+      if (!std::isnan(number) && !file_keeps(number)) {
         print_warning(shown + ": the file holds six significant digits: " + format_real(number) +
                       " is written as " + written_form(number));
       }

@@ -2,6 +2,7 @@
 #include "command.hpp"
 #include "document.hpp"
 #include "failure.hpp"
+#include "rounding.hpp"
 
 namespace tavex::tool {
 
@@ -16,6 +17,9 @@ int run_convert(const arguments& args) {
   }
   const input_file input(args.operands()[0]);
   write_document(read_document(input), args.value_or("output", "-"), line);
+  // What was read is what is written: the reals the text gives with more digits than the
+  // file keeps are the ones written rounded.
+  report_rounded(rounded_reals_in(input.path()));
   return exit_success;
 }
 

@@ -10,6 +10,7 @@
 #include "output.hpp"
 #include "path_finder.hpp"
 #include "property.hpp"
+#include "rounding.hpp"
 
 namespace tavex::tool {
 
@@ -164,7 +165,9 @@ int run_remove(const arguments& args) {
     }
   }
   for (const std::string& side : cut) print_warning(side + ": left unconnected");
+  const std::size_t rounded = rounded_reals(root);
   write_document(root, args.value_or("output", operands[0]));
+  report_rounded(rounded);
   return exit_success;
 }
 

@@ -4,6 +4,7 @@
 #include "document.hpp"
 #include "failure.hpp"
 #include "object_path.hpp"
+#include "rounding.hpp"
 #include "value_text.hpp"
 
 namespace tavex::tool {
@@ -29,7 +30,9 @@ int run_set(const arguments& args) {
   // Every change is made before anything is written: one that is refused leaves the
   // file as it was.
   for (const assignment& change : changes) assign(root, root, change, change.path);
+  const std::size_t rounded = rounded_reals(root);
   write_document(root, args.value_or("output", operands[0]));
+  report_rounded(rounded);
   return exit_success;
 }
 

@@ -18,27 +18,6 @@ std::uint32_t clamped(std::int64_t n) {
   return static_cast<std::uint32_t>(std::clamp<std::int64_t>(n, 0, most));
 }
 
-// True when the number as written has at most six significant digits, so that the file's
-// six-digit form of what it reads as is the same number: the common case, decided without
-// converting.
-bool six_digits_or_fewer(std::string_view number) {
-  int digits = 0;
-  int zeros = 0;  // zeros seen after the first significant digit, not yet followed by another
-  bool significant = false;
-  for (char c : number) {
-    if (c == 'e' || c == 'E') break;
-    if (c < '0' || c > '9') continue;
-    if (c == '0') {
-      if (significant) ++zeros;
-      continue;
-    }
-    significant = true;
-    digits += zeros + 1;
-    zeros = 0;
-  }
-  return digits <= 6;
-}
-
 // The offset of each line's first byte, found as the scan moves forward.
 class line_tracker {
  public:
@@ -62,6 +41,27 @@ class line_tracker {
 };
 
 }  // namespace
+
+// True when the number as written has at most six significant digits, so that the file's
+// six-digit form of what it reads as is the same number: the common case, decided without
+// converting.
+bool six_digits_or_fewer(std::string_view number) {
+  int digits = 0;
+  int zeros = 0;  // zeros seen after the first significant digit, not yet followed by another
+  bool significant = false;
+  for (char c : number) {
+    if (c == 'e' || c == 'E') break;
+    if (c < '0' || c > '9') continue;
+    if (c == '0') {
+      if (significant) ++zeros;
+      continue;
+    }
+    significant = true;
+    digits += zeros + 1;
+    zeros = 0;
+  }
+  return digits <= 6;
+}
 
 source_map::source_map(std::string_view text) {
   text_stream in(text);

@@ -72,6 +72,11 @@ class source_map {
   std::vector<source_note> notes_;
 };
 
+// True when a number as written has at most six significant digits, so that the file's
+// six-digit form of what it reads as is the same number: the common case, told without
+// converting.
+bool six_digits_or_fewer(std::string_view number);
+
 // The lines of a text, counted as the scanner counts them, by their line feeds. Finding lines
 // in rising order costs one pass over the text.
 class line_finder {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "failure.hpp"
+#include "xml/values.hpp"
 
 namespace tavex::tool {
 
@@ -62,6 +63,14 @@ class value_scanner {
       negative = true;
       ++pos_;
       skip_space();
+    }
+    if (text_.substr(pos_, 3) == "nan" &&
+        (pos_ + 3 == text_.size() || peek(3) == ',' || is_space(peek(3)))) {
+      // What get prints for a NaN; the writer refuses it, since a file cannot hold one.
+      pos_ += 3;
+      value_item result;
+      result.number = std::numeric_limits<double>::quiet_NaN();
+      return result;
     }
     if (!is_digit(peek()) && !(peek() == '.' && is_digit(peek(1)))) {
       fail(negative ? "expected a number after '-'" : "expected a number or a text in quotes");
@@ -144,10 +153,12 @@ class value_scanner {
       first = spelled.data();
       last = spelled.data() + spelled.size();
     }
-    const auto [stop, error] = std::from_chars(first, last, value);
+    auto [stop, error] = std::from_chars(first, last, value);
     if (error == std::errc::result_out_of_range) {
-      pos_ = start;
-      fail("number out of range");
+      // Beyond the range of a double, as in a file: an infinity (the file writes one as
+      // 1e999) or the nearest value to zero.
+      value = parse_real(std::string_view(first, static_cast<std::size_t>(last - first)));
+      error = std::errc();
     }
     if (error != std::errc() || stop != last) fail("malformed number");
     pos_ = end;
@@ -252,7 +263,8 @@ std::string chars(double value, bool six_digits) {
 }  // namespace
 
 bool file_keeps(double value) {
-  if (!std::isfinite(value)) return false;
+  if (std::isinf(value)) return true;  // written as 1e999, read back as infinity
+  if (std::isnan(value)) return false;
   const std::string text = chars(value, true);
   double back = 0;
   std::from_chars(text.data(), text.data() + text.size(), back);
@@ -260,10 +272,13 @@ bool file_keeps(double value) {
 }
 
 std::string written_form(double value) {
+  if (std::isinf(value)) return value > 0 ? "1e999" : "-1e999";
+  if (std::isnan(value)) return "nan";
   return chars(value, true);
 }
 
 std::string format_real(double value) {
+  if (!std::isfinite(value)) return written_form(value);
   return chars(value, file_keeps(value));
 }
 

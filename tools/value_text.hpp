@@ -28,11 +28,12 @@ std::vector<value_item> parse_values(std::string_view text);
 vornel::Value host_value(const std::vector<value_item>& values, const property_info& property);
 
 // A real as the file writes it (six significant digits) when that is exact, else in the
-// fewest digits that read back as the same number.
+// fewest digits that read back as the same number; infinities as the file writes them,
+// 1e999 and -1e999, and a NaN, which no file holds, as nan.
 std::string format_real(double value);
 // True when the file's six significant digits hold the value exactly.
 bool file_keeps(double value);
-// The value as the file writes it: six significant digits.
+// The value as the file writes it: six significant digits, infinities as 1e999 and -1e999.
 std::string written_form(double value);
 // A text in double quotes, as the file writes it.
 std::string format_text(const std::string& text);

@@ -52,7 +52,7 @@ TEST(Cli, WrongUsageExitsWithTwoAndSaysWhy) {
       {{"set", fourbar, "subsystem.name=top"}, "expected a number or a text in quotes"},
       {{"set", fourbar, "subsystem.name=\"top"}, "without its closing"},
       {{"set", fourbar, "subsystem.bodies[0].mass=09"}, "not an octal digit"},
-      {{"set", fourbar, "subsystem.bodies[0].mass=1e999"}, "out of range"},
+      {{"set", fourbar, "subsystem.bodies[0].mass=0x1ffffffffffffffffff"}, "out of range"},
       {{"set", fourbar, "a=1", "-o"}, "option '-o' needs a value"},
       {{"convert", fourbar, "--doctype", "N", "W"}, "needs 3 values"},
       {{"convert", fourbar, "-o", "a", "-o", "b"}, "given twice"},

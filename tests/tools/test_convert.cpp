@@ -80,5 +80,21 @@ TEST(Convert, RefusesWithoutTouchingTheOutput) {
   EXPECT_TRUE(contains(full.err, "cannot write to standard output")) << full.err;
 }
 
+TEST(Convert, SaysOnceHowManyRealsItWritesRounded) {
+  scratch_folder scratch;
+  write_file(scratch / "m.xml",
+             "<KinovarXMLFile><subsystem><Subsystem><id>0.1234567</id><bodies><Body><mass>"
+             "1234567</mass><inertia>1,2.000000,3.0000001,-0.5e-7,012345670</inertia></Body>"
+             "</bodies></Subsystem></subsystem></KinovarXMLFile>");
+  const result r = run({"convert", scratch / "m.xml", "-o", scratch / "out.xml"});
+  EXPECT_EQ(r.status, 0);
+  // 0.1234567, 1234567, 3.0000001 and the octal 2739128; 2.000000 and -0.5e-7 are kept.
+  EXPECT_EQ(r.err,
+            "tavex: warning: the written file holds 4 reals rounded to six significant "
+            "digits\n");
+  const result again = run({"convert", scratch / "out.xml", "-o", scratch / "again.xml"});
+  EXPECT_EQ(again.err, "");
+}
+
 }  // namespace
 }  // namespace tool_test

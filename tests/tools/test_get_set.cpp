@@ -198,6 +198,33 @@ TEST_F(GetSet, SetWarnsWhenTheFileCannotHoldTheDigitsGiven) {
                        "significant digits: 2.123456789 is written as 2.12346"))
       << r.err;
   EXPECT_EQ(get("subsystem.bodies[0].mass"), "2.12346\n");
+  // Once, for the whole file written: the rounded value set and one the file gave.
+  const result again = run({"set", file_, "subsystem.bodies[0].volume=0.333333333",
+                            "subsystem.bodies[1].volume=1234567"});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(lines(again.err).back(),
+            "tavex: warning: the written file holds 2 reals rounded to six significant digits");
+}
+
+TEST_F(GetSet, InfinitiesGoBackAndForthAsTheFileWritesThemAndNanIsRefused) {
+  ASSERT_EQ(run({"set", file_, "subsystem.bodies[0].mass=1e999", "subsystem.bodies[1].mass=-1e999",
+                 "subsystem.bodies[2].mass=1e-999"})
+                .status,
+            0);
+  EXPECT_TRUE(contains(read_file(file_), "<mass>1e999</mass>"));
+  const std::string printed = get("subsystem.bodies[0].mass");
+  EXPECT_EQ(printed, "1e999\n");
+  EXPECT_EQ(get("subsystem.bodies[1].mass"), "-1e999\n");
+  EXPECT_EQ(get("subsystem.bodies[2].mass"), "0\n");
+  // What get prints, set takes.
+  const result back = run({"set", file_, "subsystem.bodies[1].mass=" + printed.substr(0, 5)});
+  EXPECT_EQ(back.status, 0) << back.err;
+  EXPECT_EQ(get("subsystem.bodies[1].mass"), "1e999\n");
+  const std::string before = read_file(file_);
+  const result nan = run({"set", file_, "subsystem.bodies[0].mass=nan"});
+  EXPECT_EQ(nan.status, 1);
+  EXPECT_TRUE(contains(nan.err, "cannot write NaN in element \"mass\"")) << nan.err;
+  EXPECT_EQ(read_file(file_), before);
 }
 
 TEST_F(GetSet, BadInputFiles) {
