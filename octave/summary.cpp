@@ -51,26 +51,9 @@ std::string brief_matrix(const vornel::Matrix& m) {
   return out + "]";
 }
 
-// An object as its class and, when it has one, its name: <Body "link1">.
-std::string brief_object(const vornel::Ref& object) {
-  std::string out = "<" + vornel::class_name(object.class_of());
-  const KDClass* cls = object.class_of();
-  const KDPropInfo* name = cls == nullptr ? nullptr : cls->findProperty("name");
-  if (name != nullptr && name->getDataType() != nullptr &&
-      name->getDataType()->kind() == KDTypeKind::string) {
-    try {
-      const vornel::Value value = vornel::get(object, "name");
-      if (value.kind() == vornel::ValueKind::text) out += " " + quoted(value.as_text());
-    } catch (const std::exception&) {
-      // The class and no name is still a fair summary.
-    }
-  }
-  return out + ">";
-}
-
 std::string brief_list(const std::vector<vornel::Ref>& handles) {
-  if (handles.empty()) return "{}";
-  std::string out = "{1x" + std::to_string(handles.size()) + " cell";
+  if (handles.empty()) return "{} (empty list)";
+  std::string out = "{1x" + std::to_string(handles.size()) + " list";
   if (handles.size() <= longest_list) {
     for (std::size_t i = 0; i < handles.size(); ++i) {
       out += (i == 0 ? ": " : ", ") + vornel::class_name(handles[i].class_of());
@@ -88,7 +71,7 @@ std::string brief(const vornel::Value& value) {
     case vornel::ValueKind::text:
       return quoted(value.as_text());
     case vornel::ValueKind::handle:
-      return value.as_handle() ? brief_object(value.as_handle()) : "[]";
+      return value.as_handle() ? "<" + object_text(value.as_handle()) + ">" : "[]";
     case vornel::ValueKind::handles:
       return brief_list(value.as_handles());
   }
@@ -96,6 +79,37 @@ std::string brief(const vornel::Value& value) {
 }
 
 }  // namespace
+
+std::string object_text(const vornel::Ref& object) {
+  std::string out = vornel::class_name(object.class_of());
+  const KDClass* cls = object.class_of();
+  const KDPropInfo* name = cls == nullptr ? nullptr : cls->findProperty("name");
+  if (name != nullptr && name->getDataType() != nullptr &&
+      name->getDataType()->kind() == KDTypeKind::string) {
+    try {
+      const vornel::Value value = vornel::get(object, "name");
+      if (value.kind() == vornel::ValueKind::text) out += " " + quoted(value.as_text());
+    } catch (const std::exception&) {
+      // The class and no name is still a fair summary.
+    }
+  }
+  return out;
+}
+
+std::string list_summary(const std::vector<vornel::Ref>& elements, const std::string& indent) {
+  constexpr std::size_t shown = 20;  // elements listed before the rest is counted
+  std::string out;
+  const std::size_t width = std::to_string(elements.size()).size();
+  for (std::size_t i = 0; i < elements.size() && i < shown; ++i) {
+    const std::string index = std::to_string(i + 1);
+    out += indent + "{" + index + "}" + std::string(width - index.size() + 1, ' ') +
+           object_text(elements[i]) + "\n";
+  }
+  if (elements.size() > shown) {
+    out += indent + "... and " + std::to_string(elements.size() - shown) + " more\n";
+  }
+  return out;
+}
 
 std::string summary(const vornel::Ref& object, const std::string& octave_class) {
   const KDClass* cls = object.class_of();

@@ -3,10 +3,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "runtime/runtime.hpp"
 
 namespace tavex_octave {
+
+// An object as its class and, when it has one, its name: Body "link1".
+std::string object_text(const vornel::Ref& object);
+
+// One line per element of a list (the first ones of a long list): {2} Body "link1".
+std::string list_summary(const std::vector<vornel::Ref>& elements, const std::string& indent);
 
 // Never throws for a property that cannot be read: its line says why instead.
 std::string summary(const vornel::Ref& object, const std::string& octave_class);

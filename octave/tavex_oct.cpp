@@ -6,14 +6,21 @@
 #include <octave/oct.h>
 #include <octave/ov-struct.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <map>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "list_memo.hpp"
+#include "model_walk.hpp"
 #include "module_link.hpp"
+#include "parse_reason.hpp"
+#include "saved_model.hpp"
 #include "summary.hpp"
 #include "values.hpp"
 #include "wrappers.hpp"
@@ -37,12 +44,6 @@ std::string text_arg(const octave_value_list& args, int i, const char* what) {
   const octave_value& v = arg(args, i, what);
   if (!v.is_string() || v.rows() > 1) fail(std::string(what) + " must be a text");
   return v.string_value();
-}
-
-std::uint64_t id_arg(const octave_value_list& args, int i) {
-  const octave_value& v = arg(args, i, "id");
-  if (!v.is_uint64_type() || v.numel() != 1) return 0;
-  return v.uint64_scalar_value().value();
 }
 
 Cell names(const std::vector<std::string>& list) {
@@ -83,70 +84,450 @@ Expect expected_by(const KDPropInfo* property) {
   return Expect::value;
 }
 
-Cell call_args_of(const octave_value_list& args, int i) {
-  if (i >= args.length()) return Cell();
-  if (!args(i).iscell()) fail("the arguments of a method call must come as a cell array");
-  return args(i).cell_value();
+// ---- lists ---------------------------------------------------------------------------
+
+// The 1-based positions of an index vector into a list of n elements; std::runtime_error
+// for positions outside it.
+std::vector<std::size_t> positions(const octave_value& index, std::size_t n) {
+  if (index.is_magic_colon() || (index.is_string() && index.string_value() == ":")) {
+    std::vector<std::size_t> all(n);
+    for (std::size_t i = 0; i < n; ++i) all[i] = i;
+    return all;
+  }
+  if (index.islogical()) {
+    const boolNDArray mask = index.bool_array_value();
+    if (static_cast<std::size_t>(mask.numel()) > n) {
+      fail("the logical index has " + std::to_string(mask.numel()) + " elements, the list only " +
+           std::to_string(n));
+    }
+    std::vector<std::size_t> chosen;
+    for (octave_idx_type i = 0; i < mask.numel(); ++i) {
+      if (mask(i)) chosen.push_back(static_cast<std::size_t>(i));
+    }
+    return chosen;
+  }
+  if (!index.isnumeric() || index.iscomplex())
+    fail("a list is indexed by positions 1 to its length");
+  const NDArray values = index.array_value();
+  std::vector<std::size_t> chosen;
+  chosen.reserve(values.numel());
+  for (octave_idx_type i = 0; i < values.numel(); ++i) {
+    const double v = values(i);
+    if (v != std::floor(v) || v < 1) {
+      fail("index (" + std::to_string(v) + "): positions in a list are whole numbers from 1");
+    }
+    if (v > static_cast<double>(n)) {
+      fail("index (" + std::to_string(static_cast<long long>(v)) +
+           "): out of bound; the list has " + std::to_string(n) + " element(s)");
+    }
+    chosen.push_back(static_cast<std::size_t>(v) - 1);
+  }
+  return chosen;
 }
 
-// ---- commands ------------------------------------------------------------------------
+Snapshot list_arg(const octave_value_list& args, int i) {
+  return unwrap_list(arg(args, i, "the list"));
+}
 
-// parse(FILE): the root object, or [].
+Snapshot with_elements(const Snapshot& from, std::vector<vornel::Ref> elements) {
+  auto list = std::make_shared<ListSnapshot>();
+  list->owner = from->owner;
+  list->property = from->property;
+  list->elements = std::move(elements);
+  return list;
+}
+
+// The objects a bulk call works on: a list, a cell array of objects, or one object.
+std::vector<vornel::Ref> targets_of(const octave_value& v) {
+  if (is_list(v)) return unwrap_list(v)->elements;
+  if (v.iscell()) {
+    const vornel::Value handles = to_host(v);
+    return handles.as_handles();
+  }
+  return {unwrap(v)};
+}
+
+// count(LIST)
+octave_value_list count(const octave_value_list& args) {
+  return ovl(static_cast<double>(list_arg(args, 0)->elements.size()));
+}
+
+// element(LIST, I): the wrapper of one element.
+octave_value_list element(const octave_value_list& args) {
+  const Snapshot list = list_arg(args, 0);
+  const std::vector<std::size_t> at = positions(arg(args, 1, "the index"), list->elements.size());
+  if (at.size() != 1) {
+    fail("LIST{...} gives one object here, and this index chooses " + std::to_string(at.size()) +
+         " (Octave cannot give several from one index); use LIST(...) for a shorter list or "
+         "cell(LIST) for a cell array");
+  }
+  return ovl(wrap(list->elements[at[0]]));
+}
+
+// element_get(LIST, I, NAME): the property NAME of element I and true, without making the
+// element's wrapper (LIST{i}.mass); [] and false when NAME is no property of it.
+octave_value_list element_get(const octave_value_list& args);
+
+// pick(LIST, INDEX): the chosen elements as a new list.
+octave_value_list pick(const octave_value_list& args) {
+  const Snapshot list = list_arg(args, 0);
+  std::vector<vornel::Ref> chosen;
+  for (std::size_t i : positions(arg(args, 1, "the index"), list->elements.size())) {
+    chosen.push_back(list->elements[i]);
+  }
+  return ovl(wrap_list(with_elements(list, std::move(chosen))));
+}
+
+// replace(LIST, I, OBJECT): a new list with element I (which may be one past the end) set.
+octave_value_list replace(const octave_value_list& args) {
+  const Snapshot list = list_arg(args, 0);
+  const std::size_t n = list->elements.size();
+  const std::vector<std::size_t> at = positions(arg(args, 1, "the index"), n + 1);
+  if (at.size() != 1) fail("one element of a list is assigned at a time");
+  std::vector<vornel::Ref> elements = list->elements;
+  vornel::Ref object = unwrap(arg(args, 2, "the object"));
+  if (at[0] == n) {
+    elements.push_back(std::move(object));
+  } else {
+    elements[at[0]] = std::move(object);
+  }
+  return ovl(wrap_list(with_elements(list, std::move(elements))));
+}
+
+// remove(LIST, INDEX): a new list without the chosen elements.
+octave_value_list remove(const octave_value_list& args) {
+  const Snapshot list = list_arg(args, 0);
+  std::vector<bool> gone(list->elements.size(), false);
+  for (std::size_t i : positions(arg(args, 1, "the index"), gone.size())) gone[i] = true;
+  std::vector<vornel::Ref> kept;
+  for (std::size_t i = 0; i < gone.size(); ++i) {
+    if (!gone[i]) kept.push_back(list->elements[i]);
+  }
+  return ovl(wrap_list(with_elements(list, std::move(kept))));
+}
+
+// cell(LIST): a 1 x n cell array of the elements' wrappers.
+octave_value_list cell_of(const octave_value_list& args) {
+  const Snapshot list = list_arg(args, 0);
+  Cell cell(1, static_cast<octave_idx_type>(list->elements.size()));
+  for (std::size_t i = 0; i < list->elements.size(); ++i) {
+    cell(static_cast<octave_idx_type>(i)) = wrap(list->elements[i]);
+  }
+  return ovl(cell);
+}
+
+// list_text(LIST): what disp shows of a list.
+octave_value_list list_text(const octave_value_list& args) {
+  const Snapshot list = list_arg(args, 0);
+  const std::size_t n = list->elements.size();
+  std::string text = "  1x" + std::to_string(n) + " tavex.List" +
+                     (list->owner ? " (" + list->property + " of " + object_text(list->owner) + ")"
+                                  : std::string()) +
+                     (n == 0 ? "\n" : ":\n");
+  return ovl(text + list_summary(list->elements, "    "));
+}
+
+// ---- reading and setting -------------------------------------------------------------
+
+// The value of a property; a list comes as a tavex.List.
+octave_value property_value(const vornel::Ref& object, const std::string& name,
+                            const KDPropInfo* property) {
+  if (kind_of(property) == PropertyKind::list) {
+    return wrap_list(list_memo().read(object, name));
+  }
+  return to_octave(vornel::get(object, name));
+}
+
+// get(OBJ, NAME)
+octave_value_list get(const octave_value_list& args) {
+  const vornel::Ref object = unwrap(arg(args, 0, "the object"));
+  const std::string name = text_arg(args, 1, "the property name");
+  return ovl(property_value(object, name, vornel::find_property(object.class_of(), name)));
+}
+
+// Sets one property, adding to a refusal what was given.
+void set_property(const vornel::Ref& object, const std::string& name, const octave_value& v) {
+  const KDPropInfo* property = vornel::find_property(object.class_of(), name);
+  const PropertyKind kind = kind_of(property);
+  if (kind == PropertyKind::list && is_list(v)) {
+    // The list read and set back unchanged, as Octave does for s.bodies{1}.mass = 2:
+    // setting it would replace every element by a copy.
+    const Snapshot list = unwrap_list(v);
+    if (list->owner == object && list->property == name && list_memo().current(list)) return;
+  }
+  try {
+    vornel::Value value = to_host(v, expected_by(property));
+    if (kind != PropertyKind::value) list_memo().forget_owner(object.get());
+    vornel::set(object, name, value);
+  } catch (const std::exception& e) {
+    fail(std::string(e.what()) + " (got " + describe(v) + ")");
+  }
+}
+
+octave_value_list element_get(const octave_value_list& args) {
+  const Snapshot list = list_arg(args, 0);
+  const std::vector<std::size_t> at = positions(arg(args, 1, "the index"), list->elements.size());
+  const std::string name = text_arg(args, 2, "the property name");
+  if (at.size() != 1) return ovl(Matrix(), false);
+  const vornel::Ref& object = list->elements[at[0]];
+  const KDClass* cls = object.class_of();
+  const KDPropInfo* property = cls == nullptr ? nullptr : cls->findProperty(name.c_str());
+  if (property == nullptr) return ovl(Matrix(), false);
+  return ovl(property_value(object, name, property), true);
+}
+
+// set(OBJ, NAME, VALUE)
+octave_value_list set(const octave_value_list& args) {
+  const vornel::Ref object = unwrap(arg(args, 0, "the object"));
+  set_property(object, text_arg(args, 1, "the property name"), arg(args, 2, "the value"));
+  return octave_value_list();
+}
+
+// call(OBJ, NAME, ARGS...): the result, or nothing for a method without one.
+octave_value_list call(const octave_value_list& args) {
+  const vornel::Ref object = unwrap(arg(args, 0, "the object"));
+  const std::string name = text_arg(args, 1, "the method name");
+  Cell call_args(1, std::max<octave_idx_type>(0, args.length() - 2));
+  for (int i = 2; i < args.length(); ++i) call_args(i - 2) = args(i);
+  list_memo().forget_owner(object.get());
+  const Cell result = invoke(object, name, call_args);
+  if (result.numel() == 0) return octave_value_list();
+  return ovl(result(0));
+}
+
+// ---- bulk access ---------------------------------------------------------------------
+
+// Values of one property of many objects as one Octave array: reals as a column, rows of
+// a 1 x k matrix as an n x k matrix, other matrices stacked along the third dimension,
+// anything else as an n x 1 cell array.
+octave_value stacked(const std::vector<vornel::Value>& values) {
+  const std::size_t n = values.size();
+  const auto on = static_cast<octave_idx_type>(n);
+  bool matrices = n > 0;
+  for (const vornel::Value& v : values) {
+    if (v.kind() != vornel::ValueKind::matrix || !v.as_matrix().imag.empty() ||
+        v.as_matrix().class_id != vnDOUBLE_CLASS ||
+        v.as_matrix().rows != values[0].as_matrix().rows ||
+        v.as_matrix().columns != values[0].as_matrix().columns) {
+      matrices = false;
+      break;
+    }
+  }
+  if (!matrices) {
+    Cell cell(on, 1);
+    for (std::size_t i = 0; i < n; ++i)
+      cell(static_cast<octave_idx_type>(i)) = to_octave(values[i]);
+    return n == 0 ? octave_value(Matrix(0, 1)) : octave_value(cell);
+  }
+  const int rows = values[0].as_matrix().rows;
+  const int columns = values[0].as_matrix().columns;
+  const std::size_t size = static_cast<std::size_t>(rows) * columns;
+  if (rows == 1) {
+    Matrix out(on, columns);
+    for (std::size_t i = 0; i < n; ++i) {
+      for (int c = 0; c < columns; ++c) {
+        out(static_cast<octave_idx_type>(i), c) = values[i].as_matrix().real[c];
+      }
+    }
+    return out;
+  }
+  NDArray out(dim_vector(rows, columns, on));
+  double* data = out.fortran_vec();
+  for (std::size_t i = 0; i < n; ++i) {
+    std::copy(values[i].as_matrix().real.begin(), values[i].as_matrix().real.end(),
+              data + i * size);
+  }
+  return out;
+}
+
+// bulk_get(TARGET, NAME)
+octave_value_list bulk_get(const octave_value_list& args) {
+  const std::vector<vornel::Ref> targets = targets_of(arg(args, 0, "the list"));
+  const std::string name = text_arg(args, 1, "the property name");
+  std::vector<vornel::Value> values;
+  values.reserve(targets.size());
+  for (const vornel::Ref& target : targets) values.push_back(vornel::get(target, name));
+  return ovl(stacked(values));
+}
+
+// The value for element i of n from a bulk value: a row of a matrix with n rows (k columns
+// for elements of 1 x k values), a page of an r x c x n array, an element of a cell array
+// of n, or the whole value for every element.
+octave_value part_for(const octave_value& v, std::size_t i, std::size_t n,
+                      const vornel::Value& now) {
+  const auto on = static_cast<octave_idx_type>(n);
+  const auto oi = static_cast<octave_idx_type>(i);
+  if (v.iscell() && !is_list(v)) {
+    const Cell cell = v.cell_value();
+    if (cell.numel() != on) {
+      fail("a cell array of " + std::to_string(cell.numel()) + " values for " + std::to_string(n) +
+           " objects");
+    }
+    return cell(oi);
+  }
+  if (!v.isnumeric() || v.is_string()) return v;
+  if (v.iscomplex()) return v;  // refused, with its reason, when it is set
+  const dim_vector d = v.dims();
+  int rows = 1, columns = 1;
+  if (now.kind() == vornel::ValueKind::matrix) {
+    rows = now.as_matrix().rows;
+    columns = now.as_matrix().columns;
+  }
+  const octave_idx_type per = static_cast<octave_idx_type>(rows) * columns;
+  if (v.numel() == per && !(per == 1 && n > 1 && v.numel() == on)) return v;  // for all
+  const NDArray data = v.array_value();
+  if (per == 1 && v.numel() == on && (d.ndims() == 2 && (d(0) == 1 || d(1) == 1))) {
+    return octave_value(data(oi));
+  }
+  if (rows == 1 && d.ndims() == 2 && d(0) == on && d(1) == columns) {
+    Matrix row(1, columns);
+    for (int c = 0; c < columns; ++c) row(0, c) = data(oi + on * c);
+    return row;
+  }
+  if (d.ndims() == 3 && d(0) == rows && d(1) == columns && d(2) == on) {
+    Matrix page(rows, columns);
+    for (octave_idx_type k = 0; k < per; ++k) page(k) = data(oi * per + k);
+    return page;
+  }
+  fail("a value of " + describe(v) + " fits neither one object nor " + std::to_string(n) +
+       " objects of " + std::to_string(rows) + "x" + std::to_string(columns) + " values");
+}
+
+// bulk_set(TARGET, NAME, VALUE): every value is checked before any is set.
+octave_value_list bulk_set(const octave_value_list& args) {
+  const std::vector<vornel::Ref> targets = targets_of(arg(args, 0, "the list"));
+  const std::string name = text_arg(args, 1, "the property name");
+  const octave_value& v = arg(args, 2, "the values");
+  if (v.iscomplex())
+    fail("tavex takes real numbers only, not complex ones (got " + describe(v) + ")");
+  std::vector<octave_value> parts;
+  parts.reserve(targets.size());
+  // The shape of one value now tells how the values are laid out.
+  const vornel::Value now = targets.empty() ? vornel::Value() : vornel::get(targets[0], name);
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    parts.push_back(part_for(v, i, targets.size(), now));
+  }
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    try {
+      set_property(targets[i], name, parts[i]);
+    } catch (const std::exception& e) {
+      fail("element " + std::to_string(i + 1) + " of " + std::to_string(targets.size()) + ": " +
+           e.what() + (i > 0 ? "; the elements before it are set" : ""));
+    }
+  }
+  return octave_value_list();
+}
+
+// ---- whole models ----------------------------------------------------------------------
+
+octave_value struct_of(const vornel::Ref& object);
+
+octave_value struct_part(const vornel::Ref& owner, const vornel::Ref& child) {
+  if (!child) return Matrix();
+  if (!owns(owner, child)) return octave_value("<" + object_text(child) + ">");
+  return struct_of(child);
+}
+
+// A plain struct of the object's properties: owned objects as nested structs, lists as
+// 1 x n cell arrays, references to objects elsewhere as the text <Frame "CS1">.
+octave_value struct_of(const vornel::Ref& object) {
+  octave_scalar_map map;
+  for (const KDPropInfo* property : vornel::all_properties(object.class_of())) {
+    const std::string name = property->getName();
+    const vornel::Value value = vornel::get(object, name);
+    switch (value.kind()) {
+      case vornel::ValueKind::handle:
+        map.setfield(name, struct_part(object, value.as_handle()));
+        break;
+      case vornel::ValueKind::handles: {
+        const auto& list = value.as_handles();
+        Cell cell(1, static_cast<octave_idx_type>(list.size()));
+        for (std::size_t i = 0; i < list.size(); ++i) {
+          cell(static_cast<octave_idx_type>(i)) = struct_part(object, list[i]);
+        }
+        map.setfield(name, cell);
+        break;
+      }
+      default:
+        map.setfield(name, to_octave(value));
+    }
+  }
+  return map;
+}
+
+// struct(OBJ)
+octave_value_list as_struct(const octave_value_list& args) {
+  return ovl(struct_of(unwrap(arg(args, 0, "the object"))));
+}
+
+void warn_each(const char* id, const std::string& prefix, const Notes& notes) {
+  for (const std::string& note : notes) {
+    warning_with_id(id, "%s%s", prefix.c_str(), note.c_str());
+  }
+}
+
+// parse(FILE): the root object or [], and why there is none ("" when there is one).
 octave_value_list parse(const octave_value_list& args) {
   const std::string file = text_arg(args, 0, "the file name");
-  return ovl(to_octave(
-      vornel::invoke(ModuleLink::get().xml(), "parse", {vornel::Value::from_text(file)})));
+  const vornel::Ref& xml = ModuleLink::get().xml();  // a module that does not load is an error
+  std::string why = reason_not_to_read(file);
+  octave_value root = Matrix();
+  if (why.empty()) {
+    root = to_octave(vornel::invoke(xml, "parse", {vornel::Value::from_text(file)}));
+    if (!is_wrapper(root)) why = reason_not_a_model(file);
+  }
+  if (!why.empty())
+    warning_with_id("tavex:parse", "tavex.parse: \"%s\": %s", file.c_str(), why.c_str());
+  return ovl(root, why);
+}
+
+// The references the document written from root cannot hold, as warnings.
+void warn_outside_references(const vornel::Ref& root, const char* id, const std::string& file) {
+  for (const Reference& reference : outside_references(walk(root, vornel::Ref(), nullptr))) {
+    warning_with_id(id,
+                    "\"%s\": %s refers to %s, which is not part of the written document; "
+                    "the file holds no connection there",
+                    file.c_str(), reference.path.c_str(), object_text(reference.target).c_str());
+  }
 }
 
 // emit(ROOT, FILE [, NAME, WORD, LITERAL])
 octave_value_list emit(const octave_value_list& args) {
   std::vector<vornel::Value> values;
   for (int i = 0; i < args.length(); ++i) values.push_back(to_host(args(i)));
+  if (args.length() >= 2 && is_wrapper(args(0)) && args(1).is_string()) {
+    warn_outside_references(values[0].as_handle(), "tavex:emit", args(1).string_value());
+  }
   vornel::invoke(ModuleLink::get().xml(), "emit", values);
   return octave_value_list();
 }
 
-// bind(OCTAVE_CLASS [, TOKEN]): the id a wrapper under construction keeps.
-octave_value_list bind(const octave_value_list& args) {
+// save(OBJ, FILE)
+octave_value_list save(const octave_value_list& args) {
+  const vornel::Ref object = unwrap(arg(args, 0, "the object"));
+  const std::string file = text_arg(args, 1, "the file name");
+  Notes notes;
+  save_model(object, file, notes);
+  warn_each("tavex:save", "tavex.save: \"" + file + "\": ", notes);
+  return octave_value_list();
+}
+
+// load(FILE): the model saved, or [] and why there is none.
+octave_value_list load(const octave_value_list& args) {
+  octave_value_list parsed = parse(args);
+  if (is_wrapper(parsed(0))) {
+    Notes notes;
+    const std::string file = text_arg(args, 0, "the file name");
+    apply_saved_values(unwrap(parsed(0)), file, notes);
+    warn_each("tavex:load", "tavex.load: \"" + file + "\": ", notes);
+  }
+  return parsed;
+}
+
+// new(OCTAVE_CLASS [, ARGS...]): the wrapper of a new host object, for a constructor.
+octave_value_list make_new(const octave_value_list& args) {
   const std::string cls = text_arg(args, 0, "the class name");
-  return ovl(octave_uint64(tavex_octave::bind(cls, args.slice(1, args.length() - 1))));
-}
-
-// release(ID)
-octave_value_list release(const octave_value_list& args) {
-  tavex_octave::release(id_arg(args, 0));
-  return octave_value_list();
-}
-
-// member(OBJ, NAME [, ARGS]): {value} of the property NAME, or of the method NAME called with
-// the cell ARGS (none when not given); {} for a method without a result. The second result
-// is true when ARGS were used by a method call.
-octave_value_list member(const octave_value_list& args) {
-  const vornel::Ref object = unwrap(arg(args, 0, "the object"));
-  const std::string name = text_arg(args, 1, "the member name");
-  const KDClass* cls = object.class_of();
-  if (cls != nullptr && cls->findProperty(name.c_str()) != nullptr) {
-    return ovl(Cell(to_octave(vornel::get(object, name))), false);
-  }
-  if (cls != nullptr && cls->findMethod(name.c_str()) != nullptr) {
-    return ovl(invoke(object, name, call_args_of(args, 2)), args.length() > 2);
-  }
-  fail("class '" + vornel::class_name(cls) + "' has no property or method '" + name + "'");
-}
-
-// set(OBJ, NAME, VALUE)
-octave_value_list set(const octave_value_list& args) {
-  const vornel::Ref object = unwrap(arg(args, 0, "the object"));
-  const std::string name = text_arg(args, 1, "the property name");
-  const KDPropInfo* property = vornel::find_property(object.class_of(), name);
-  vornel::set(object, name, to_host(arg(args, 2, "the value"), expected_by(property)));
-  return octave_value_list();
-}
-
-// call(OBJ, NAME, ARGS): {result} or {}.
-octave_value_list call(const octave_value_list& args) {
-  const vornel::Ref object = unwrap(arg(args, 0, "the object"));
-  return ovl(invoke(object, text_arg(args, 1, "the method name"), call_args_of(args, 2)));
+  return ovl(tavex_octave::make_new(cls, args.slice(1, args.length() - 1)));
 }
 
 // properties(OBJ): the host property names, the superclasses' first, as a column.
@@ -168,25 +549,59 @@ octave_value_list same(const octave_value_list& args) {
   return ovl(unwrap(a) == unwrap(b));
 }
 
-// classes(): the package's classes as a struct array (name, superclass, own properties and
-// methods), in the order the module made them; the Octave classes are generated from it.
+// What a property holds, for help texts: "real", "text", "3-vector", "list of Frame".
+std::string type_text(const KDPropInfo* property) {
+  const KDDataType* type = property->getDataType();
+  if (type == nullptr) return "?";
+  const std::string name = type->getName();
+  switch (type->kind()) {
+    case KDTypeKind::string:
+      return "text";
+    case KDTypeKind::real:
+      return "real";
+    case KDTypeKind::interface:
+      return vornel::class_name(type->interfaceClass()) + " object";
+    case KDTypeKind::interface_vector:
+      return "list of " + vornel::class_name(type->interfaceClass());
+    case KDTypeKind::custom:
+      if (name == "three_vector") return "3-vector (1x3 double)";
+      if (name == "three_by_three") return "3x3 double matrix";
+      if (name == "double") return "real";
+      return name;
+  }
+  return name;
+}
+
+// classes(): the package's classes as a struct array (name, superclass, own properties with
+// their types, own methods and whether each gives a result), in the order the module made
+// them; the Octave classes are generated from it.
 octave_value_list classes(const octave_value_list&) {
   const auto& all = ModuleLink::get().package()->classes();
   const dim_vector dims(1, static_cast<octave_idx_type>(all.size()));
-  Cell name(dims), superclass(dims), props(dims), methods(dims);
+  Cell name(dims), superclass(dims), props(dims), types(dims), methods(dims), results(dims);
   for (std::size_t i = 0; i < all.size(); ++i) {
     const KDClass* cls = all[i];
     const auto k = static_cast<octave_idx_type>(i);
     name(k) = octave_value(cls->getName());
     superclass(k) = octave_value(cls->getSuperClass() ? cls->getSuperClass()->getName() : "");
     props(k) = own_names(cls->properties());
+    std::vector<std::string> type_list;
+    for (const KDPropInfo* p : cls->properties()) type_list.push_back(type_text(p));
+    types(k) = names(type_list);
     methods(k) = own_names(cls->methods());
+    boolNDArray gives(dim_vector(static_cast<octave_idx_type>(cls->methods().size()), 1));
+    for (std::size_t m = 0; m < cls->methods().size(); ++m) {
+      gives(static_cast<octave_idx_type>(m)) = has_result(cls->methods()[m]);
+    }
+    results(k) = gives;
   }
   octave_map map(dims);
   map.setfield("name", name);
   map.setfield("superclass", superclass);
   map.setfield("properties", props);
+  map.setfield("types", types);
   map.setfield("methods", methods);
+  map.setfield("results", results);
   return ovl(map);
 }
 
@@ -219,11 +634,23 @@ const std::map<std::string, Command>& commands() {
   static const std::map<std::string, Command> table = {
       {"parse", parse},
       {"emit", emit},
-      {"bind", bind},
-      {"release", release},
-      {"member", member},
+      {"save", save},
+      {"load", load},
+      {"new", make_new},
+      {"get", get},
       {"set", set},
       {"call", call},
+      {"count", count},
+      {"element", element},
+      {"element_get", element_get},
+      {"pick", pick},
+      {"replace", replace},
+      {"remove", remove},
+      {"cell", cell_of},
+      {"list_text", list_text},
+      {"bulk_get", bulk_get},
+      {"bulk_set", bulk_set},
+      {"struct", as_struct},
       {"properties", properties},
       {"summary", summary},
       {"same", same},

@@ -2,6 +2,7 @@
 #include "values.hpp"
 
 #include <climits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -36,18 +37,12 @@ vornel::Value host_matrix(const octave_value& value) {
   m.columns = host_extent(value.columns());
   m.class_id = host_class(value);
   const octave_value full = value.issparse() ? value.full_value() : value;
+  // The host reads real parts only; a complex value would lose its imaginary part silently.
   if (full.iscomplex()) {
-    const ComplexNDArray data = full.complex_array_value();
-    m.real.reserve(data.numel());
-    m.imag.reserve(data.numel());
-    for (octave_idx_type i = 0; i < data.numel(); ++i) {
-      m.real.push_back(data(i).real());
-      m.imag.push_back(data(i).imag());
-    }
-  } else {
-    const NDArray data = full.array_value();
-    m.real.assign(data.data(), data.data() + data.numel());
+    throw std::runtime_error("tavex takes real numbers only, not complex ones");
   }
+  const NDArray data = full.array_value();
+  m.real.assign(data.data(), data.data() + data.numel());
   return vornel::Value::from_matrix(std::move(m));
 }
 
@@ -94,7 +89,17 @@ octave_value octave_matrix(const vornel::Matrix& m) {
 
 }  // namespace
 
+std::string describe(const octave_value& value) {
+  std::string kind = value.class_name();
+  if (value.iscomplex()) kind = "complex " + kind;
+  if (value.issparse()) kind = "sparse " + kind;
+  if (is_list(value)) return kind + " 1x" + std::to_string(unwrap_list(value)->elements.size());
+  if (value.is_classdef_object() && value.numel() == 1) return kind;
+  return kind + " " + dimensions(value);
+}
+
 vornel::Value to_host(const octave_value& value, Expect expect) {
+  if (is_list(value)) return vornel::Value::from_handles(unwrap_list(value)->elements);
   if (value.is_classdef_object()) return vornel::Value::from_handle(unwrap(value));
   if (value.iscell()) return host_handles(value.cell_value());
   if (value.is_string()) {
@@ -133,12 +138,9 @@ octave_value to_octave(const vornel::Value& value) {
     case vornel::ValueKind::handle:
       return wrap(value.as_handle());
     case vornel::ValueKind::handles: {
-      const auto& handles = value.as_handles();
-      Cell cell(1, static_cast<octave_idx_type>(handles.size()));
-      for (std::size_t i = 0; i < handles.size(); ++i) {
-        cell(static_cast<octave_idx_type>(i)) = wrap(handles[i]);
-      }
-      return cell;
+      auto list = std::make_shared<ListSnapshot>();
+      list->elements = value.as_handles();
+      return wrap_list(std::move(list));
     }
   }
   return Matrix();

@@ -6,12 +6,14 @@
 //                                            "unknown", which it refuses)
 //   char row vector (or empty)        <->    text
 //   tavex object                      <->    handle ([] for an empty handle)
-//   cell array of tavex objects       <->    list of handles (a 1 x n cell)
+//   tavex.List or cell array of       <->    list of handles (a tavex.List)
+//   tavex objects
 //   []                                <->    no value
 #pragma once
 
 #include <octave/oct.h>
 
+#include <string>
 #include <vector>
 
 #include "runtime/runtime.hpp"
@@ -26,7 +28,12 @@ vornel::Value to_host(const octave_value& value, Expect expect = Expect::value);
 // The host values of the elements of a cell array of arguments, in order.
 std::vector<vornel::Value> to_host_list(const Cell& values);
 
-// The Octave value of a host value (new wrappers for handles).
+// What a value is, for messages: its class and dimensions ("int32 1x1", "complex double
+// 3x3", "tavex.Body").
+std::string describe(const octave_value& value);
+
+// The Octave value of a host value (new wrappers for handles; a list of handles becomes a
+// tavex.List of exactly those handles).
 octave_value to_octave(const vornel::Value& value);
 
 }  // namespace tavex_octave

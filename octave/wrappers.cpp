@@ -2,10 +2,10 @@
 #include "wrappers.hpp"
 
 #include <octave/cdef-class.h>
+#include <octave/cdef-manager.h>
 #include <octave/cdef-object.h>
 #include <octave/cdef-utils.h>
 #include <octave/ov-classdef.h>
-#include <octave/parse.h>
 
 #include <map>
 #include <stdexcept>
@@ -19,45 +19,45 @@ namespace tavex_octave {
 namespace {
 
 // Ids are never reused, so a stale id (a wrapper saved and loaded again) finds nothing.
+// Each model with a wrapper is counted, so that the lists kept for it go with its last
+// wrapper.
 class HeldRefs {
  public:
-  std::uint64_t hold(vornel::Ref ref) {
+  std::uint64_t hold(vornel::Ref ref, Snapshot list = nullptr) {
     const std::uint64_t id = next_++;
-    held_.emplace(id, Held{std::move(ref), false});
+    const KDInterface* model = model_of(ref.get());
+    ++models_[model];
+    held_.emplace(id, Held{std::move(ref), std::move(list), model});
     return id;
   }
-  // True when the id was waiting for its wrapper and now belongs to it.
-  bool adopt(std::uint64_t id) {
+  // The entry of an id, or null when it is not held.
+  const auto* at(std::uint64_t id) const {
     auto it = held_.find(id);
-    if (it == held_.end() || it->second.adopted) return false;
-    it->second.adopted = true;
-    return true;
-  }
-  bool adopted(std::uint64_t id) const {
-    auto it = held_.find(id);
-    return it != held_.end() && it->second.adopted;
-  }
-  // A reference of its own, or an empty Ref when the id is not held.
-  vornel::Ref at(std::uint64_t id) const {
-    auto it = held_.find(id);
-    return it == held_.end() ? vornel::Ref() : it->second.ref;
+    return it == held_.end() ? nullptr : &it->second;
   }
   void release(std::uint64_t id) {
     auto it = held_.find(id);
     if (it == held_.end()) return;
     // Out of the table first: giving the reference back runs module code.
-    vornel::Ref ref = std::move(it->second.ref);
+    Held gone = std::move(it->second);
     held_.erase(it);
+    auto count = models_.find(gone.model);
+    if (count != models_.end() && --count->second == 0) {
+      models_.erase(count);
+      list_memo().forget_model(gone.model);
+    }
   }
   std::size_t size() const { return held_.size(); }
 
  private:
   struct Held {
-    vornel::Ref ref;
-    bool adopted;
+    vornel::Ref ref;  // the object, or the owner of the list
+    Snapshot list;    // null for an object wrapper
+    const KDInterface* model;
   };
   std::uint64_t next_ = 1;
   std::unordered_map<std::uint64_t, Held> held_;
+  std::unordered_map<const KDInterface*, std::size_t> models_;
 };
 
 // Never destroyed: Octave may delete wrappers while it shuts down.
@@ -82,82 +82,118 @@ const std::string& octave_class_for(const KDClass* cls) {
   return known->emplace(cls, std::move(name)).first->second;
 }
 
-// The id a wrapper holds; std::runtime_error for other values.
+// The Octave object of a wrapper: a handle object whose reference is given back when Octave
+// lets the object go, without running Octave code (a delete method would cost more than
+// making the object).
+class WrapperObject : public octave::handle_cdef_object {
+ public:
+  explicit WrapperObject(std::uint64_t id) : id_(id) {}
+  ~WrapperObject() override {
+    try {
+      held().release(id_);
+    } catch (...) {
+      // Nothing can be reported from here; the reference is gone either way.
+    }
+  }
+  std::uint64_t id() const { return id_; }
+
+ private:
+  std::uint64_t id_;
+};
+
+// A new object of the Octave class holding the id, made as the class's constructor would
+// leave it, without calling the constructor: wrappers are made for every element reached.
+// Its only stored property is the id.
+octave_value make_wrapper(const std::string& class_name, std::uint64_t id) {
+  static auto* classes = new std::map<std::string, octave::cdef_class>;
+  auto known = classes->find(class_name);
+  if (known == classes->end()) {
+    known = classes->emplace(class_name, octave::lookup_class(class_name)).first;
+  }
+  octave::cdef_object object(new WrapperObject(id));
+  object.set_class(known->second);
+  object.put(id_property, octave_uint64(id));
+  object.mark_as_constructed();
+  return octave::to_ov(object);
+}
+
+octave_value wrapper_for(const std::string& class_name, vornel::Ref ref, Snapshot list) {
+  const std::uint64_t id = held().hold(std::move(ref), std::move(list));
+  try {
+    return make_wrapper(class_name, id);
+  } catch (...) {
+    release(id);
+    throw;
+  }
+}
+
+// The id a wrapper holds, or 0 for a value that is not a wrapper of this front end.
 std::uint64_t wrapper_id(const octave_value& value) {
-  if (!value.is_classdef_object()) {
-    throw std::runtime_error("expected a tavex object, got a value of class '" +
-                             value.class_name() + "'");
+  if (!value.is_classdef_object()) return 0;
+  const octave::cdef_object& object = value.classdef_object_value()->get_object_ref();
+  const auto* wrapper = dynamic_cast<const WrapperObject*>(object.get_rep());
+  return wrapper == nullptr ? 0 : wrapper->id();
+}
+
+[[noreturn]] void not_a(const char* wanted, const octave_value& value) {
+  std::string got = "a value of class '" + value.class_name() + "'";
+  if (value.is_classdef_object() && value.numel() != 1) {
+    got = "an array of " + std::to_string(value.numel()) + " objects";
   }
-  octave::cdef_object object = value.classdef_object_value()->get_object();
-  octave::cdef_class cls = object.get_class();
-  if (!cls.find_property(id_property).ok()) {
-    throw std::runtime_error("expected a tavex object, got an object of class '" +
-                             value.class_name() + "'");
-  }
-  if (object.is_array()) {
-    throw std::runtime_error("expected one tavex object, got an array of " +
-                             std::to_string(value.numel()) +
-                             " (put objects in a cell array to pass a list)");
-  }
-  const octave_value id = object.get(id_property);
-  if (!id.is_uint64_type() || id.numel() != 1) return 0;
-  return id.uint64_scalar_value().value();
+  throw std::runtime_error(std::string("expected ") + wanted + ", got " + got);
 }
 
 }  // namespace
 
 octave_value wrap(vornel::Ref handle) {
   if (!handle) return Matrix();
-  const std::string cls = octave_class_for(handle.class_of());
-  const std::uint64_t id = held().hold(std::move(handle));
-  octave_value_list made;
-  try {
-    made = octave::feval(cls, ovl(octave_uint64(id)), 1);
-  } catch (...) {
-    release(id);
-    throw;
-  }
-  if (!held().adopted(id) || made.length() < 1 || !made(0).is_defined()) {
-    release(id);
-    throw std::runtime_error("the Octave class '" + cls + "' did not take its host reference");
-  }
-  return made(0);
+  const std::string& cls = octave_class_for(handle.class_of());
+  return wrapper_for(cls, std::move(handle), nullptr);
+}
+
+octave_value wrap_list(Snapshot list) {
+  vornel::Ref owner = list->owner;
+  return wrapper_for(list_class, std::move(owner), std::move(list));
 }
 
 bool is_wrapper(const octave_value& value) {
-  if (!value.is_classdef_object()) return false;
-  octave::cdef_object object = value.classdef_object_value()->get_object();
-  octave::cdef_class cls = object.get_class();
-  return !object.is_array() && cls.find_property(id_property).ok();
+  const auto* entry = held().at(wrapper_id(value));
+  return entry != nullptr && entry->list == nullptr;
+}
+
+bool is_list(const octave_value& value) {
+  const auto* entry = held().at(wrapper_id(value));
+  return entry != nullptr && entry->list != nullptr;
 }
 
 vornel::Ref unwrap(const octave_value& value) {
   const std::uint64_t id = wrapper_id(value);
-  vornel::Ref ref = held().at(id);
-  if (!ref) {
+  if (id == 0 || value.class_name() == list_class) not_a("a tavex object", value);
+  const auto* entry = held().at(id);
+  if (entry == nullptr) {
     throw std::runtime_error("this " + value.class_name() + " object has been deleted");
   }
-  return ref;
+  return entry->ref;
 }
 
-std::uint64_t bind(const std::string& octave_class, const octave_value_list& token) {
-  if (token.length() == 0) {
-    const std::string prefix = "tavex.";
-    if (octave_class.compare(0, prefix.size(), prefix) != 0) {
-      throw std::runtime_error("'" + octave_class + "' is not a class of the tavex package");
-    }
-    KDClass* cls =
-        vornel::find_class(ModuleLink::get().package(), octave_class.substr(prefix.size()));
-    const std::uint64_t id = held().hold(vornel::create(cls));
-    held().adopt(id);
-    return id;
+Snapshot unwrap_list(const octave_value& value) {
+  const auto* entry = held().at(wrapper_id(value));
+  if (entry == nullptr || entry->list == nullptr) not_a("a tavex.List", value);
+  return entry->list;
+}
+
+octave_value make_new(const std::string& octave_class, const octave_value_list& args) {
+  const std::string prefix = "tavex.";
+  if (octave_class.compare(0, prefix.size(), prefix) != 0) {
+    throw std::runtime_error("'" + octave_class + "' is not a class of the tavex package");
   }
-  if (token.length() == 1 && token(0).is_uint64_type() && token(0).numel() == 1) {
-    const std::uint64_t id = token(0).uint64_scalar_value().value();
-    if (held().adopt(id)) return id;
+  if (args.length() != 0) {
+    throw std::runtime_error(octave_class + " takes no arguments: " + octave_class +
+                             "() makes a new host object");
   }
-  throw std::runtime_error(octave_class + " takes no arguments: " + octave_class +
-                           "() makes a new host object");
+  KDClass* cls =
+      vornel::find_class(ModuleLink::get().package(), octave_class.substr(prefix.size()));
+  return wrapper_for(octave_class, vornel::create(cls), nullptr);
 }
 
 void release(std::uint64_t id) {

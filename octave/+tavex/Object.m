@@ -1,16 +1,25 @@
 classdef Object < handle
-  % Base of the classes of the tavex package: one object of the module, reached through
-  % one host reference.
+  % tavex.Object: base of the classes of the tavex package; each object is one object of
+  % the module, reached through one host reference.
   %
-  % obj.NAME reads the host property NAME, obj.NAME = VALUE sets it, obj.NAME(ARGS...) calls
-  % the host method NAME ("add_" methods included). Numbers and matrices are double
-  % matrices, texts char row vectors, objects tavex objects, lists cell arrays of tavex
-  % objects, and no object is []. Setting an object or a list stores copies, as the host
-  % does; objects read on the way are changed in place.
+  % obj.NAME reads the host property NAME, obj.NAME = VALUE sets it, obj.add_LIST() appends
+  % a new element to a list and returns it. Numbers and matrices are double matrices (real
+  % only: complex values are refused), texts char row vectors, objects tavex objects, lists
+  % tavex.List objects (see help tavex.List), and no object is [].
+  %
+  % Assignment copies. Setting an object or a list property stores copies of the objects
+  % given, as the host does:
+  %   nb = tavex.Body();  s.bodies{end+1} = nb;  nb.mass = 77;   % the model keeps mass 0
+  %   nb = s.add_bodies();  nb.mass = 77;                         % what was meant
+  % The copy stored is what tavex.set_all gives back: stored = tavex.set_all(s, "ground", g).
+  % Objects read on the way (s.bodies{2}.frames{1}.name = "x") are changed in place.
   %
   % Each tavex object holds one reference to its host handle and gives it back when Octave
-  % deletes the object (its last variable cleared or reassigned). Two objects read from the
-  % same model object compare equal with ==.
+  % lets the object go (its last variable cleared or reassigned; delete(obj) does nothing,
+  % as for other Octave handle objects). Two objects read from the
+  % same model object compare equal with ==. struct(obj) gives a plain struct of the
+  % values. Octave's own save and load cannot keep these objects (Octave 7 saves classdef
+  % objects without their contents): use tavex.save_model(obj, file) and tavex.load_model(file).
 
   % Transient: a saved object would hold an id of another Octave process.
   properties (Hidden, Transient, SetAccess = private)
@@ -19,46 +28,11 @@ classdef Object < handle
 
   methods
     function obj = Object(varargin)
-      % With no arguments: a new host object of the class this class is named after.
-      obj.tavex_ref_ = __tavex__("bind", class(obj), varargin{:});
-    end
-
-    function delete(obj)
-      % Releasing an id twice does nothing, so a delete called again is harmless.
-      __tavex__("release", obj.tavex_ref_);
-    end
-
-    function varargout = subsref(obj, s)
-      v = obj;
-      k = 1;
-      while k <= numel(s)
-        % Any object met on the way is one of ours: the host gives no others. (isa would
-        % miss objects made before a "clear classes".)
-        if isobject(v)
-          name = s(k).subs;
-          [out, k] = tavex.Object.member_(v, s, k);
-          if isempty(out)
-            if k <= numel(s)
-              error("tavex:index", "'%s' gives no value to index into", name);
-            end
-            varargout = {};
-            return;
-          end
-          v = out{1};
-        elseif any(strcmp({s(k:end).type}, "."))
-          % A list on the way to one of its objects: index it one step at a time.
-          v = builtin("subsref", v, s(k));
-          k = k + 1;
-        else
-          [varargout{1:max(nargout, 1)}] = builtin("subsref", v, s(k:end));
-          return;
-        end
+      % With no arguments: a new host object of the class this class is named after. The
+      % object is made by __tavex__; run for a subclass's construction, this does nothing.
+      if strcmp(class(obj), "tavex.Object")
+        obj = __tavex__("new", "tavex.Object", varargin{:});
       end
-      varargout = {v};
-    end
-
-    function obj = subsasgn(obj, s, value)
-      tavex.Object.assign_(obj, s, value);
     end
 
     function r = eq(a, b)
@@ -91,6 +65,13 @@ classdef Object < handle
       end
     end
 
+    function s = struct(obj)
+      % A plain struct of the object's property values: objects it owns as nested structs,
+      % lists as cell arrays of them, objects it only refers to (a joint side's connection)
+      % as a text such as <Frame "CS1">.
+      s = __tavex__("struct", obj);
+    end
+
     function disp(obj)
       if ~isscalar(obj)
         printf("  %s array of %s objects\n", mat2str(size(obj)), class(obj));
@@ -102,58 +83,29 @@ classdef Object < handle
         printf("  %s object (%s)\n", class(obj), err.message);
       end
     end
-  end
 
-  methods (Hidden)
-    function out = call_(obj, name, args)
-      % {result} of the host method NAME called with the cell ARGS, or {} when it gives none.
-      out = __tavex__("call", obj, name, args);
+    function r = horzcat(varargin)
+      r = tavex.Object.no_arrays_();
+    end
+
+    function r = vertcat(varargin)
+      r = tavex.Object.no_arrays_();
+    end
+
+    function r = cat(varargin)
+      r = tavex.Object.no_arrays_();
     end
   end
 
   methods (Static, Hidden)
-    function [out, k] = member_(v, s, k)
-      % {value} of the member of v that s(k) names, and the index after the indices used.
-      if ~strcmp(s(k).type, ".")
-        error("tavex:index", "%s objects are indexed by name (obj.name), not with %s", ...
-              class(v), s(k).type);
-      end
-      if k < numel(s) && strcmp(s(k + 1).type, "()")
-        [out, called] = __tavex__("member", v, s(k).subs, s(k + 1).subs);
-      else
-        [out, called] = __tavex__("member", v, s(k).subs);
-      end
-      k = k + 1 + called;
-    end
-
-    function assign_(w, s, value)
-      % Sets what s names below the object w. Objects on the way are changed in place; a
-      % plain value on the way (a matrix, a text, a list) is changed and set back whole.
-      if isscalar(s)
-        if ~strcmp(s.type, ".")
-          error("tavex:index", "%s objects are indexed by name (obj.name), not with %s", ...
-                class(w), s.type);
-        end
-        __tavex__("set", w, s.subs, value);
-        return;
-      end
-      [out, k] = tavex.Object.member_(w, s, 1);
-      if k > numel(s) || isempty(out)
-        error("tavex:index", "cannot assign to what method '%s' gives", s(1).subs);
-      end
-      v = out{1};
-      if isobject(v)
-        tavex.Object.assign_(v, s(k:end), value);
-      elseif iscell(v) && k < numel(s) && any(strcmp(s(k).type, {"{}", "()"}))
-        % Into one object of a list: the list itself stays as it is.
-        element = builtin("subsref", v, s(k));
-        if iscell(element) && isscalar(element)
-          element = element{1};
-        end
-        tavex.Object.assign_(element, s(k + 1:end), value);
-      else
-        __tavex__("set", w, s(1).subs, builtin("subsasgn", v, s(k:end), value));
-      end
+    function r = no_arrays_()
+      % Octave 7 reports a failed concatenation as "CLASS/horzcat method failed" only, so the
+      % reason is also printed.
+      r = [];
+      message = ["tavex objects do not form arrays: put them in a cell array ", ...
+                            "({a, b}), or use cell(LIST) for the elements of a list"];
+      fputs(stderr, ["error: " message "\n"]);
+      error("tavex:array", message);
     end
   end
 end

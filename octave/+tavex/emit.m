@@ -4,6 +4,12 @@ function emit(root, file, name, word, literal)
   % tavex.emit(ROOT, FILE, NAME, WORD, LITERAL) also writes the DOCTYPE line
   % <!DOCTYPE NAME WORD "LITERAL" >.
   % A file that cannot be written is an error, and leaves an existing FILE as it was.
+  %
+  % A joint side connected to an object that is not part of the written document (a frame
+  % of a body no longer in the model, say) is written without its connection; a warning with
+  % the identifier "tavex:emit" names each such side first.
+  %
+  % The document holds no host-only values (tag, the handle objects); tavex.save_model keeps them.
   switch nargin
     case 2
       __tavex__("emit", root, file);

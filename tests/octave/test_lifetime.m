@@ -27,7 +27,8 @@ assert(f.position, [1 2 3]);
 clear f
 assert(counts(), base);
 
-% Reassigning, clearing a cell of wrappers, and explicit delete let references go.
+% Reassigning and clearing a cell of wrappers let references go; a list read holds one
+% reference, whatever its length, and its elements get theirs only when reached.
 x = tavex.Body();
 held = __tavex__("held");
 x = tavex.Body();
@@ -38,10 +39,14 @@ assert(__tavex__("held"), held + 2);  % x is in the cell as itself
 clear list
 assert(__tavex__("held"), held);
 y = x;                % the same Octave handle object: no new reference
-delete(x);
-expect_error("y.name", "this tavex.Body object has been deleted");
-delete(y);            % a second delete does nothing
-clear x y
+assert(__tavex__("held"), held);
+frames = x.frames;
+assert(__tavex__("held"), held + 1);
+f = frames{2};
+assert(__tavex__("held"), held + 2);
+clear x y frames
+assert(f.name, "");   % the element keeps its model alive
+clear f
 assert(counts(), base);
 
 % Parse, edit and clear in a loop: nothing stays behind.

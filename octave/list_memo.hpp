@@ -1,0 +1,58 @@
+// Lists read from model objects, kept for as long as the model they belong to is in use from
+// Octave. Reading a list through the host gives every element's handle, which costs time in
+// proportion to the list's length; a path such as m.subsystem.bodies{i} reads the list
+// anew each time it is evaluated, so the last lists read are kept and shared, and element
+// access costs the same whatever the list's length.
+//
+// A kept list is let go when its owner's lists change through this front end (a set of the
+// property, a method called on the owner) and when no wrapper of its model is left.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/runtime.hpp"
+
+namespace tavex_octave {
+
+// A list as read at one moment: the object and property it was read from and its elements.
+struct ListSnapshot {
+  vornel::Ref owner;
+  std::string property;
+  std::vector<vornel::Ref> elements;
+};
+using Snapshot = std::shared_ptr<const ListSnapshot>;
+
+// The topmost handle above a handle (the handle itself at the top): the model it belongs to.
+const KDInterface* model_of(const KDInterface* handle);
+
+class ListMemo {
+ public:
+  // The list as it is now, from the memo when it holds it, else read and kept.
+  Snapshot read(const vornel::Ref& owner, const std::string& property);
+  // True when the list is the one the memo holds as current for its owner and property.
+  bool current(const Snapshot& list) const;
+  // Lets go of the lists of an object whose lists may have changed.
+  void forget_owner(const KDInterface* owner);
+  // Lets go of the lists of one model, or of all.
+  void forget_model(const KDInterface* model);
+  void clear();
+
+ private:
+  struct Entry {
+    Snapshot list;
+    const KDInterface* model;
+  };
+  template <typename Gone>
+  void forget(Gone gone);
+
+  static constexpr std::size_t capacity = 8;
+  std::vector<Entry> entries_;  // the most recently used last
+};
+
+// The one memo of the process; never destroyed (wrappers may go while Octave shuts down).
+ListMemo& list_memo();
+
+}  // namespace tavex_octave

@@ -1,0 +1,50 @@
+// Walking a model through the host runtime, knowing no model class: an object's object and
+// list properties lead to the objects it owns (a child is owned when its handle sits below
+// the object's handle, as the module places it) or to objects it only refers to (a joint
+// side's connection). Paths are written as the command-line tool writes them, from the
+// object the walk starts at: subsystem.bodies[2].frames[0].position.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "runtime/runtime.hpp"
+
+namespace tavex_octave {
+
+enum class PropertyKind { value, object, list };
+PropertyKind kind_of(const KDPropInfo* property);
+
+// True when the child is owned by the object (not only referred to).
+bool owns(const vornel::Ref& object, const vornel::Ref& child);
+
+// A path and one more step: a property ("mass") or a list element (index from 0).
+std::string path_step(const std::string& path, const std::string& property);
+std::string path_index(const std::string& path, std::size_t index);
+
+// A reference met on the walk: the path of the property that holds it, and its target.
+struct Reference {
+  std::string path;
+  vornel::Ref target;
+};
+
+// Walks the object and everything it owns, depth first, properties in the host's order.
+// With a twin (the same model read back from its document, or an empty Ref), each value
+// property is handed to `value` together with the twin's object in the same place (an empty
+// Ref where the twin has none); `value` may be empty when values do not matter. Gives every
+// object owned (the start included) and every reference met.
+struct WalkResult {
+  std::unordered_set<const KDInterface*> owned;
+  std::vector<Reference> references;
+};
+using ValueVisit = std::function<void(const std::string& path, const vornel::Ref& object,
+                                      const vornel::Ref& twin, const std::string& property)>;
+WalkResult walk(const vornel::Ref& start, const vornel::Ref& twin, const ValueVisit& value);
+
+// The references of a walk whose targets are not among the objects it owns: what a document
+// written from its start object cannot hold.
+std::vector<Reference> outside_references(const WalkResult& walked);
+
+}  // namespace tavex_octave

@@ -1,0 +1,439 @@
+// Saving and loading models with their host-only values.
+#include "saved_model.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string_view>
+#include <unordered_map>
+
+#include "model_walk.hpp"
+#include "module_link.hpp"
+
+namespace tavex_octave {
+
+namespace {
+
+constexpr std::string_view marker = "<!-- tavex-save 1 -->";
+constexpr std::string_view marker_start = "<!-- tavex-save ";
+constexpr std::string_view entry_start = "<!-- tavex-host ";
+constexpr std::string_view comment_end = " -->";
+
+[[noreturn]] void fail_errno(const std::string& what, int error) {
+  throw std::runtime_error(what + ": " + std::strerror(error));
+}
+
+// ---- values as entries ----------------------------------------------------------------
+
+std::string real_text(double x) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
+  return std::string(buffer, result.ptr);
+}
+
+// The VALUE of an entry; empty for a value an entry cannot hold.
+std::string value_text(const vornel::Value& value) {
+  if (value.kind() == vornel::ValueKind::text) return "\"" + value.as_text() + "\"";
+  if (value.kind() != vornel::ValueKind::matrix) return "";
+  const vornel::Matrix& m = value.as_matrix();
+  if (m.real.empty() || !m.imag.empty() || m.class_id != vnDOUBLE_CLASS) return "";
+  std::string text;
+  for (std::size_t i = 0; i < m.real.size(); ++i) {
+    text += (i == 0 ? "" : ", ") + real_text(m.real[i]);
+  }
+  return text;
+}
+
+bool same_real(double a, double b) {
+  if (std::isnan(a) && std::isnan(b)) return true;
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool same_value(const vornel::Value& a, const vornel::Value& b) {
+  if (a.kind() != b.kind()) return false;
+  switch (a.kind()) {
+    case vornel::ValueKind::empty:
+      return true;
+    case vornel::ValueKind::text:
+      return a.as_text() == b.as_text();
+    case vornel::ValueKind::matrix: {
+      const vornel::Matrix& x = a.as_matrix();
+      const vornel::Matrix& y = b.as_matrix();
+      if (x.rows != y.rows || x.columns != y.columns || x.class_id != y.class_id ||
+          x.real.size() != y.real.size() || x.imag.size() != y.imag.size()) {
+        return false;
+      }
+      for (std::size_t i = 0; i < x.real.size(); ++i) {
+        if (!same_real(x.real[i], y.real[i])) return false;
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// The entries of the values that the twin (the model read back from its document) does not
+// give back, and the references whose targets the document does not hold.
+std::string entries_of(const vornel::Ref& object, const vornel::Ref& twin, Notes& notes) {
+  std::string block;
+  const WalkResult walked = walk(object, twin,
+                                 [&](const std::string& path, const vornel::Ref& at,
+                                     const vornel::Ref& twin_at, const std::string& property) {
+                                   const vornel::Value value = vornel::get(at, property);
+                                   if (twin_at && same_value(value, vornel::get(twin_at, property)))
+                                     return;
+                                   const std::string text = value_text(value);
+                                   if (text.empty()) return;
+                                   block += std::string(entry_start) +
+                                            escape_entry(path + "=" + text) +
+                                            std::string(comment_end) + "\n";
+                                 });
+  for (const Reference& reference : outside_references(walked)) {
+    notes.push_back(reference.path + " refers to an object that is not part of the saved model");
+  }
+  return block;
+}
+
+// ---- files -----------------------------------------------------------------------------
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) fail_errno("cannot read \"" + path + "\"", errno);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_all(int fd, std::string_view text, const std::string& what) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) fail_errno("cannot write \"" + what + "\"", n < 0 ? errno : ENOSPC);
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// A file of our own making, removed unless renamed into place.
+class Temporary {
+ public:
+  explicit Temporary(const std::string& folder) {
+    std::string pattern = (folder.empty() ? std::string(".") : folder) + "/.tavex-save-XXXXXX";
+    fd_ = ::mkstemp(pattern.data());
+    if (fd_ < 0) fail_errno("cannot make a file in \"" + folder + "\"", errno);
+    path_ = pattern;
+  }
+  Temporary(const Temporary&) = delete;
+  Temporary& operator=(const Temporary&) = delete;
+  ~Temporary() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  const std::string& path() const { return path_; }
+  // Replaces the contents, puts them on the device, gives the file the mode (and owner).
+  void rewrite(std::string_view text, mode_t mode, const struct stat* keep) {
+    ::close(fd_);
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd_ < 0) fail_errno("cannot write \"" + path_ + "\"", errno);
+    write_all(fd_, text, path_);
+    if (keep != nullptr && (keep->st_uid != ::geteuid() || keep->st_gid != ::getegid()) &&
+        ::fchown(fd_, keep->st_uid, keep->st_gid) != 0) {
+      fail_errno("cannot keep the owner of the file", errno);
+    }
+    if (::fchmod(fd_, mode) != 0) fail_errno("cannot set the mode of \"" + path_ + "\"", errno);
+    if (::fsync(fd_) != 0) fail_errno("cannot write \"" + path_ + "\"", errno);
+    if (::close(fd_) != 0) {
+      fd_ = -1;
+      fail_errno("cannot write \"" + path_ + "\"", errno);
+    }
+    fd_ = -1;
+  }
+  void rename_to(const std::string& target) {
+    if (::rename(path_.c_str(), target.c_str()) != 0) {
+      fail_errno("cannot write \"" + target + "\"", errno);
+    }
+    path_.clear();
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+mode_t new_file_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// The saved text: the document with the block after its first line.
+std::string with_block(const std::string& document, const std::string& block) {
+  const std::size_t first = document.find('\n');
+  const std::size_t split = first == std::string::npos ? document.size() : first + 1;
+  std::string text;
+  text.reserve(document.size() + block.size() + marker.size() + 1);
+  text.append(document, 0, split);
+  text.append(marker).append("\n").append(block);
+  text.append(document, split, std::string::npos);
+  return text;
+}
+
+vornel::Ref parse_file(const std::string& path) {
+  const vornel::Value root =
+      vornel::invoke(ModuleLink::get().xml(), "parse", {vornel::Value::from_text(path)});
+  return root.kind() == vornel::ValueKind::handle ? root.as_handle() : vornel::Ref();
+}
+
+}  // namespace
+
+std::string escape_entry(const std::string& entry) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(entry.size());
+  for (const char c : entry) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte > 0x7E || c == '%' || c == '-' || c == '<' || c == '>' || c == '&') {
+      out += '%';
+      out += digits[byte >> 4];
+      out += digits[byte & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string unescape_entry(const std::string& text) {
+  const auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+      out += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+void save_model(const vornel::Ref& object, const std::string& file, Notes& notes) {
+  namespace fs = std::filesystem;
+  // The file meant, through symbolic links; a folder or a device is written in place.
+  std::error_code error;
+  fs::path target = fs::weakly_canonical(fs::absolute(file, error), error);
+  if (error) target = file;
+  struct stat old {};
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  const bool regular = !exists || S_ISREG(old.st_mode);
+  if (exists && S_ISDIR(old.st_mode)) {
+    throw std::runtime_error("cannot write \"" + file + "\": it is a folder");
+  }
+  if (exists && regular && old.st_nlink > 1) {
+    throw std::runtime_error("cannot write \"" + file + "\": it has " +
+                             std::to_string(old.st_nlink - 1) +
+                             " other hard link(s), which would keep the old text");
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  Temporary spool(regular ? target.parent_path().string()
+                          : std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp"));
+  vornel::invoke(ModuleLink::get().xml(), "emit",
+                 {vornel::Value::from_handle(object), vornel::Value::from_text(spool.path())});
+  const std::string document = read_file(spool.path());
+  const vornel::Ref twin = parse_file(spool.path());
+  const std::string text = with_block(document, entries_of(object, twin, notes));
+  if (!regular) {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) fail_errno("cannot write \"" + file + "\"", errno);
+    try {
+      write_all(fd, text, file);
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+    ::close(fd);
+    return;
+  }
+  spool.rewrite(text, exists ? (old.st_mode & 07777) : new_file_mode(), exists ? &old : nullptr);
+  spool.rename_to(target.string());
+}
+
+namespace {
+
+// One step of an entry's path: a property, and the list index after it when there is one.
+struct Step {
+  std::string property;
+  long index = -1;
+};
+
+bool parse_path(const std::string& path, std::vector<Step>& steps) {
+  std::size_t at = 0;
+  while (at <= path.size()) {
+    const std::size_t end = path.find_first_of(".[", at);
+    Step step;
+    step.property = path.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (step.property.empty()) return false;
+    at = end;
+    if (at != std::string::npos && path[at] == '[') {
+      const std::size_t close = path.find(']', at);
+      if (close == std::string::npos) return false;
+      const char* first = path.data() + at + 1;
+      const auto result = std::from_chars(first, path.data() + close, step.index);
+      if (result.ec != std::errc() || result.ptr != path.data() + close || step.index < 0) {
+        return false;
+      }
+      at = close + 1;
+    }
+    steps.push_back(std::move(step));
+    if (at == std::string::npos || at == path.size()) return true;
+    if (path[at] != '.') return false;
+    ++at;
+  }
+  return false;
+}
+
+std::vector<double> parse_reals(const std::string& text, bool& ok) {
+  std::vector<double> values;
+  ok = true;
+  std::size_t at = 0;
+  while (ok) {
+    while (at < text.size() && text[at] == ' ') ++at;
+    const std::size_t end = std::min(text.find(',', at), text.size());
+    std::size_t last = end;
+    while (last > at && text[last - 1] == ' ') --last;
+    double x = 0;
+    const auto result = std::from_chars(text.data() + at, text.data() + last, x);
+    ok = last > at && result.ec == std::errc() && result.ptr == text.data() + last;
+    values.push_back(x);
+    if (end == text.size()) break;
+    at = end + 1;
+  }
+  return values;
+}
+
+// The host value of an entry's VALUE; empty when it is none.
+vornel::Value entry_value(const std::string& text) {
+  if (!text.empty() && text.front() == '"') {
+    const std::size_t close = text.rfind('"');
+    if (close == 0) return vornel::Value();
+    return vornel::Value::from_text(text.substr(1, close - 1));
+  }
+  bool ok = false;
+  std::vector<double> reals = parse_reals(text, ok);
+  if (!ok) return vornel::Value();
+  const int n = static_cast<int>(reals.size());
+  if (n == 9) return vornel::Value::from_doubles(3, 3, std::move(reals));
+  return vornel::Value::from_doubles(1, n, std::move(reals));
+}
+
+// Follows entries' paths from the root, remembering the objects and lists on the way so
+// that entries below one list read it once.
+class PathFinder {
+ public:
+  explicit PathFinder(vornel::Ref root) : root_(std::move(root)) {}
+
+  // The object whose property the last step names, and that property; throws when the
+  // path names nothing.
+  vornel::Ref owner(const std::vector<Step>& steps, std::string& property) {
+    vornel::Ref at = root_;
+    std::string prefix;
+    for (std::size_t i = 0; i + 1 < steps.size(); ++i) at = follow(at, steps[i], prefix);
+    if (steps.back().index >= 0) {
+      throw std::runtime_error("it names a list element, not a value");
+    }
+    property = steps.back().property;
+    return at;
+  }
+
+ private:
+  vornel::Ref follow(const vornel::Ref& at, const Step& step, std::string& prefix) {
+    prefix = path_step(prefix, step.property);
+    if (step.index < 0) {
+      auto known = objects_.find(prefix);
+      if (known != objects_.end()) return known->second;
+      const vornel::Value value = vornel::get(at, step.property);
+      if (value.kind() != vornel::ValueKind::handle || !value.as_handle()) {
+        throw std::runtime_error(prefix + " is no object");
+      }
+      return objects_.emplace(prefix, value.as_handle()).first->second;
+    }
+    auto known = lists_.find(prefix);
+    if (known == lists_.end()) {
+      const vornel::Value value = vornel::get(at, step.property);
+      if (value.kind() != vornel::ValueKind::handles) {
+        throw std::runtime_error(prefix + " is no list");
+      }
+      known = lists_.emplace(prefix, value.as_handles()).first;
+    }
+    const auto index = static_cast<std::size_t>(step.index);
+    if (index >= known->second.size()) {
+      throw std::runtime_error(prefix + " has " + std::to_string(known->second.size()) +
+                               " element(s), no element " + std::to_string(index));
+    }
+    prefix = path_index(prefix, index);
+    return known->second[index];
+  }
+
+  vornel::Ref root_;
+  std::unordered_map<std::string, vornel::Ref> objects_;
+  std::unordered_map<std::string, std::vector<vornel::Ref>> lists_;
+};
+
+}  // namespace
+
+void apply_saved_values(const vornel::Ref& root, const std::string& file, Notes& notes) {
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  if (!std::getline(in, line) || line.rfind("<?", 0) != 0) return;
+  PathFinder paths(root);
+  bool known_version = true;
+  while (std::getline(in, line) && line.rfind("<!--", 0) == 0) {
+    if (line.rfind(marker_start, 0) == 0) {
+      known_version = line == marker;
+      if (!known_version)
+        notes.push_back(
+            "its values are saved in a format newer than this "
+            "front end reads (" +
+            line + "); they are not set");
+      continue;
+    }
+    if (!known_version || line.rfind(entry_start, 0) != 0 ||
+        line.size() < entry_start.size() + comment_end.size() ||
+        line.compare(line.size() - comment_end.size(), comment_end.size(), comment_end) != 0) {
+      continue;
+    }
+    const std::string entry = unescape_entry(
+        line.substr(entry_start.size(), line.size() - entry_start.size() - comment_end.size()));
+    const std::size_t equals = entry.find('=');
+    std::vector<Step> steps;
+    const std::string path = entry.substr(0, equals);
+    try {
+      if (equals == std::string::npos || !parse_path(path, steps)) {
+        throw std::runtime_error("it is not PATH=VALUE");
+      }
+      const vornel::Value value = entry_value(entry.substr(equals + 1));
+      if (value.empty()) throw std::runtime_error("its value is neither numbers nor a text");
+      std::string property;
+      const vornel::Ref owner = paths.owner(steps, property);
+      vornel::set(owner, property, value);
+    } catch (const std::exception& e) {
+      notes.push_back("the saved value " + entry + " is not set: " + e.what());
+    }
+  }
+}
+
+}  // namespace tavex_octave
