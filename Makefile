@@ -31,9 +31,10 @@ asan-test:
 
 bench:
 	@scripts/setup.sh build bench
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTAVEX_BENCH=ON -DTAVEX_TESTS=OFF >/dev/null
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTAVEX_BENCH=ON -DTAVEX_TESTS=OFF -DTAVEX_OCTAVE=ON >/dev/null
 	cmake --build build-bench -j$(JOBS)
 	bench/run.sh build-bench
+	bench/octave.sh build-bench
 
 format:
 	git ls-files '*.cpp' '*.hpp' '*.h' | xargs clang-format -i

@@ -53,6 +53,7 @@ WalkResult walk(const vornel::Ref& start, const vornel::Ref& twin, const ValueVi
     Pending at = std::move(pending.back());
     pending.pop_back();
     if (!at.object || !result.owned.insert(at.object.get()).second) continue;
+    result.kept.push_back(at.object);
     const bool twin_fits = at.twin && at.twin.class_of() == at.object.class_of();
     const vornel::Ref twin_here = twin_fits ? at.twin : vornel::Ref();
     children.clear();

@@ -37,6 +37,9 @@ struct Reference {
 // object owned (the start included) and every reference met.
 struct WalkResult {
   std::unordered_set<const KDInterface*> owned;
+  // The objects owned, held so that no handle of the set goes and leaves its address to a
+  // new one while the walk goes on.
+  std::vector<vornel::Ref> kept;
   std::vector<Reference> references;
 };
 using ValueVisit = std::function<void(const std::string& path, const vornel::Ref& object,

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -125,10 +126,11 @@ void write_all(int fd, std::string_view text, const std::string& what) {
 // A file of our own making, removed unless renamed into place.
 class Temporary {
  public:
-  explicit Temporary(const std::string& folder) {
+  // In the folder, for writing the file named.
+  Temporary(const std::string& folder, const std::string& file) {
     std::string pattern = (folder.empty() ? std::string(".") : folder) + "/.tavex-save-XXXXXX";
     fd_ = ::mkstemp(pattern.data());
-    if (fd_ < 0) fail_errno("cannot make a file in \"" + folder + "\"", errno);
+    if (fd_ < 0) fail_errno("cannot write \"" + file + "\"", errno);
     path_ = pattern;
   }
   Temporary(const Temporary&) = delete;
@@ -250,7 +252,8 @@ void save_model(const vornel::Ref& object, const std::string& file, Notes& notes
   }
   const char* tmp = std::getenv("TMPDIR");
   Temporary spool(regular ? target.parent_path().string()
-                          : std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp"));
+                          : std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp"),
+                  file);
   vornel::invoke(ModuleLink::get().xml(), "emit",
                  {vornel::Value::from_handle(object), vornel::Value::from_text(spool.path())});
   const std::string document = read_file(spool.path());

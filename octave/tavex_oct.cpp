@@ -249,11 +249,20 @@ octave_value_list get(const octave_value_list& args) {
 void set_property(const vornel::Ref& object, const std::string& name, const octave_value& v) {
   const KDPropInfo* property = vornel::find_property(object.class_of(), name);
   const PropertyKind kind = kind_of(property);
+  // Octave sets back every object and list it read on the way of an assignment
+  // (m.subsystem.tag = 1 sets m.subsystem, s.bodies{1}.mass = 2 sets s.bodies). Setting
+  // one stores a copy, which would cut the model's joints off the objects they connect:
+  // what is the property's value already is left as it is.
   if (kind == PropertyKind::list && is_list(v)) {
-    // The list read and set back unchanged, as Octave does for s.bodies{1}.mass = 2:
-    // setting it would replace every element by a copy.
     const Snapshot list = unwrap_list(v);
-    if (list->owner == object && list->property == name && list_memo().current(list)) return;
+    if (list->owner == object && list->property == name &&
+        (list_memo().current(list) || list_memo().read(object, name)->elements == list->elements)) {
+      return;
+    }
+  }
+  if (kind == PropertyKind::object && is_wrapper(v)) {
+    const vornel::Value now = vornel::get(object, name);
+    if (now.kind() == vornel::ValueKind::handle && now.as_handle() == unwrap(v)) return;
   }
   try {
     vornel::Value value = to_host(v, expected_by(property));
@@ -484,10 +493,11 @@ octave_value_list parse(const octave_value_list& args) {
 // The references the document written from root cannot hold, as warnings.
 void warn_outside_references(const vornel::Ref& root, const char* id, const std::string& file) {
   for (const Reference& reference : outside_references(walk(root, vornel::Ref(), nullptr))) {
-    warning_with_id(id,
-                    "\"%s\": %s refers to %s, which is not part of the written document; "
-                    "the file holds no connection there",
-                    file.c_str(), reference.path.c_str(), object_text(reference.target).c_str());
+    warning_with_id(
+        id,
+        "tavex.emit: \"%s\": %s refers to %s, which is not part of the written document; "
+        "the file holds no connection there",
+        file.c_str(), reference.path.c_str(), object_text(reference.target).c_str());
   }
 }
 
@@ -508,7 +518,7 @@ octave_value_list save(const octave_value_list& args) {
   const std::string file = text_arg(args, 1, "the file name");
   Notes notes;
   save_model(object, file, notes);
-  warn_each("tavex:save", "tavex.save: \"" + file + "\": ", notes);
+  warn_each("tavex:save", "tavex.save_model: \"" + file + "\": ", notes);
   return octave_value_list();
 }
 
@@ -519,7 +529,7 @@ octave_value_list load(const octave_value_list& args) {
     Notes notes;
     const std::string file = text_arg(args, 0, "the file name");
     apply_saved_values(unwrap(parsed(0)), file, notes);
-    warn_each("tavex:load", "tavex.load: \"" + file + "\": ", notes);
+    warn_each("tavex:load", "tavex.load_model: \"" + file + "\": ", notes);
   }
   return parsed;
 }
