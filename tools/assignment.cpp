@@ -29,7 +29,11 @@ void assign(const Ref& base, const Ref& root, const path_assignment& change,
     case property_kind::text:
     case property_kind::real:
     case property_kind::numbers:
-      value = host_value(parse_values(change.value), target.property);
+      if (auto rows = host_value_from_json(change.value, target.property)) {
+        value = std::move(*rows);
+      } else {
+        value = host_value(parse_values(change.value), target.property);
+      }
       break;
     case property_kind::object: {
       // An object is given by its path: an owned object then becomes a copy of it, a

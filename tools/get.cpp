@@ -68,8 +68,9 @@ const command get_command = {
     "print properties chosen by path",
     "tavex get FILE PATH...",
     "Prints the value of each PATH in FILE, one after another, as the file writes it:\n"
-    "a number (2.5), numbers (1, 0, 0; a 3 x 3 matrix as its nine numbers in file\n"
-    "order), a text in double quotes. An object prints as its element; a list as its\n"
+    "a number (2.5; an infinity as 1e999 or -1e999), numbers (1, 0, 0; a 3 x 3 matrix\n"
+    "as its nine numbers in file order, column by column), a text in double quotes;\n"
+    "'tavex set' takes each back. An object prints as its element; a list as its\n"
     "elements; a reference (a joint side's connection) as the path of the object it\n"
     "refers to, or 'none'.\n\n"
     "A PATH joins property names with '.' and chooses list elements by index or by\n"

@@ -50,6 +50,21 @@ void write_json(json_writer& out, const Ref& object, path_finder& paths) {
           out.number(numbers[0]);
           break;
         }
+        const vornel::Matrix& matrix = value.as_matrix();
+        if (matrix.rows > 1 && matrix.columns > 1) {
+          // Row by row, as the host's matrix shows it and as readers of JSON take nested
+          // arrays; the host and the file hold it column by column.
+          out.begin_array();
+          for (int r = 0; r < matrix.rows; ++r) {
+            std::vector<double> row;
+            for (int c = 0; c < matrix.columns; ++c) {
+              row.push_back(numbers[static_cast<std::size_t>(c * matrix.rows + r)]);
+            }
+            out.numbers(row);
+          }
+          out.end_array();
+          break;
+        }
         out.numbers(numbers);
         break;
       }

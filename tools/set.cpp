@@ -47,8 +47,14 @@ const command set_command = {
     "change properties chosen by path",
     "tavex set FILE PATH=VALUE... [-o OUT]",
     "Sets each PATH (as 'tavex get' takes it) to VALUE, written as in the file: a\n"
-    "number (2.5), numbers separated by commas (1, 0, 0; nine for a 3 x 3 matrix, in\n"
-    "file order), a text in double quotes (\"link1\"; mind the shell: 'name=\"link1\"').\n"
+    "number (2.5; 1e999 and -1e999 for infinities, as get prints them), numbers\n"
+    "separated by commas (1, 0, 0), a text in double quotes (\"link1\"; mind the\n"
+    "shell: 'name=\"link1\"'). A 3 x 3 matrix takes its nine numbers in file order,\n"
+    "which is column by column, or its rows as 'tavex show --json' prints them; these\n"
+    "two set the same orientation, a quarter turn about z:\n"
+    "  'subsystem.bodies[0].frames[0].orientation=0, 1, 0, -1, 0, 0, 0, 0, 1'\n"
+    "  'subsystem.bodies[0].frames[0].orientation=[[0, -1, 0], [1, 0, 0], [0, 0, 1]]'\n"
+    "A NaN (nan) is refused when the file is written: a file cannot hold one.\n"
     "An object property (a joint side's connection, a ground's frame) takes the path\n"
     "of an object in the same document: a reference then refers to it, an owned\n"
     "property gets a copy.\n\n"

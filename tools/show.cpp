@@ -165,8 +165,12 @@ const command show_command = {
     "what each side connects to) and ports. Each line starts with the path step that\n"
     "'tavex get' takes to reach the object.\n\n"
     "With --json, prints the whole object tree instead: one member per property by\n"
-    "its host name and \"class\" for the object's class; 3-vectors and 3 x 3 matrices\n"
-    "as arrays of their numbers in file order; references to objects elsewhere in the\n"
+    "its host name and \"class\" for the object's class; a 3-vector as an array of its\n"
+    "three numbers, a 3 x 3 matrix as an array of its three rows,\n"
+    "[[r1c1, r1c2, r1c3], [r2c1, r2c2, r2c3], [r3c1, r3c2, r3c3]], as the host's\n"
+    "matrix shows it (the file and the host store it column by column, so the file's\n"
+    "nine numbers are r1c1, r2c1, r3c1, r1c2, ...); an infinity, which JSON cannot\n"
+    "hold, as null; references to objects elsewhere in the\n"
     "document (joint side connections) as paths with list indices, e.g.\n"
     "\"subsystem.bodies[1].frames[0]\", and null when a side is not connected.\n",
     show_options,

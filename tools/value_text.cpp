@@ -250,6 +250,58 @@ vornel::Value host_value(const std::vector<value_item>& values, const property_i
   return vornel::Value::from_doubles(1, n, numbers);
 }
 
+std::optional<vornel::Value> host_value_from_json(std::string_view text,
+                                                  const property_info& property) {
+  auto trimmed = [](std::string_view t) {
+    while (!t.empty() && is_space(t.front())) t.remove_prefix(1);
+    while (!t.empty() && is_space(t.back())) t.remove_suffix(1);
+    return t;
+  };
+  const std::string_view whole = trimmed(text);
+  if (whole.empty() || whole.front() != '[') return std::nullopt;
+  auto refuse = [&](const std::string& why) -> usage_error {
+    return usage_error("value '" + std::string(text) + "': " + why +
+                       " (write a matrix's rows as [[1, 0, 0], [0, 1, 0], [0, 0, 1]])");
+  };
+  if (whole.back() != ']') throw refuse("no closing ']'");
+  std::string_view inside = trimmed(whole.substr(1, whole.size() - 2));
+  if (inside.empty() || inside.front() != '[') {
+    if (inside.find_first_of("[]") != std::string_view::npos) throw refuse("unbalanced brackets");
+    return host_value(parse_values(inside), property);
+  }
+  std::vector<std::vector<double>> rows;
+  while (!inside.empty()) {
+    if (inside.front() != '[') throw refuse("expected '[' to begin a row");
+    const std::size_t close = inside.find(']');
+    if (close == std::string_view::npos) throw refuse("a row without its closing ']'");
+    const std::string_view row = inside.substr(1, close - 1);
+    if (row.find('[') != std::string_view::npos) throw refuse("a row within a row");
+    std::vector<double> numbers;
+    for (const value_item& item : parse_values(row)) {
+      if (item.is_text) throw refuse("a matrix holds numbers only");
+      numbers.push_back(item.number);
+    }
+    if (!rows.empty() && numbers.size() != rows.front().size()) {
+      throw refuse("rows of different lengths");
+    }
+    rows.push_back(std::move(numbers));
+    inside = trimmed(inside.substr(close + 1));
+    if (!inside.empty()) {
+      if (inside.front() != ',') throw refuse("expected ',' between rows");
+      inside = trimmed(inside.substr(1));
+      if (inside.empty()) throw refuse("a ',' after the last row");
+    }
+  }
+  // The host holds a matrix column by column.
+  const std::size_t columns = rows.front().size();
+  std::vector<double> column_major;
+  for (std::size_t c = 0; c < columns; ++c) {
+    for (const auto& row : rows) column_major.push_back(row[c]);
+  }
+  return vornel::Value::from_doubles(static_cast<int>(rows.size()), static_cast<int>(columns),
+                                     std::move(column_major));
+}
+
 namespace {
 
 std::string chars(double value, bool six_digits) {

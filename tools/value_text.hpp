@@ -2,6 +2,7 @@
 // numbers separated by commas (1, 0, 0), or one text in double quotes ("link1").
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,12 @@ std::vector<value_item> parse_values(std::string_view text);
 // numbers for a 3 x 3 property in file order, else one row). The host judges the shape;
 // failure when the values mix texts and numbers.
 vornel::Value host_value(const std::vector<value_item>& values, const property_info& property);
+
+// A value in the form JSON gives it: [1, 0, 0] for numbers, or a matrix as its rows,
+// [[r1c1, r1c2, r1c3], [r2c1, ...], ...], as 'tavex show --json' prints 3 x 3 matrices.
+// Nothing when the text does not begin with '['; usage_error when it is not such a form.
+std::optional<vornel::Value> host_value_from_json(std::string_view text,
+                                                  const property_info& property);
 
 // A real as the file writes it (six significant digits) when that is exact, else in the
 // fewest digits that read back as the same number; infinities as the file writes them,

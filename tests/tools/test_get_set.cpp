@@ -206,6 +206,26 @@ TEST_F(GetSet, SetWarnsWhenTheFileCannotHoldTheDigitsGiven) {
             "tavex: warning: the written file holds 2 reals rounded to six significant digits");
 }
 
+TEST_F(GetSet, SetTakesAMatrixInFileOrderOrAsItsRows) {
+  const std::string path = "subsystem.bodies[0].frames[0].orientation";
+  ASSERT_EQ(run({"set", file_, path + "=0, 1, 0, -1, 0, 0, 0, 0, 1"}).status, 0);
+  const std::string file_order = read_file(file_);
+  ASSERT_EQ(run({"set", file_, path + "=[[1, 0, 0], [0, 1, 0], [0, 0, 1]]"}).status, 0);
+  ASSERT_EQ(run({"set", file_, path + "=[[0, -1, 0], [1, 0, 0], [0, 0, 1]]"}).status, 0);
+  EXPECT_EQ(read_file(file_), file_order);
+  // A vector in brackets; the host judges the shape of rows as of numbers.
+  ASSERT_EQ(run({"set", file_, "subsystem.bodies[0].frames[0].position=[1, 2, 3]"}).status, 0);
+  EXPECT_EQ(get("subsystem.bodies[0].frames[0].position"), "1, 2, 3\n");
+  const std::string before = read_file(file_);
+  const result square = run({"set", file_, path + "=[[1, 0], [0, 1]]"});
+  EXPECT_EQ(square.status, 1);
+  EXPECT_TRUE(contains(square.err, "3x3")) << square.err;
+  const result ragged = run({"set", file_, path + "=[[1, 0, 0], [0, 1]]"});
+  EXPECT_EQ(ragged.status, 2);
+  EXPECT_TRUE(contains(ragged.err, "rows of different lengths")) << ragged.err;
+  EXPECT_EQ(read_file(file_), before);
+}
+
 TEST_F(GetSet, InfinitiesGoBackAndForthAsTheFileWritesThemAndNanIsRefused) {
   ASSERT_EQ(run({"set", file_, "subsystem.bodies[0].mass=1e999", "subsystem.bodies[1].mass=-1e999",
                  "subsystem.bodies[2].mass=1e-999"})

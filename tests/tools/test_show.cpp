@@ -64,9 +64,13 @@ TEST(Show, JsonHoldsEveryPropertyByItsHostNameAndReferencesAsPaths) {
   // Host-only properties are there too.
   EXPECT_EQ(arm["tag"].number(), 0);
   EXPECT_EQ(arm["handle"]["class"].text(), "Handle");
+  // A 3 x 3 matrix as three rows; the file's 1, ..., 9 go column by column.
   const json_array& inertia = arm["inertia"].array();
-  ASSERT_EQ(inertia.size(), 9u);
-  for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(inertia[i].number(), double(i + 1));  // file order
+  ASSERT_EQ(inertia.size(), 3u);
+  for (std::size_t r = 0; r < 3; ++r) {
+    ASSERT_EQ(inertia[r].array().size(), 3u);
+    for (std::size_t c = 0; c < 3; ++c) EXPECT_EQ(inertia[r][c].number(), double(c * 3 + r + 1));
+  }
   const json& base_cs = arm["frames"][0];
   EXPECT_EQ(base_cs["name"].text(), "base_cs");
   ASSERT_EQ(base_cs["position"].array().size(), 3u);
