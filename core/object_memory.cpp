@@ -2,7 +2,9 @@
 // for one from the heap. A reading scope reserves a large range of addresses once and lays
 // its blocks out in it one after another, each from the end of the one before, so that the
 // addresses rise with the order in which objects are made; only the blocks used are
-// mapped, and the rest of the range goes back when the scope closes.
+// mapped. The region of a thread's outermost scope stays with the thread for its next one,
+// its last block still open: a thread that reads document after document lays each out
+// after the last (or over it, once its objects are all gone) with no system call.
 //
 // A block counts the objects in it. While the scope lays objects out in it, the block holds
 // a large bias on the count in place of the objects still to come, so that the count can
@@ -13,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/mman.h>
@@ -88,6 +91,33 @@ class object_reading_scope::region {
 #endif
   }
 
+  // Readies the region for another outermost scope of its thread. When no object of the
+  // block still open is alive, the block is laid out again from its start: a process that
+  // reads one document after another and lets each go reuses the same memory, without a
+  // system call or a page fault.
+  void reopen() {
+    if (current_ == nullptr) return;
+    if (current_->live.load(std::memory_order_acquire) == open_bias) {
+      cursor_ = reinterpret_cast<char*>(current_) + block_header;
+    }
+  }
+  // Whether so little of the range is left that a new one should be taken.
+  bool worn() const {
+    return next_ == nullptr || (end_ - next_) < (end_ - start_) / 4;
+  }
+  // Offers the pages of an open block whose objects are all gone back to the system, which
+  // takes them when it wants them: done for large blocks only, where it is worth a call.
+  void rest() {
+#if TAVEX_OBJECT_REGIONS && defined(MADV_FREE)
+    if (current_ == nullptr || current_->size < large_page) return;
+    if (current_->live.load(std::memory_order_acquire) != open_bias) return;
+    char* first_page = reinterpret_cast<char*>(current_) + page;
+    if (cursor_ > first_page) {
+      (void)::madvise(first_page, static_cast<std::size_t>(cursor_ - first_page), MADV_FREE);
+    }
+#endif
+  }
+
   // Memory for an object, or null when the region has none to give.
   void* allocate(std::size_t size) {
     const std::size_t need = (size + header_size + 7) & ~std::size_t{7};
@@ -101,6 +131,7 @@ class object_reading_scope::region {
 
  private:
   static constexpr std::size_t large_page = std::size_t{2} << 20;
+  static constexpr std::size_t page = 4096;
 
   bool open_block(std::size_t need) {
 #if TAVEX_OBJECT_REGIONS
@@ -160,6 +191,41 @@ namespace {
 
 thread_local object_reading_scope::region* current_region = nullptr;
 
+// The region of the thread's last outermost scope, kept for its next one. Once the thread
+// lets it go, scopes that still close delete their own.
+struct kept_region {
+  object_reading_scope::region* region = nullptr;
+  static thread_local bool gone;
+  kept_region() = default;
+  kept_region(const kept_region&) = delete;
+  kept_region& operator=(const kept_region&) = delete;
+  ~kept_region() {
+    delete region;
+    region = nullptr;
+    gone = true;
+  }
+};
+thread_local bool kept_region::gone = false;
+thread_local kept_region kept;
+
+object_reading_scope::region* take_region() {
+  if (!kept_region::gone && kept.region != nullptr) {
+    object_reading_scope::region* r = std::exchange(kept.region, nullptr);
+    r->reopen();
+    return r;
+  }
+  return new object_reading_scope::region;
+}
+
+void give_back(object_reading_scope::region* r) {
+  if (!kept_region::gone && kept.region == nullptr && !r->worn()) {
+    r->rest();
+    kept.region = r;
+  } else {
+    delete r;
+  }
+}
+
 }  // namespace
 
 namespace object_memory {
@@ -187,13 +253,13 @@ void release(void* object, std::size_t size) noexcept {
 
 }  // namespace object_memory
 
-object_reading_scope::object_reading_scope() : region_(new region), outer_(current_region) {
+object_reading_scope::object_reading_scope() : region_(take_region()), outer_(current_region) {
   current_region = region_;
 }
 
 object_reading_scope::~object_reading_scope() {
   current_region = outer_;
-  delete region_;
+  give_back(region_);
 }
 
 }  // namespace tavex

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <new>
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -46,8 +47,71 @@ void* system_block(std::size_t size) {
   return reinterpret_cast<void*>(aligned);
 }
 
-void free_system_block(void* memory, std::size_t size) {
+void unmap_block(void* memory, std::size_t size) {
   ::munmap(memory, size);
+}
+
+// The blocks of arenas gone lately, kept for this thread's next ones: a process that parses
+// one small document after another then maps no memory for them and takes no page faults
+// on it. A few megabytes at most are kept; what is kept of a large block is offered back
+// to the system, which takes it when it wants it and otherwise leaves it in place.
+class spare_blocks {
+ public:
+  spare_blocks() = default;
+  spare_blocks(const spare_blocks&) = delete;
+  spare_blocks& operator=(const spare_blocks&) = delete;
+  ~spare_blocks() {
+    for (std::size_t i = 0; i < count_; ++i) unmap_block(kept_[i].memory, kept_[i].size);
+    count_ = 0;
+    gone = true;
+  }
+
+  // The smallest kept block of at least `size` bytes, or null.
+  void* take(std::size_t size, std::size_t& taken) {
+    std::size_t best = count_;
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (kept_[i].size >= size && (best == count_ || kept_[i].size < kept_[best].size)) best = i;
+    }
+    if (best == count_) return nullptr;
+    void* memory = kept_[best].memory;
+    taken = kept_[best].size;
+    bytes_ -= taken;
+    kept_[best] = kept_[--count_];
+    return memory;
+  }
+  bool keep(void* memory, std::size_t size) {
+    if (count_ == std::size(kept_) || bytes_ + size > most_bytes) return false;
+#if defined(MADV_FREE)
+    if (size >= large_page) (void)::madvise(memory, size, MADV_FREE);
+#endif
+    kept_[count_++] = {memory, size};
+    bytes_ += size;
+    return true;
+  }
+
+  // Set once the thread's blocks are let go: arenas that outlive it unmap their own.
+  static thread_local bool gone;
+
+ private:
+  static constexpr std::size_t most_bytes = std::size_t{8} << 20;
+  struct kept {
+    void* memory;
+    std::size_t size;
+  };
+  kept kept_[8] = {};
+  std::size_t count_ = 0;
+  std::size_t bytes_ = 0;
+};
+
+thread_local bool spare_blocks::gone = false;
+thread_local spare_blocks spares;
+
+void* reused_block(std::size_t size, std::size_t& taken) {
+  return spare_blocks::gone ? nullptr : spares.take(size, taken);
+}
+
+void free_system_block(void* memory, std::size_t size) {
+  if (spare_blocks::gone || !spares.keep(memory, size)) unmap_block(memory, size);
 }
 
 std::size_t round_block(std::size_t size) {
@@ -65,6 +129,10 @@ void* system_block(std::size_t size) {
 
 void free_system_block(void* memory, std::size_t /*size*/) {
   ::operator delete(memory);
+}
+
+void* reused_block(std::size_t, std::size_t&) {
+  return nullptr;
 }
 
 std::size_t round_block(std::size_t size) {
@@ -90,9 +158,10 @@ block_arena::~block_arena() {
 
 void* block_arena::allocate_in_new_block(std::size_t size) {
   constexpr std::size_t header = (sizeof(block) + 7) & ~std::size_t{7};
-  const std::size_t wanted =
+  std::size_t wanted =
       round_block(std::max(next_size_ != 0 ? next_size_ : first_block, size + header));
-  void* memory = system_block(wanted);
+  void* memory = reused_block(wanted, wanted);
+  if (memory == nullptr) memory = system_block(wanted);
   auto* b = static_cast<block*>(memory);
   b->next = blocks_;
   b->size = wanted;
