@@ -1,5 +1,6 @@
 // tavex graph: the model as a Graphviz graph, as DOT text or drawn by Graphviz's dot.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "program.hpp"
 #include "property.hpp"
 #include "temp_file.hpp"
+#include "value_text.hpp"
 
 namespace tavex::tool {
 
@@ -64,6 +66,10 @@ class dot_graph {
     Ref top = is_instance(root, "Subsystem") ? root : object_of(root, "subsystem");
     if (top) subsystem(top, 1);
     for (const Ref& joint : joints_) edge(joint);
+    out_ +=
+        "  label=\"An arrow goes from the body a joint's base side connects to, to the body its "
+        "follower side connects to. A red dashed end: a side connected to nothing.\";\n"
+        "  labelloc=b;\n  fontsize=10;\n";
     out_ += "}\n";
     return out_;
   }
@@ -106,8 +112,12 @@ class dot_graph {
       if (it != nodes_.end()) return it->second;
     }
     const std::string id = "u" + std::to_string(++loose_ends_);
-    out_ += "  " + id + " [shape=point, label=\"\", tooltip=" +
-            quoted(label_of(joint) + " " + which + ": not connected") + "];\n";
+    out_ += "  " + id +
+            " [shape=circle, style=dashed, color=red, fontcolor=red, fontsize=9, width=0.15, "
+            "fixedsize=true, label=\"\", xlabel=" +
+            quoted(std::string(which) + " not connected") +
+            ", tooltip=" + quoted(label_of(joint) + " " + which + ": not connected") + "];\n";
+    loose_.insert(id);
     return id;
   }
 
@@ -116,8 +126,18 @@ class dot_graph {
     const std::string to = end_of(joint, "follower");
     const std::string kind = vornel::class_name(joint.class_of());
     const std::string name = name_of(joint);
-    out_ += "  " + from + " -> " + to +
-            " [label=" + quoted(name.empty() ? kind : name + "\n" + kind) + "];\n";
+    std::string label = name.empty() ? kind : name + "\n" + kind;
+    for (const Ref& primitive : list_of(joint, "primitives")) {
+      const std::string primitive_name = name_of(primitive);
+      std::string line = primitive_name.empty() ? "primitive" : primitive_name;
+      if (find_property(primitive.class_of(), "axis") != nullptr) {
+        line += " axis " + format_value(vornel::get(primitive, "axis"));
+      }
+      label += "\n" + line;
+    }
+    const bool loose = loose_.count(from) != 0 || loose_.count(to) != 0;
+    out_ += "  " + from + " -> " + to + " [label=" + quoted(label) +
+            (loose ? ", style=dashed, color=red" : "") + "];\n";
   }
 
   std::string out_;
@@ -126,6 +146,7 @@ class dot_graph {
   std::vector<Ref> joints_;
   int clusters_ = 0;
   int loose_ends_ = 0;
+  std::set<std::string> loose_;  // the marks of sides connected to nothing
 };
 
 std::string extension_of(const std::string& path) {
@@ -156,8 +177,9 @@ int run_graph(const arguments& args) {
   if (args.operands().size() != 1) throw usage_error("graph takes one FILE");
   const std::string output = args.value_or("output", "-");
   const std::string extension = output == "-" ? "dot" : extension_of(output);
-  if (extension != "dot" && extension != "gv" && extension != "svg" && extension != "png") {
-    throw usage_error("-o " + output + ": the name must end in .dot, .gv, .svg or .png");
+  if (extension != "dot" && extension != "gv" && extension != "svg" && extension != "png" &&
+      extension != "pdf") {
+    throw usage_error("-o " + output + ": the name must end in .dot, .gv, .svg, .png or .pdf");
   }
   const input_file input(args.operands()[0]);
   const Ref root = read_document(input);
@@ -176,7 +198,7 @@ int run_graph(const arguments& args) {
 
 const option_info graph_options[] = {
     {"output", 'o', 1, "OUT",
-     "write to OUT: DOT text for .dot or .gv, a drawing for .svg or .png (default: DOT on "
+     "write to OUT: DOT text for .dot or .gv, a drawing for .svg, .png or .pdf (default: DOT on "
      "standard output)"},
 };
 
@@ -185,12 +207,14 @@ const option_info graph_options[] = {
 const command graph_command = {
     "graph",
     "draw the model as a Graphviz graph",
-    "tavex graph FILE [-o OUT.dot|OUT.svg|OUT.png]",
+    "tavex graph FILE [-o OUT.dot|OUT.svg|OUT.png|OUT.pdf]",
     "Prints the model as a Graphviz graph: bodies and grounds as nodes, grouped in one\n"
     "cluster per subsystem; joints as edges from the body its base side connects to,\n"
-    "to the body its follower side connects to, labelled with the joint's name and\n"
-    "kind; ports as small round nodes. A side that is not connected ends in a dot.\n"
-    "For .svg and .png, Graphviz's 'dot' program draws the graph (package 'graphviz').\n",
+    "to the body its follower side connects to, labelled with the joint's name, its\n"
+    "kind and its primitives with their axes (a legend under the graph says which way\n"
+    "the arrows go); ports as small round nodes. A side connected to nothing ends in a\n"
+    "red dashed circle, on a red dashed edge. For .svg, .png and .pdf, Graphviz's\n"
+    "'dot' program draws the graph (package 'graphviz').\n",
     graph_options,
     run_graph,
 };

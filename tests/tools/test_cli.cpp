@@ -4,7 +4,8 @@
 namespace tool_test {
 namespace {
 
-const char* const command_names[] = {"show", "check", "get", "set", "convert", "graph", "new"};
+const char* const command_names[] = {"show", "check", "get",  "set", "convert", "graph",
+                                     "tree", "stats", "diff", "add", "remove",  "new"};
 
 TEST(Cli, HelpListsEveryCommandAndEachCommandHasItsOwn) {
   const result help = run({"--help"});
@@ -56,7 +57,7 @@ TEST(Cli, WrongUsageExitsWithTwoAndSaysWhy) {
       {{"set", fourbar, "a=1", "-o"}, "option '-o' needs a value"},
       {{"convert", fourbar, "--doctype", "N", "W"}, "needs 3 values"},
       {{"convert", fourbar, "-o", "a", "-o", "b"}, "given twice"},
-      {{"graph", fourbar, "-o", "drawing.pdf"}, ".dot, .gv, .svg or .png"},
+      {{"graph", fourbar, "-o", "drawing.jpg"}, ".dot, .gv, .svg, .png or .pdf"},
       {{"new", "extra"}, "new takes no operands"},
   };
   for (const usage_case& c : cases) {

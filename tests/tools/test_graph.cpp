@@ -25,7 +25,17 @@ TEST(Graph, DrawsBodiesAndGroundsAsNodesAndJointsAsEdges) {
   EXPECT_EQ(count(r.out, "subgraph cluster_"), 1u);
   EXPECT_EQ(count(r.out, " -> "), 4u);
   // Joints run from the base side's body to the follower side's body.
-  EXPECT_TRUE(contains(r.out, "n4 -> n1 [label=\"crank_pivot\\nSimpleJoint\"];")) << r.out;
+  EXPECT_TRUE(contains(r.out, "n4 -> n1 [label=\"crank_pivot\\nSimpleJoint\\nR1 axis 0, 0, 1\"];"))
+      << r.out;
+  EXPECT_TRUE(contains(r.out,
+                       "n2 -> n3 [label=\"coupler_rocker\\nJoint\\nR1 axis 0, 0, 1\\nP1 axis "
+                       "1, 0, 0\"];"))
+      << r.out;
+  // The legend says which way the arrows go.
+  EXPECT_TRUE(contains(r.out,
+                       "label=\"An arrow goes from the body a joint's base side connects "
+                       "to, to the body its follower side connects to."))
+      << r.out;
   EXPECT_TRUE(contains(r.out, "n1 [label=\"crank\"];"));
   EXPECT_TRUE(contains(r.out, "n4 [label=\"ground\", style=filled"));
 }
@@ -40,8 +50,14 @@ TEST(Graph, NestsSubsystemsAndDrawsPortsAndLooseEnds) {
 
   const result linkage = run({"graph", fixture("linkage.xml")});
   ASSERT_EQ(linkage.status, 0);
-  EXPECT_TRUE(contains(linkage.out, "u1 -> n1 [label=\"loose\\nJoint\"];")) << linkage.out;
-  EXPECT_TRUE(contains(linkage.out, "tooltip=\"loose base: not connected\""));
+  // A side connected to nothing: a red dashed mark, on a red dashed edge.
+  EXPECT_TRUE(contains(linkage.out, "u1 -> n1 [label=\"loose\\nJoint\", style=dashed, color=red];"))
+      << linkage.out;
+  EXPECT_TRUE(contains(linkage.out,
+                       "u1 [shape=circle, style=dashed, color=red, fontcolor=red, fontsize=9, "
+                       "width=0.15, fixedsize=true, label=\"\", xlabel=\"base not connected\", "
+                       "tooltip=\"loose base: not connected\"];"))
+      << linkage.out;
 }
 
 TEST(Graph, RendersTheFourBarLinkageAsSvgAndPng) {
@@ -53,6 +69,8 @@ TEST(Graph, RendersTheFourBarLinkageAsSvgAndPng) {
   EXPECT_EQ(count(svg, "class=\"edge\""), 4u);
   ASSERT_EQ(run({"graph", example("fourbar.xml"), "-o", scratch / "fourbar.png"}).status, 0);
   EXPECT_EQ(read_file(scratch / "fourbar.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+  ASSERT_EQ(run({"graph", example("fourbar.xml"), "-o", scratch / "fourbar.pdf"}).status, 0);
+  EXPECT_EQ(read_file(scratch / "fourbar.pdf").substr(0, 5), "%PDF-");
   ASSERT_EQ(run({"graph", example("fourbar.xml"), "-o", scratch / "fourbar.dot"}).status, 0);
   EXPECT_EQ(read_file(scratch / "fourbar.dot"), run({"graph", example("fourbar.xml")}).out);
 }
