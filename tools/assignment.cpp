@@ -17,7 +17,7 @@ path_assignment split_change(const std::string& operand) {
 }
 
 void assign(const Ref& base, const Ref& root, const path_assignment& change,
-            const std::string& shown) {
+            const std::string& shown, connection_record* taken) {
   const path_target target = resolve_path(base, change.path);
   if (target.element) {
     throw failure(shown +
@@ -43,6 +43,11 @@ void assign(const Ref& base, const Ref& root, const path_assignment& change,
         throw failure(shown + ": '" + change.value + "' names no object");
       }
       value = source.value;
+      // An owned object is replaced, and leaves the document with everything in it.
+      if (taken != nullptr && target.value.kind() == ValueKind::handle &&
+          owned_by(target.value.as_handle(), target.owner)) {
+        taken->taken_out(root, target.value.as_handle());
+      }
       break;
     }
     case property_kind::list:

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "connection_check.hpp"
 #include "object_path.hpp"
 #include "runtime/runtime.hpp"
 
@@ -15,8 +16,8 @@ path_assignment split_change(const std::string& operand);
 // Sets the property the path names, followed from base; a value that names an object is a
 // path from root. shown: how the change names the path in messages. failure, with the
 // host's message, when the host refuses the value; a warning for each real the file's six
-// digits round.
+// digits round. An owned object the change replaces is noted in taken, when given.
 void assign(const vornel::Ref& base, const vornel::Ref& root, const path_assignment& change,
-            const std::string& shown);
+            const std::string& shown, connection_record* taken = nullptr);
 
 }  // namespace tavex::tool

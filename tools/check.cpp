@@ -94,14 +94,13 @@ diagnostic error(std::string message, text_position at = {}) {
 // The findings for one file, and its text for the source lines.
 std::vector<diagnostic> check_file(const std::string& name, std::string& shown, std::string& text) {
   shown = name == "-" ? "<stdin>" : name;
-  if (name != "-") {
-    if (auto problem = open_problem(name)) return {error(*problem)};
-  }
-  const input_file input(name);
+  std::optional<input_file> input;
   try {
-    text = read_text(input.path());
-  } catch (const failure& e) {
-    return {error(e.what())};
+    input.emplace(name);
+    // The same bytes for the diagnostics and, below, for the reader: the input is read once.
+    text = input->text();
+  } catch (const input_problem& e) {
+    return {error(e.problem())};
   }
   std::unique_ptr<xml_node> tree;
   if (auto problem = parse_text(text, &tree)) return {*problem};
@@ -114,12 +113,10 @@ std::vector<diagnostic> check_file(const std::string& name, std::string& shown, 
   // The reader itself has the last word: it may refuse what the element tree allows (a
   // model nested deeper than it reads).
   try {
-    const vornel::Value root =
-        vornel::invoke(host_module::get().xml(), "parse", {vornel::Value::from_text(input.path())});
-    if (root.empty() || !root.as_handle()) {
+    if (!read_document_or_null(*input)) {
       return {error("the reader makes no object of the document")};
     }
-  } catch (const vornel::Error& e) {
+  } catch (const failure& e) {
     return {error(e.what())};
   }
   return findings;

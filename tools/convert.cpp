@@ -1,6 +1,7 @@
 // tavex convert: read a document and write it back as the module writes documents.
 #include "command.hpp"
 #include "document.hpp"
+#include "document_markup.hpp"
 #include "failure.hpp"
 #include "rounding.hpp"
 
@@ -10,13 +11,20 @@ namespace {
 
 int run_convert(const arguments& args) {
   if (args.operands().size() != 1) throw usage_error("convert takes one IN file");
-  std::optional<doctype> line;
+  const input_file input(args.operands()[0]);
+  const vornel::Ref root = read_document(input);
+  const document_markup markup = scan_markup(input);
+  write_options options;
+  options.force = args.has("force");
   if (args.has("doctype")) {
     const auto& parts = args.values("doctype");
-    line = doctype{parts[0], parts[1], parts[2]};
+    options.line = doctype{parts[0], parts[1], parts[2]};
+  } else {
+    options.line = markup.doctype_parts;
   }
-  const input_file input(args.operands()[0]);
-  write_document(read_document(input), args.value_or("output", "-"), line);
+  const std::string output = args.value_or("output", "-");
+  write_document(root, output, options);
+  report_lost_markup(markup, input, output, options.line.has_value());
   // What was read is what is written: the reals the text gives with more digits than the
   // file keeps are the ones written rounded.
   report_rounded(rounded_reals_in(input.path()));
@@ -25,7 +33,9 @@ int run_convert(const arguments& args) {
 
 const option_info convert_options[] = {
     {"output", 'o', 1, "OUT", "write to OUT (default and '-': standard output)"},
-    {"doctype", 0, 3, "NAME WORD LITERAL", "write the line <!DOCTYPE NAME WORD \"LITERAL\" >"},
+    {"doctype", 0, 3, "NAME WORD LITERAL",
+     "write the line <!DOCTYPE NAME WORD \"LITERAL\" > (instead of IN's)"},
+    {"force", 'f', 0, "", "write even when joint sides lose their connection (named in warnings)"},
 };
 
 }  // namespace
@@ -33,11 +43,15 @@ const option_info convert_options[] = {
 const command convert_command = {
     "convert",
     "read a document and write it back",
-    "tavex convert IN [-o OUT] [--doctype NAME WORD LITERAL]",
+    "tavex convert IN [-o OUT] [--doctype NAME WORD LITERAL] [--force]",
     "Reads IN and writes the document to OUT exactly as the module's emit writes it:\n"
-    "the XML declaration, the DOCTYPE line when --doctype is given, then every object\n"
-    "with all its fields, indented by two spaces per level, shared objects numbered\n"
-    "1, 2, 3, ... An existing OUT is replaced only once the whole document is written.\n",
+    "the XML declaration, the DOCTYPE line, then every object with all its fields,\n"
+    "indented by two spaces per level, shared objects numbered 1, 2, 3, ... An\n"
+    "existing OUT is replaced only once the whole document is written.\n\n"
+    "The DOCTYPE line is the one --doctype gives, else IN's, in the writer's form; one\n"
+    "that form cannot hold (a name alone, an internal subset) is not written, and a\n"
+    "warning says so. Comments and processing instructions cannot be kept: a warning\n"
+    "says how many OUT no longer has.\n",
     convert_options,
     run_convert,
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "display_text.hpp"
+
 namespace tavex::tool {
 
 namespace {
@@ -21,6 +23,7 @@ constexpr warning_kind kinds[] = {
     {warning::orientation, "an orientation that is given but is not a rotation matrix"},
     {warning::duplicate_ref, "a ref number carried by more than one object"},
     {warning::undefined_ref, "a reference to a ref number no object carries"},
+    {warning::nul_in_text, "a text holding a NUL byte, which the host sees only up to it"},
 };
 
 // ANSI colours, as compilers use them.
@@ -50,11 +53,25 @@ shown_line show(std::string_view line, std::uint32_t column) {
     if (first > 0) shown.text = "...";
   }
   shown.caret = shown.text.size();
-  for (std::size_t i = first; i < last; ++i) {
+  for (std::size_t i = first; i < last;) {
     const auto c = static_cast<unsigned char>(line[i]);
-    const bool continuation = (c & 0xC0) == 0x80;  // of a UTF-8 character: no column of its own
-    if (i < at && !continuation) ++shown.caret;
-    shown.text += c == '\t' ? ' ' : (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
+    if (i < at) ++shown.caret;
+    if (c < 0x80) {
+      shown.text += c == '\t' ? ' ' : (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    // A UTF-8 character takes one column. A C1 control (U+0080 to U+009F), and a byte 0x80
+    // to 0x9F of no character, which 8-bit terminals take as one, are shown as '?' too.
+    const std::size_t length = utf8_length(line, i);
+    if (length == 0) {
+      shown.text += c < 0xA0 ? '?' : static_cast<char>(c);
+      ++i;
+    } else {
+      const bool c1 = length == 2 && c == 0xC2 && static_cast<unsigned char>(line[i + 1]) < 0xA0;
+      shown.text += c1 ? std::string("?") : std::string(line.substr(i, length));
+      i += length;
+    }
   }
   if (last < line.size()) shown.text += "...";
   return shown;
@@ -80,10 +97,13 @@ void diagnostic_printer::print(const diagnostic& d) {
     place += ":" + std::to_string(d.at.line) + ":" + std::to_string(d.at.column);
   }
   const bool error = d.level == severity::error;
+  // Paths, messages and hints quote names and texts of the document: their control bytes
+  // are shown escaped, never sent to the terminal.
+  place = display_text(place);
   std::string text = paint(bold, place + ":") + " " +
                      paint(error ? red : magenta, error ? "error:" : "warning:") + " ";
-  if (!d.path.empty()) text += d.path + ": ";
-  text += d.message;
+  if (!d.path.empty()) text += display_text(d.path) + ": ";
+  text += display_text(d.message);
   if (!d.name.empty()) text += " [" + paint(magenta, "-W" + d.name) + "]";
   text += "\n";
   if (d.at.line != 0) {
@@ -97,7 +117,8 @@ void diagnostic_printer::print(const diagnostic& d) {
     }
   }
   if (!d.hint.empty())
-    text += paint(bold, place + ":") + " " + paint(cyan, "note:") + " " + d.hint + "\n";
+    text +=
+        paint(bold, place + ":") + " " + paint(cyan, "note:") + " " + display_text(d.hint) + "\n";
   std::fputs(text.c_str(), stderr);
 }
 

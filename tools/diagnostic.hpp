@@ -44,6 +44,7 @@ inline constexpr const char* inertia = "inertia";
 inline constexpr const char* orientation = "orientation";
 inline constexpr const char* duplicate_ref = "duplicate-ref";
 inline constexpr const char* undefined_ref = "undefined-ref";
+inline constexpr const char* nul_in_text = "nul-in-text";
 }  // namespace warning
 
 // Every kind of warning, in the order the help lists them.

@@ -4,16 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#ifdef _WIN32
-#include <io.h>
-#endif
-
 #include <cerrno>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <vector>
 
+#include "connection_check.hpp"
 #include "document_lint.hpp"
 #include "failure.hpp"
 #include "host_module.hpp"
@@ -23,37 +20,20 @@ namespace tavex::tool {
 
 using vornel::Value;
 
-std::optional<std::string> open_problem(const std::string& name) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-#ifdef _WIN32
-  // Windows refuses to open a folder as a file.
-  struct _stat64 entry {};
-  if (fd < 0 && errno == EACCES && ::_stat64(name.c_str(), &entry) == 0 &&
-      (entry.st_mode & _S_IFDIR) != 0) {
-    return std::string("cannot read: it is a folder");
+vornel::Ref read_document_or_null(const input_file& input) {
+  const host_module& module = host_module::get();
+  try {
+    Value root = vornel::invoke(module.xml(), "parse", {Value::from_text(input.path())});
+    return root.empty() ? vornel::Ref() : root.as_handle();
+  } catch (const vornel::Error& e) {
+    // The module names the file by the name it was given to read, the descriptor's.
+    std::string message = e.what();
+    for (std::size_t at = 0; (at = message.find(input.path(), at)) != std::string::npos;) {
+      message.replace(at, input.path().size(), input.shown_name());
+      at += input.shown_name().size();
+    }
+    throw failure(message);
   }
-#endif
-  if (fd < 0) return "cannot open: " + system_error_text(errno);
-  struct stat info {};
-  const bool folder = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
-  ::close(fd);
-  if (folder) return std::string("cannot read: it is a folder");
-  return std::nullopt;
-}
-
-input_file::input_file(const std::string& name) : name_(name) {
-  if (name == "-") {
-    spool_.emplace(temp_file::in_temp_folder());
-#ifdef _WIN32
-    // In text mode Windows would drop CRs and end the input at the first byte 0x1A; the
-    // module reads the spooled copy as it reads any file.
-    _setmode(STDIN_FILENO, _O_BINARY);
-#endif
-    spool_->fill_from(STDIN_FILENO, "standard input");
-    spool_->close();
-    return;
-  }
-  if (auto problem = open_problem(name)) throw failure(name + ": " + *problem);
 }
 
 namespace {
@@ -63,7 +43,7 @@ namespace {
 std::string reading_problem(const input_file& input) {
   const std::string shown = input.shown_name();
   try {
-    const std::string text = read_text(input.path());
+    const std::string text = input.text();
     std::unique_ptr<xml_node> tree;
     if (auto error = parse_text(text, &tree)) {
       std::string place = shown;
@@ -84,14 +64,13 @@ std::string reading_problem(const input_file& input) {
 }  // namespace
 
 vornel::Ref read_document(const input_file& input) {
-  const host_module& module = host_module::get();
-  Value root = vornel::invoke(module.xml(), "parse", {Value::from_text(input.path())});
-  if (root.empty() || !root.as_handle()) {
+  vornel::Ref root = read_document_or_null(input);
+  if (!root) {
     throw failure(reading_problem(input) + " ('tavex check " +
                   (input.shown_name() == "<stdin>" ? std::string("-") : input.shown_name()) +
                   "' tells more)");
   }
-  return root.as_handle();
+  return root;
 }
 
 namespace {
@@ -113,7 +92,9 @@ void emit(const vornel::Ref& root, const std::string& path, const std::optional<
 }  // namespace
 
 void write_document(const vornel::Ref& root, const std::string& output,
-                    const std::optional<doctype>& line) {
+                    const write_options& options) {
+  check_connections(root, options.before, options.force, output);
+  const std::optional<doctype>& line = options.line;
   if (output != "-") {
     emit(root, output, line);
     return;

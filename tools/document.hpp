@@ -6,44 +6,40 @@
 #include <optional>
 #include <string>
 
+#include "input_file.hpp"
 #include "runtime/runtime.hpp"
 #include "temp_file.hpp"
 
 namespace tavex::tool {
-
-// Why a file named on the command line cannot be read ("cannot open: ..."), or nothing.
-std::optional<std::string> open_problem(const std::string& name);
-
-// A file named on the command line, ready to be read by name. Standard input ("-") is
-// copied to a temporary file, which goes away with this object.
-class input_file {
- public:
-  // failure when the file cannot be opened for reading or is a folder.
-  explicit input_file(const std::string& name);
-  // The name to read the file by.
-  const std::string& path() const { return spool_ ? spool_->path() : name_; }
-  // The name to show in messages: the one given, or "<stdin>".
-  std::string shown_name() const { return name_ == "-" ? "<stdin>" : name_; }
-
- private:
-  std::string name_;
-  std::optional<temp_file> spool_;
-};
 
 // The three parts of a DOCTYPE line: <!DOCTYPE NAME WORD "LITERAL" >.
 struct doctype {
   std::string name, word, literal;
 };
 
-// The root object of a document, read by the module's parse; failure when the reader
-// accepts no document from the file.
+// The root object of a document, read by the module's parse, or an empty Ref when the
+// reader accepts no document from the file; failure with the module's message when it
+// refuses the document (with the file's shown name in it).
+vornel::Ref read_document_or_null(const input_file& input);
+// The same, with failure when the reader accepts no document.
 vornel::Ref read_document(const input_file& input);
 
+class connection_record;
+
+struct write_options {
+  std::optional<doctype> line;  // the DOCTYPE line to write, if any
+  // Write even when joint sides would be written unconnected (named in warnings then).
+  bool force = false;
+  // The sides' targets before the document was edited, to name them by their old paths.
+  const connection_record* before = nullptr;
+};
+
 // Writes the tree below root with the module's emit, which replaces an existing file only
-// once the whole document is written. "-" writes to standard output; failure with the
-// module's message when the document cannot be written.
+// once the whole document is written. "-" writes to standard output. failure with the
+// module's message when the document cannot be written, and before anything is written
+// when a joint side's target is no longer part of the document (unless forced).
 void write_document(const vornel::Ref& root, const std::string& output,
-                    const std::optional<doctype>& line = std::nullopt);
+                    const write_options& options = {});
 
 // The text emit writes for an object and everything below it, without the XML declaration.
 std::string element_text(const vornel::Ref& object);

@@ -8,6 +8,7 @@
 #include "physical_checks.hpp"
 #include "property.hpp"
 #include "value_text.hpp"
+#include "xml/values.hpp"
 
 namespace tavex::tool {
 
@@ -278,6 +279,10 @@ class linter {
     const bool want_text = info.kind == property_kind::text;
     for (std::size_t i = 0; i < given.size() && i < wanted; ++i) {
       const bool text = given[i]->kind() == 0;
+      if (text && want_text) {
+        nul_in_text(static_cast<const xml_string_data&>(*given[i]).value, number, where);
+        continue;
+      }
       if (text == want_text) continue;
       const std::string which =
           wanted == 1 ? std::string("the value") : "value " + std::to_string(i + 1);
@@ -308,6 +313,17 @@ class linter {
                     ": the file keeps six significant digits");
       }
     }
+  }
+
+  // A text is kept in the file whole, but it crosses the host interface as a C string: the
+  // host, and every front end, sees it only up to its first NUL byte.
+  void nul_in_text(const std::string& text, std::uint32_t number, const std::string& where) {
+    const std::size_t nul = text.find('\0');
+    if (nul == std::string::npos) return;
+    warn(warning::nul_in_text, number, where,
+         "the text holds a NUL byte (byte " + std::to_string(nul + 1) + " of " +
+             std::to_string(text.size()) + "); the host sees only \"" + text.substr(0, nul) + "\"",
+         "leave the NUL byte out, or what follows it is seen by no host user");
   }
 
   // The children of a list or holder element that name a class, in the order the reader

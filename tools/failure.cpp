@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "display_text.hpp"
+
 namespace tavex::tool {
 
 void print_message(const std::string& message) {
   std::fflush(stdout);  // results already printed come before the message
-  std::fprintf(stderr, "tavex: %s\n", message.c_str());
+  // Messages quote names and texts from documents: their control bytes are shown escaped.
+  std::fprintf(stderr, "tavex: %s\n", display_text(message, line_ends::kept).c_str());
 }
 
 namespace {

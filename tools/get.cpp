@@ -1,5 +1,8 @@
 // tavex get: the values of properties, chosen by path.
+#include <unistd.h>
+
 #include "command.hpp"
+#include "display_text.hpp"
 #include "document.hpp"
 #include "failure.hpp"
 #include "object_path.hpp"
@@ -55,8 +58,12 @@ int run_get(const arguments& args) {
   const input_file input(operands[0]);
   const Ref root = read_document(input);
   path_finder paths(root);
+  // On a terminal a text's control bytes are shown escaped; into a pipe or a file the text
+  // goes as it is held, for scripts.
+  const bool terminal = ::isatty(STDOUT_FILENO) == 1;
   for (std::size_t i = 1; i < operands.size(); ++i) {
-    write_output(target_text(resolve_path(root, operands[i]), paths));
+    const std::string text = target_text(resolve_path(root, operands[i]), paths);
+    write_output(terminal ? display_text(text, line_ends::kept) : text);
   }
   return exit_success;
 }
@@ -72,7 +79,9 @@ const command get_command = {
     "as its nine numbers in file order, column by column), a text in double quotes;\n"
     "'tavex set' takes each back. An object prints as its element; a list as its\n"
     "elements; a reference (a joint side's connection) as the path of the object it\n"
-    "refers to, or 'none'.\n\n"
+    "refers to, or 'none'. On a terminal, control bytes in texts (an escape sequence\n"
+    "in a file from elsewhere) are shown as \\xHH; into a pipe or a file every text\n"
+    "is printed as the document holds it.\n\n"
     "A PATH joins property names with '.' and chooses list elements by index or by\n"
     "name:\n"
     "  subsystem.bodies[2].mass\n"

@@ -3,40 +3,12 @@
 #include <charconv>
 #include <cmath>
 
+#include "display_text.hpp"
 #include "output.hpp"
 
 namespace tavex::tool {
 
 namespace {
-
-// The length of the UTF-8 sequence starting at text[i], or 0 when it is not one.
-std::size_t utf8_length(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  std::size_t length = 0;
-  unsigned long code = 0;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2;
-    code = lead & 0x1f;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3;
-    code = lead & 0x0f;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4;
-    code = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xc0) != 0x80) return 0;
-    code = (code << 6) | (byte(i + k) & 0x3f);
-  }
-  // Overlong forms, surrogates and values beyond Unicode are not UTF-8.
-  static constexpr unsigned long least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < least[length] || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff) return 0;
-  return length;
-}
 
 void append_escape(std::string& out, unsigned code) {
   static constexpr char hex[] = "0123456789abcdef";
@@ -116,6 +88,11 @@ void json_writer::string(std::string_view text) {
       if (length == 0) {
         // Latin-1: the byte's value is its code point.
         append_escape(buffer_, c);
+      } else if (length == 2 && c == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0) {
+        // The C1 controls, which terminals act on as they do on escape sequences.
+        append_escape(buffer_, static_cast<unsigned char>(text[i + 1]));
+        i += length;
+        continue;
       } else {
         buffer_.append(text.substr(i, length));
         i += length;

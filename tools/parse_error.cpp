@@ -1,11 +1,5 @@
 #include "parse_error.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "failure.hpp"
 #include "xml/parser.hpp"
 
 namespace tavex::tool {
@@ -41,26 +35,6 @@ std::optional<diagnostic> parse_text(std::string_view text, std::unique_ptr<xml_
   }
   error.message = why.message.empty() ? "not a document" : why.message;
   return error;
-}
-
-std::string read_text(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw failure(path + ": cannot open: " + system_error_text(errno));
-  std::string text;
-  char block[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = errno;
-      ::close(fd);
-      throw failure(path + ": cannot read: " + system_error_text(error));
-    }
-    if (got == 0) break;
-    text.append(block, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return text;
 }
 
 }  // namespace tavex::tool

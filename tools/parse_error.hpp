@@ -16,7 +16,4 @@ namespace tavex::tool {
 // there is no error.
 std::optional<diagnostic> parse_text(std::string_view text, std::unique_ptr<xml_node>* tree);
 
-// Reads a whole file into memory; failure with the reason when it cannot be read.
-std::string read_text(const std::string& path);
-
 }  // namespace tavex::tool

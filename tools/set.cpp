@@ -1,7 +1,9 @@
 // tavex set: change properties chosen by path, and write the document back.
 #include "assignment.hpp"
 #include "command.hpp"
+#include "connection_check.hpp"
 #include "document.hpp"
+#include "document_markup.hpp"
 #include "failure.hpp"
 #include "object_path.hpp"
 #include "rounding.hpp"
@@ -27,17 +29,26 @@ int run_set(const arguments& args) {
   }
   const input_file input(operands[0]);
   const Ref root = read_document(input);
+  const document_markup markup = scan_markup(input);
+  connection_record taken;
   // Every change is made before anything is written: one that is refused leaves the
   // file as it was.
-  for (const assignment& change : changes) assign(root, root, change, change.path);
+  for (const assignment& change : changes) assign(root, root, change, change.path, &taken);
   const std::size_t rounded = rounded_reals(root);
-  write_document(root, args.value_or("output", operands[0]));
+  const std::string output = args.value_or("output", operands[0]);
+  write_options options;
+  options.line = markup.doctype_parts;
+  options.force = args.has("force");
+  options.before = &taken;
+  write_document(root, output, options);
+  report_lost_markup(markup, input, output, options.line.has_value());
   report_rounded(rounded);
   return exit_success;
 }
 
 const option_info set_options[] = {
     {"output", 'o', 1, "OUT", "write the changed document to OUT ('-': standard output)"},
+    {"force", 'f', 0, "", "write even when joint sides lose their connection (named in warnings)"},
 };
 
 }  // namespace
@@ -45,7 +56,7 @@ const option_info set_options[] = {
 const command set_command = {
     "set",
     "change properties chosen by path",
-    "tavex set FILE PATH=VALUE... [-o OUT]",
+    "tavex set FILE PATH=VALUE... [-o OUT] [--force]",
     "Sets each PATH (as 'tavex get' takes it) to VALUE, written as in the file: a\n"
     "number (2.5; 1e999 and -1e999 for infinities, as get prints them), numbers\n"
     "separated by commas (1, 0, 0), a text in double quotes (\"link1\"; mind the\n"
@@ -62,7 +73,17 @@ const command set_command = {
     "host's message, exit status 1, and nothing is written. Otherwise the document is\n"
     "written to OUT, or back to FILE (standard output when FILE is '-'); a file is\n"
     "replaced only once the whole new document is written. Reals are written with six\n"
-    "significant digits; a value that needs more draws a warning.\n",
+    "significant digits; a value that needs more draws a warning.\n\n"
+    "The DOCTYPE line of FILE is written again, in the writer's form\n"
+    "<!DOCTYPE NAME WORD \"LITERAL\" >; one that form cannot hold (a name alone, an\n"
+    "internal subset) is not, and a warning says so. Comments and processing\n"
+    "instructions cannot be kept: a warning says how many the written file no longer\n"
+    "has.\n\n"
+    "A change that leaves a joint side connected to an object no longer in the\n"
+    "document (a ground's frame replaced by another, say) would cut the connection:\n"
+    "nothing is written, exit status 1, and each such side is named with the path its\n"
+    "target had. --force writes the document anyway, the sides unconnected, and names\n"
+    "them in warnings.\n",
     set_options,
     run_set,
 };

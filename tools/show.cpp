@@ -2,6 +2,7 @@
 #include <string>
 
 #include "command.hpp"
+#include "display_text.hpp"
 #include "document.hpp"
 #include "failure.hpp"
 #include "host_module.hpp"
@@ -34,6 +35,12 @@ Ref object_of(const Ref& object, const char* property) {
   return value.kind() == ValueKind::handle ? value.as_handle() : Ref();
 }
 
+// One line of the tree. Names and texts come from the file, which may be from anywhere:
+// their control bytes are shown escaped, never sent to the terminal.
+void show_line(const std::string& line) {
+  write_output(display_text(line) + "\n");
+}
+
 // Class and name, as in: Body "link1".
 std::string title(const Ref& object) {
   std::string text = vornel::class_name(object.class_of());
@@ -51,14 +58,14 @@ class tree_view {
     if (is_instance(object, "Body")) line += body_summary(object);
     if (is_instance(object, "Joint")) line += primitives_summary(object);
     if (is_instance(object, "Port")) line += port_summary(object);
-    write_output(line + "\n");
+    show_line(line);
 
     if (is_instance(object, "KinovarXMLFile")) {
       for (const property_info& property : properties_of(object.class_of())) {
         if (property.kind != property_kind::text) continue;
         const std::string text = text_of(object, property.name.c_str());
         if (!text.empty()) {
-          write_output(indent(depth + 1) + property.name + ": " + format_text(text) + "\n");
+          show_line(indent(depth + 1) + property.name + ": " + format_text(text));
         }
       }
       if (Ref subsystem = object_of(object, "subsystem"))
@@ -129,7 +136,7 @@ class tree_view {
                       : "an object outside this document";
       }
     }
-    write_output(indent(depth) + which + ": " + target + "\n");
+    show_line(indent(depth) + which + ": " + target);
   }
 
   path_finder paths_;
@@ -163,7 +170,9 @@ const command show_command = {
     "Prints the model in FILE as an indented tree: subsystems, bodies (name, mass and\n"
     "its unit, number of frames), grounds, joints (kind, primitives, and the path of\n"
     "what each side connects to) and ports. Each line starts with the path step that\n"
-    "'tavex get' takes to reach the object.\n\n"
+    "'tavex get' takes to reach the object. Control bytes in names and texts (an\n"
+    "escape sequence in a file from elsewhere) are shown as \\xHH, never sent to the\n"
+    "terminal.\n\n"
     "With --json, prints the whole object tree instead: one member per property by\n"
     "its host name and \"class\" for the object's class; a 3-vector as an array of its\n"
     "three numbers, a 3 x 3 matrix as an array of its three rows,\n"
@@ -172,7 +181,8 @@ const command show_command = {
     "nine numbers are r1c1, r2c1, r3c1, r1c2, ...); an infinity, which JSON cannot\n"
     "hold, as null; references to objects elsewhere in the\n"
     "document (joint side connections) as paths with list indices, e.g.\n"
-    "\"subsystem.bodies[1].frames[0]\", and null when a side is not connected.\n",
+    "\"subsystem.bodies[1].frames[0]\", and null when a side is not connected.\n"
+    "Control characters in texts are written as JSON escapes (\\u001b).\n",
     show_options,
     run_show,
 };
