@@ -7,35 +7,6 @@
 
 namespace tool_test {
 
-// The process's environment with the changes made, as NAME=VALUE strings.
-inline std::vector<std::string> environment_with(const environment& changes) {
-  std::vector<std::string> env_strings;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    const std::string name = entry.substr(0, entry.find('='));
-    if (changes.count(name) == 0) env_strings.push_back(entry);
-  }
-  for (const auto& [name, value] : changes) {
-    if (value != nullptr) env_strings.push_back(name + "=" + value);
-  }
-  return env_strings;
-}
-
-// The null-terminated array of pointers exec and spawn take, into strings that outlive it.
-inline std::vector<char*> pointers_to(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (std::string& text : strings) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-// The tool's command line: its path, then args.
-inline std::vector<std::string> tool_command(const std::vector<std::string>& args) {
-  std::vector<std::string> command{tool};
-  command.insert(command.end(), args.begin(), args.end());
-  return command;
-}
-
 // Runs a bash script as a user would type it, with $TAVEX naming the built tool and
 // $EXAMPLES the examples folder.
 inline result run_shell(const std::string& script, environment env = {}) {

@@ -194,12 +194,8 @@ inline result run(const std::vector<std::string>& args, const run_options& optio
   return r;
 }
 #else
-// Runs the tool with args, as the options say.
-inline result run(const std::vector<std::string>& args, const run_options& options = {}) {
-  scratch_folder io;
-  write_file(io / "in", options.input);
-  const environment& changes = options.env;
-  const std::string out_path = options.output_path.empty() ? io / "out" : options.output_path;
+// The process's environment with the changes made, as NAME=VALUE strings.
+inline std::vector<std::string> environment_with(const environment& changes) {
   std::vector<std::string> env_strings;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -209,14 +205,33 @@ inline result run(const std::vector<std::string>& args, const run_options& optio
   for (const auto& [name, value] : changes) {
     if (value != nullptr) env_strings.push_back(name + "=" + value);
   }
-  std::vector<char*> envp;
-  for (std::string& entry : env_strings) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argv_strings{tool};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : argv_strings) argv.push_back(arg.data());
-  argv.push_back(nullptr);
+  return env_strings;
+}
+
+// The null-terminated array of pointers exec and spawn take, into strings that outlive it.
+inline std::vector<char*> pointers_to(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& text : strings) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// The tool's command line: its path, then args.
+inline std::vector<std::string> tool_command(const std::vector<std::string>& args) {
+  std::vector<std::string> command{tool};
+  command.insert(command.end(), args.begin(), args.end());
+  return command;
+}
+
+// Runs the tool with args, as the options say.
+inline result run(const std::vector<std::string>& args, const run_options& options = {}) {
+  scratch_folder io;
+  write_file(io / "in", options.input);
+  const std::string out_path = options.output_path.empty() ? io / "out" : options.output_path;
+  std::vector<std::string> env_strings = environment_with(options.env);
+  const std::vector<char*> envp = pointers_to(env_strings);
+  std::vector<std::string> argv_strings = tool_command(args);
+  const std::vector<char*> argv = pointers_to(argv_strings);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
