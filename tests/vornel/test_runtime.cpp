@@ -216,6 +216,72 @@ TEST_F(Runtime, WrongShapedMatrixIsRejectedWithTheModulesMessage) {
             "property 'offset' of class 'Thing' expects a matrix, got a text");
 }
 
+TEST_F(Runtime, NumbersOfManyObjectsInOneMatrix) {
+  std::vector<Ref> things = {make("Thing"), make("Widget"), make("Thing")};
+  for (std::size_t i = 0; i < things.size(); ++i) {
+    vornel::set(things[i], "offset", row({1.0 * i, 10.0 * i, 100.0 * i}));
+  }
+  vornel::set(things[0], "weight", Value::from_scalar(0.5));
+  vornel::set(things[2], "weight", Value::from_scalar(2.5));
+
+  Matrix weights = vornel::get_numbers(things, "weight");
+  EXPECT_EQ(weights.rows, 1);
+  EXPECT_EQ(weights.columns, 3);
+  EXPECT_EQ(weights.real, (std::vector<double>{0.5, 0, 2.5}));
+  EXPECT_EQ(stats().live_reals, 0);
+  Matrix offsets = vornel::get_numbers(things, "offset");
+  EXPECT_EQ(offsets.rows, 1);
+  EXPECT_EQ(offsets.columns, 9);
+  EXPECT_EQ(offsets.real, (std::vector<double>{0, 0, 0, 1, 10, 100, 2, 20, 200}));
+  EXPECT_EQ(vornel::get_numbers({}, "weight").columns, 0);
+
+  vornel::set_numbers(things, "offset",
+                      Matrix{3, 3, vnDOUBLE_CLASS, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {}});
+  EXPECT_EQ(vornel::get(things[1], "offset").as_matrix().real, (std::vector<double>{4, 5, 6}));
+  const std::vector<Ref> plain = {things[0], things[2]};
+  vornel::set_numbers(plain, "weight", Matrix{1, 2, vnDOUBLE_CLASS, {7, 8}, {}});
+  EXPECT_EQ(vornel::get(things[2], "weight").as_scalar(), 8.0);
+  EXPECT_EQ(stats().live_converted, 0);
+}
+
+TEST_F(Runtime, NumbersOfManyObjectsAreCheckedBeforeAnyIsSet) {
+  std::vector<Ref> things = {make("Thing"), make("Widget")};
+  vornel::set(things[0], "weight", Value::from_scalar(1));
+  const struct {
+    std::vector<Ref> objects;
+    const char* property;
+    Matrix values;
+    const char* message;
+  } cases[] = {
+      {things, "weight", Matrix{1, 2, vnDOUBLE_CLASS, {5, 6}, {}},
+       "property 'weight' of class 'Widget' is read-only"},
+      {{things[0]},
+       "weight",
+       Matrix{1, 2, vnDOUBLE_CLASS, {5, 6}, {}},
+       "property 'weight' of class 'Thing' expects a real 1x1 double matrix, got a 1x2 matrix"},
+      {things, "weight", Matrix{1, 3, vnDOUBLE_CLASS, {5, 6, 7}, {}},
+       "setting 'weight': 3 columns of values do not divide among 2 objects"},
+      {{things[0]},
+       "label",
+       Matrix{1, 1, vnDOUBLE_CLASS, {5}, {}},
+       "property 'label' of class 'Thing' holds no numbers but values of type 'string'"},
+      {{things[0], Ref()},
+       "weight",
+       Matrix{1, 2, vnDOUBLE_CLASS, {5, 6}, {}},
+       "setting 'weight' needs an object, got an empty handle"},
+      {{things[0]},
+       "offset",
+       Matrix{1, 2, vnDOUBLE_CLASS, {5, 6}, {}},
+       "Parameter must be double array of length 3."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(error_of([&] { vornel::set_numbers(c.objects, c.property, c.values); }), c.message);
+  }
+  EXPECT_EQ(vornel::get(things[0], "weight").as_scalar(), 1.0);
+  EXPECT_EQ(error_of([&] { vornel::get_numbers(things, "label"); }),
+            "property 'label' of class 'Thing' holds no numbers but values of type 'string'");
+}
+
 TEST_F(Runtime, HandlePropertiesAcceptTheClassAndItsSubclassesOnly) {
   Ref thing = make("Thing");
   Ref other = make("Thing");

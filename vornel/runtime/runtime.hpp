@@ -197,6 +197,24 @@ Value get(const Ref& object, const std::string& property);
 // subclass, else Error naming both classes, and the module is not called.
 void set(const Ref& object, const std::string& property, const Value& value);
 
+// One numeric property (a "double" or a matrix type) of many objects at once, for front ends
+// that hand their users a whole column of values: the same conversions and checks as get
+// and set, with the property looked up once per class met and no host value made per
+// object for a "double".
+//
+// get_numbers: every object's value must be a real double matrix, all of one shape r x c
+// (1 x 1 for a "double"). The result has r rows and objects.size() * c columns, object i's
+// value in columns i*c to i*c + c - 1; no objects give a 0 x 0 matrix. Error when an
+// object gives no value, a value of another shape, or the property is not numeric.
+Matrix get_numbers(const std::vector<Ref>& objects, const std::string& property);
+// set_numbers: the other way. values.columns must be a multiple of objects.size(); object i
+// takes columns i*c to i*c + c - 1 as set would take that matrix. Each object's class is
+// checked to have the property, writable and numeric, and the shape to fit a "double",
+// before the first is set; a value the module refuses stops the call at that object, with
+// the objects before it set.
+void set_numbers(const std::vector<Ref>& objects, const std::string& property,
+                 const Matrix& values);
+
 // Invokes a method on an object. The signature chosen is the first whose arguments after the
 // receiver match args in number and kind (text for "string", real 1 x 1 double matrix for
 // "double", handle of the class or a subclass for an interface type, handles for an interface

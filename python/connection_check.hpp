@@ -1,0 +1,26 @@
+// Before a model is written: the references (a joint side's connection) whose target is
+// not part of the document being written, which the file would hold as unconnected.
+//
+// The document is what the root owns, found by walking the object-valued properties from
+// the root: a value whose handle sits below the object that gave it is owned by that object
+// (the host places each object's handle below its owner's), any other is a reference. A
+// reference counts as connected when its target was reached as owned.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/runtime.hpp"
+
+namespace tavex_python {
+
+struct LostReference {
+  std::string
+      path;  // of the property holding it, from the root: "subsystem.joints[0].base.connection"
+  std::string target;  // what it refers to: 'Frame "CS1", once at subsystem.grounds[0].frame'
+};
+
+// Every such reference, in the order the walk meets them.
+std::vector<LostReference> lost_references(const vornel::Ref& root);
+
+}  // namespace tavex_python

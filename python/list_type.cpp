@@ -1,0 +1,234 @@
+// The List type.
+#include "list_type.hpp"
+
+#include <pybind11/pybind11.h>
+
+#include <new>
+#include <string>
+
+#include "object_type.hpp"
+#include "python_error.hpp"
+#include "type_setup.hpp"
+
+namespace tavex_python {
+
+namespace {
+
+struct ListData {
+  PyObject_HEAD std::vector<vornel::Ref> items;
+};
+
+PyTypeObject type_object = blank_type();
+
+std::vector<vornel::Ref>& items_of(PyObject* self) {
+  return reinterpret_cast<ListData*>(self)->items;
+}
+
+PyObject* list_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
+  PyObject* source = nullptr;
+  static const char* keywords[] = {"objects", nullptr};
+  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|O", const_cast<char**>(keywords), &source)) {
+    return nullptr;
+  }
+  return guarded(
+      [&]() -> PyObject* {
+        std::vector<vornel::Ref> handles;
+        if (source != nullptr) {
+          PyObject* iterator = PyObject_GetIter(source);
+          if (iterator == nullptr) return nullptr;
+          for (PyObject* item; (item = PyIter_Next(iterator)) != nullptr; Py_DECREF(item)) {
+            if (!is_object(item)) {
+              const std::string kind = type_name(item);
+              Py_DECREF(item);
+              Py_DECREF(iterator);
+              throw PythonError(PyExc_TypeError, "element " + std::to_string(handles.size() + 1) +
+                                                     " is not a tavex object but a '" + kind + "'");
+            }
+            handles.push_back(ref_of(item));
+          }
+          Py_DECREF(iterator);
+          if (PyErr_Occurred()) return nullptr;
+        }
+        PyObject* self = type->tp_alloc(type, 0);
+        if (self != nullptr) new (&items_of(self)) std::vector<vornel::Ref>(std::move(handles));
+        return self;
+      },
+      static_cast<PyObject*>(nullptr));
+}
+
+void list_dealloc(PyObject* self) {
+  using Items = std::vector<vornel::Ref>;
+  items_of(self).~Items();
+  Py_TYPE(self)->tp_free(self);
+}
+
+Py_ssize_t list_length(PyObject* self) {
+  return static_cast<Py_ssize_t>(items_of(self).size());
+}
+
+PyObject* list_item(PyObject* self, Py_ssize_t i) {
+  const auto& items = items_of(self);
+  if (i < 0 || static_cast<std::size_t>(i) >= items.size()) {
+    PyErr_SetString(PyExc_IndexError, "tavex.List index out of range");
+    return nullptr;
+  }
+  return guarded([&] { return wrap(items[static_cast<std::size_t>(i)]); },
+                 static_cast<PyObject*>(nullptr));
+}
+
+PyObject* list_subscript(PyObject* self, PyObject* key) {
+  const auto& items = items_of(self);
+  if (PyIndex_Check(key)) {
+    Py_ssize_t i = PyNumber_AsSsize_t(key, PyExc_IndexError);
+    if (i == -1 && PyErr_Occurred()) return nullptr;
+    if (i < 0) i += static_cast<Py_ssize_t>(items.size());
+    return list_item(self, i);
+  }
+  if (PySlice_Check(key)) {
+    Py_ssize_t start = 0, stop = 0, step = 0;
+    if (PySlice_Unpack(key, &start, &stop, &step) < 0) return nullptr;
+    const Py_ssize_t n =
+        PySlice_AdjustIndices(static_cast<Py_ssize_t>(items.size()), &start, &stop, step);
+    return guarded(
+        [&] {
+          std::vector<vornel::Ref> part;
+          part.reserve(static_cast<std::size_t>(n));
+          for (Py_ssize_t k = 0, i = start; k < n; ++k, i += step) {
+            part.push_back(items[static_cast<std::size_t>(i)]);
+          }
+          return make_list(std::move(part));
+        },
+        static_cast<PyObject*>(nullptr));
+  }
+  PyErr_Format(PyExc_TypeError, "tavex.List indices must be integers or slices, not %s",
+               Py_TYPE(key)->tp_name);
+  return nullptr;
+}
+
+int list_contains(PyObject* self, PyObject* value) {
+  if (!is_object(value)) return 0;
+  const vornel::Ref& wanted = ref_of(value);
+  for (const vornel::Ref& item : items_of(self)) {
+    if (item == wanted) return 1;
+  }
+  return 0;
+}
+
+PyObject* list_index(PyObject* self, PyObject* value) {
+  if (is_object(value)) {
+    const auto& items = items_of(self);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (items[i] == ref_of(value)) return PyLong_FromSize_t(i);
+    }
+  }
+  PyErr_SetString(PyExc_ValueError, "the object is not in the list");
+  return nullptr;
+}
+
+PyObject* list_count(PyObject* self, PyObject* value) {
+  std::size_t count = 0;
+  if (is_object(value)) {
+    for (const vornel::Ref& item : items_of(self)) count += item == ref_of(value) ? 1 : 0;
+  }
+  return PyLong_FromSize_t(count);
+}
+
+PyObject* list_richcompare(PyObject* a, PyObject* b, int op) {
+  const std::vector<vornel::Ref>* left = list_items(a);
+  const std::vector<vornel::Ref>* right = list_items(b);
+  if ((op != Py_EQ && op != Py_NE) || left == nullptr || right == nullptr) {
+    Py_RETURN_NOTIMPLEMENTED;
+  }
+  return PyBool_FromLong((op == Py_EQ) == (*left == *right) ? 1 : 0);
+}
+
+PyObject* list_repr(PyObject* self) {
+  constexpr std::size_t shown = 6;
+  const auto& items = items_of(self);
+  return guarded(
+      [&]() -> PyObject* {
+        PyObject* text = PyUnicode_FromString("tavex.List([");
+        for (std::size_t i = 0; text != nullptr && i < items.size() && i < shown; ++i) {
+          PyObject* object = wrap(items[i]);
+          PyObject* part = object == nullptr ? nullptr : PyObject_Repr(object);
+          Py_XDECREF(object);
+          if (i > 0) PyUnicode_AppendAndDel(&text, PyUnicode_FromString(", "));
+          PyUnicode_AppendAndDel(&text, part);
+          if (part == nullptr) Py_CLEAR(text);
+        }
+        if (text != nullptr && items.size() > shown) {
+          PyUnicode_AppendAndDel(&text, PyUnicode_FromFormat(", ... (%zu objects)", items.size()));
+        }
+        if (text != nullptr) PyUnicode_AppendAndDel(&text, PyUnicode_FromString("])"));
+        return text;
+      },
+      static_cast<PyObject*>(nullptr));
+}
+
+PyObject* list_reduce(PyObject*, PyObject*) {
+  PyErr_SetString(PyExc_TypeError,
+                  "tavex.List objects cannot be pickled: they hold objects of the tavex module");
+  return nullptr;
+}
+
+PySequenceMethods list_sequence = [] {
+  PySequenceMethods m{};
+  m.sq_length = list_length;
+  m.sq_item = list_item;
+  m.sq_contains = list_contains;
+  return m;
+}();
+
+PyMappingMethods list_mapping = [] {
+  PyMappingMethods m{};
+  m.mp_length = list_length;
+  m.mp_subscript = list_subscript;
+  return m;
+}();
+
+PyMethodDef list_methods[] = {
+    {"index", list_index, METH_O, "The position of the first element that is the object."},
+    {"count", list_count, METH_O, "How many elements are the object."},
+    {"__reduce_ex__", list_reduce, METH_O, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+void define_type() {
+  PyTypeObject& t = type_object;
+  t.tp_name = "tavex.List";
+  t.tp_basicsize = sizeof(ListData);
+  t.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_SEQUENCE;
+  t.tp_doc =
+      "The objects of a list property as they were when it was read: an immutable sequence.\n\n"
+      "Read the property again to see objects added since; assign a sequence of objects to the\n"
+      "property to change it (the model stores copies). List(objects) makes one from any\n"
+      "iterable of tavex objects.";
+  t.tp_new = list_new;
+  t.tp_dealloc = list_dealloc;
+  t.tp_as_sequence = &list_sequence;
+  t.tp_as_mapping = &list_mapping;
+  t.tp_richcompare = list_richcompare;
+  t.tp_hash = PyObject_HashNotImplemented;
+  t.tp_repr = list_repr;
+  t.tp_methods = list_methods;
+}
+
+}  // namespace
+
+void add_list_type(PyObject* module) {
+  define_type();
+  add_type(module, &type_object, "List");
+}
+
+PyObject* make_list(std::vector<vornel::Ref> handles) {
+  PyObject* self = type_object.tp_alloc(&type_object, 0);
+  if (self == nullptr) throw pybind11::error_already_set();
+  new (&items_of(self)) std::vector<vornel::Ref>(std::move(handles));
+  return self;
+}
+
+const std::vector<vornel::Ref>* list_items(PyObject* value) {
+  return PyObject_TypeCheck(value, &type_object) ? &items_of(value) : nullptr;
+}
+
+}  // namespace tavex_python

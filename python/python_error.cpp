@@ -1,0 +1,57 @@
+// Turning C++ failures into Python exceptions.
+#include "python_error.hpp"
+
+#include <pybind11/pybind11.h>
+
+#include <new>
+
+#include "runtime/runtime.hpp"
+
+namespace tavex_python {
+
+namespace {
+
+PyObject* error_type = nullptr;
+
+}  // namespace
+
+PyObject* tavex_error() {
+  return error_type;
+}
+
+void make_tavex_error(PyObject* module) {
+  if (error_type != nullptr) return;
+  error_type = PyErr_NewExceptionWithDoc(
+      "tavex.Error",
+      "A failure of the tavex module or of the host runtime that drives it; the message is "
+      "theirs, unchanged.",
+      PyExc_RuntimeError, nullptr);
+  if (error_type == nullptr) throw pybind11::error_already_set();
+  Py_INCREF(error_type);  // one for the module, one kept here for good
+  if (PyModule_AddObject(module, "Error", error_type) != 0) throw pybind11::error_already_set();
+}
+
+void set_python_error() noexcept {
+  try {
+    throw;
+  } catch (const PythonError& e) {
+    PyErr_SetString(e.type(), e.what());
+  } catch (pybind11::error_already_set& e) {
+    e.restore();
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+  } catch (const std::exception& e) {
+    PyErr_SetString(error_type != nullptr ? error_type : PyExc_RuntimeError, e.what());
+  } catch (...) {
+    PyErr_SetString(error_type != nullptr ? error_type : PyExc_RuntimeError,
+                    "the module failed with an exception of unknown type");
+  }
+}
+
+std::string type_name(PyObject* object) {
+  PyTypeObject* type = Py_TYPE(object);
+  std::string name = type->tp_name;
+  return name.rfind("builtins.", 0) == 0 ? name.substr(9) : name;
+}
+
+}  // namespace tavex_python
