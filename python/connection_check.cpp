@@ -118,13 +118,9 @@ std::vector<LostReference> lost_references(const vornel::Ref& root) {
           ++fitting;
         }
       }
-      if (fitting == 1) {
-        text += ", once at " + place;
-      } else {
-        text += ", once below " + (at->second.empty() ? std::string("the root") : at->second);
-      }
-    } else {
-      text += ", which is not in this document";
+      text += fitting == 1 ? " (once at " + place + ")"
+                           : " (once below " +
+                                 (at->second.empty() ? std::string("the root") : at->second) + ")";
     }
     lost.push_back({path, std::move(text)});
   }

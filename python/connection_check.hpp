@@ -17,7 +17,9 @@ namespace tavex_python {
 struct LostReference {
   std::string
       path;  // of the property holding it, from the root: "subsystem.joints[0].base.connection"
-  std::string target;  // what it refers to: 'Frame "CS1", once at subsystem.grounds[0].frame'
+  // What it refers to, and where that was when the document still held it (when its
+  // handle tells): 'Frame "CS1" (once at subsystem.grounds[0].frame)'.
+  std::string target;
 };
 
 // Every such reference, in the order the walk meets them.

@@ -41,11 +41,12 @@ from keyword import iskeyword as _iskeyword
 from . import _tavex
 from ._location import MODULE as _MODULE_LOCATION
 
-__all__ = ["parse", "emit", "get", "set", "Object", "List", "Error", "ParseWarning",
-           "ConnectionWarning"]
+__all__ = ["parse", "emit", "get", "set", "Object", "List", "Property", "Error",
+           "ParseWarning", "ConnectionWarning"]
 
 Error = _tavex.Error
 List = _tavex.List
+Property = _tavex.Property
 _Sequence.register(List)
 
 
@@ -385,9 +386,8 @@ def emit(root, path, doctype=None):
     except Error as failure:
         message = str(failure)
         code = _errno_of(message)
-        error = OSError(code, message) if code is not None else OSError(message)
-        error.filename = _os.fsdecode(path)
-        raise error from None
+        # OSError(code, text) is the subclass for the code: FileNotFoundError for ENOENT.
+        raise (OSError(code, message) if code is not None else OSError(message)) from None
 
 
 # ---- bulk access ---------------------------------------------------------------------
