@@ -200,3 +200,14 @@ if(OCTAVE_CLI AND EXISTS ${prefix}/share/tavex/octave/+tavex)
       ${OCTAVE_CLI} --no-history --norc --quiet ${WORK_DIR}/installed_front_end.m)
   expect("the installed Octave front end" "${OUT}" "^${prefix}/lib/tavex/tavex.so link 2.5\n$")
 endif()
+
+# The installed Python package, found where it was installed, with no environment.
+if(PYTHON)
+  if(NOT EXISTS ${prefix}/${PYTHON_DIR}/tavex/__init__.py)
+    message(FATAL_ERROR "the Python package was not installed in ${prefix}/${PYTHON_DIR}")
+  endif()
+  run("the installed Python front end" ${CMAKE_COMMAND} -E env --unset=TAVEX_MODULE
+      PYTHONPATH=${prefix}/${PYTHON_DIR} ${PYTHON} -c
+      "import tavex\nb = tavex.parse('${WORK_DIR}/body.xml')\nprint(tavex._tavex.module_path(), b.name, b.mass)")
+  expect("the installed Python front end" "${OUT}" "^${prefix}/lib/tavex/tavex.so link 2.5\n$")
+endif()
