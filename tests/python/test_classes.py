@@ -104,8 +104,8 @@ def compare(json_object, obj, path):
             else:
                 assert isinstance(expected, str), where  # a reference, written as a path
         elif isinstance(value, numpy.ndarray):
-            # The tool lists a matrix's values in the host's order, column by column.
-            numpy.testing.assert_array_equal(value.flatten(order="F"), expected, where)
+            # The tool gives a 3 x 3 matrix as its rows, a 3-vector as its values.
+            numpy.testing.assert_array_equal(value, expected, where)
         elif value is None:
             assert expected is None, where
         else:
