@@ -40,15 +40,15 @@ function octave_front_end(sizes, frames_added, samples)
     t_path = per_call(@() path_loop(m, picks), numel(picks));
     printf("  %6d bodies: bodies{i}.mass %8.2f us, m.subsystem.bodies{i}.mass %8.2f us  (%.2f x)\n", ...
            count, t_held, t_path, t_path / t_held);
-    if count == sizes(1) && exist("tavex.get") == 2
+    if count == sizes(1) && bulk_calls()
       t_loop = per_call(@() held_loop(bodies, 1:count), 1);
-      t_bulk = per_call(@() tavex.get(bodies, "mass"), 1);
+      t_bulk = per_call(@() tavex.get_all(bodies, "mass"), 1);
       masses = (1:count)';
       t_set_loop = per_call(@() set_loop(bodies, masses), 1);
-      t_set_bulk = per_call(@() tavex.set(bodies, "mass", masses), 1);
-      printf("  %6d bodies: masses by loop %8.2f ms, tavex.get %8.3f ms  (%.0f x faster)\n", ...
+      t_set_bulk = per_call(@() tavex.set_all(bodies, "mass", masses), 1);
+      printf("  %6d bodies: masses by loop %8.2f ms, tavex.get_all %8.3f ms  (%.0f x faster)\n", ...
              count, 1e-3 * t_loop, 1e-3 * t_bulk, t_loop / t_bulk);
-      printf("  %6d bodies: set by loop    %8.2f ms, tavex.set %8.3f ms  (%.0f x faster)\n", ...
+      printf("  %6d bodies: set by loop    %8.2f ms, tavex.set_all %8.3f ms  (%.0f x faster)\n", ...
              count, 1e-3 * t_set_loop, 1e-3 * t_set_bulk, t_set_loop / t_set_bulk);
     end
     clear m bodies
@@ -123,6 +123,12 @@ end
 
 function set_loop(bodies, masses)
   for i = 1:numel(masses)
-    bodies{i}.mass = masses(i);
+    b = bodies{i};
+    b.mass = masses(i);
   end
+end
+
+function yes = bulk_calls()
+  % True when the front end has tavex.get_all (earlier ones had none).
+  yes = !isempty(which("tavex.get_all"));
 end

@@ -320,7 +320,12 @@ std::vector<double> parse_reals(const std::string& text, bool& ok) {
     while (last > at && text[last - 1] == ' ') --last;
     double x = 0;
     const auto result = std::from_chars(text.data() + at, text.data() + last, x);
-    ok = last > at && result.ec == std::errc() && result.ptr == text.data() + last;
+    ok = last > at && result.ptr == text.data() + last &&
+         (result.ec == std::errc() || result.ec == std::errc::result_out_of_range);
+    if (ok && result.ec == std::errc::result_out_of_range) {
+      // 1e999 (as the tool writes an infinity) and 1e-999: what they round to.
+      x = std::strtod(std::string(text, at, last - at).c_str(), nullptr);
+    }
     values.push_back(x);
     if (end == text.size()) break;
     at = end + 1;

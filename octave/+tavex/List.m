@@ -9,7 +9,10 @@ classdef List < handle
   %   numel(bodies), isempty(bodies), size(bodies)
   %   cell(bodies)               a 1 x n cell array of the elements
   %   cellfun(f, bodies, ...)    f applied to each element, as for a cell array
-  %   bodies{i}.mass = 2         changes the element in place
+  %   s.bodies{i}.mass = 2       changes the element in place
+  %   b = bodies{i}; b.mass = 2  the same through a list held in a variable (Octave 7
+  %                              refuses bodies{i}.mass = 2 for it with "invalid dot name
+  %                              structure assignment", as for any object that has a length)
   %
   % All elements at once, as one array (much faster than a loop):
   %   masses = tavex.get_all(bodies, "mass");          % n x 1
