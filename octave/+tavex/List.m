@@ -177,13 +177,9 @@ classdef List < handle
     end
 
     function r = no_arrays_()
-      % Octave 7 reports a failed concatenation as "CLASS/horzcat method failed" only, so the
-      % reason is also printed.
       r = [];
-      message = ["tavex lists do not concatenate: [cell(A), cell(B)] gives a ", ...
-                            "cell array of both, [A{:}] is not available in Octave"];
-      fputs(stderr, ["error: " message "\n"]);
-      error("tavex:array", message);
+      tavex.Object.refuse_concatenation_(["tavex lists do not concatenate: [cell(A), cell(B)] gives a ", ...
+                             "cell array of both, [A{:}] is not available in Octave"]);
     end
   end
 end

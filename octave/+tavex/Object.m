@@ -98,14 +98,17 @@ classdef Object < handle
   end
 
   methods (Static, Hidden)
-    function r = no_arrays_()
-      % Octave 7 reports a failed concatenation as "CLASS/horzcat method failed" only, so the
-      % reason is also printed.
-      r = [];
-      message = ["tavex objects do not form arrays: put them in a cell array ", ...
-                            "({a, b}), or use cell(LIST) for the elements of a list"];
+    function refuse_concatenation_(message)
+      % Octave 7 reports a failed concatenation as "CLASS/horzcat method failed" only, so
+      % the reason is printed as well.
       fputs(stderr, ["error: " message "\n"]);
       error("tavex:array", message);
+    end
+
+    function r = no_arrays_()
+      r = [];
+      tavex.Object.refuse_concatenation_(["tavex objects do not form arrays: put them in a cell array ", ...
+                             "({a, b}), or use cell(LIST) for the elements of a list"]);
     end
   end
 end
