@@ -52,8 +52,7 @@ WalkResult walk(const vornel::Ref& start, const vornel::Ref& twin, const ValueVi
   while (!pending.empty()) {
     Pending at = std::move(pending.back());
     pending.pop_back();
-    if (!at.object || !result.owned.insert(at.object.get()).second) continue;
-    result.kept.push_back(at.object);
+    if (!at.object || !result.owned.insert(at.object.get()->getObject()).second) continue;
     const bool twin_fits = at.twin && at.twin.class_of() == at.object.class_of();
     const vornel::Ref twin_here = twin_fits ? at.twin : vornel::Ref();
     children.clear();
@@ -101,7 +100,9 @@ WalkResult walk(const vornel::Ref& start, const vornel::Ref& twin, const ValueVi
 std::vector<Reference> outside_references(const WalkResult& walked) {
   std::vector<Reference> outside;
   for (const Reference& reference : walked.references) {
-    if (walked.owned.count(reference.target.get()) == 0) outside.push_back(reference);
+    if (walked.owned.count(reference.target.get()->getObject()) == 0) {
+      outside.push_back(reference);
+    }
   }
   return outside;
 }

@@ -36,10 +36,9 @@ struct Reference {
 // Ref where the twin has none); `value` may be empty when values do not matter. Gives every
 // object owned (the start included) and every reference met.
 struct WalkResult {
-  std::unordered_set<const KDInterface*> owned;
-  // The objects owned, held so that no handle of the set goes and leaves its address to a
-  // new one while the walk goes on.
-  std::vector<vornel::Ref> kept;
+  // The model objects owned (a handle's getObject()): handles made on the walk go again,
+  // and a later one may take the address of one gone, but the objects stay.
+  std::unordered_set<const void*> owned;
   std::vector<Reference> references;
 };
 using ValueVisit = std::function<void(const std::string& path, const vornel::Ref& object,

@@ -20,6 +20,7 @@
 
 #include "model_walk.hpp"
 #include "module_link.hpp"
+#include "summary.hpp"
 
 namespace tavex_octave {
 
@@ -101,7 +102,9 @@ std::string entries_of(const vornel::Ref& object, const vornel::Ref& twin, Notes
                                             std::string(comment_end) + "\n";
                                  });
   for (const Reference& reference : outside_references(walked)) {
-    notes.push_back(reference.path + " refers to an object that is not part of the saved model");
+    notes.push_back(reference.path + " refers to " + object_text(reference.target) +
+                    ", which is not part of the saved model; the file holds no connection "
+                    "there");
   }
   return block;
 }

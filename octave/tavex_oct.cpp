@@ -475,8 +475,9 @@ void warn_each(const char* id, const std::string& prefix, const Notes& notes) {
   }
 }
 
-// parse(FILE): the root object or [], and why there is none ("" when there is one).
-octave_value_list parse(const octave_value_list& args) {
+// The root object of a file or [], and why there is none ("" when there is one), also as a
+// warning naming the function called.
+octave_value_list parse_for(const char* who, const octave_value_list& args) {
   const std::string file = text_arg(args, 0, "the file name");
   const vornel::Ref& xml = ModuleLink::get().xml();  // a module that does not load is an error
   std::string why = reason_not_to_read(file);
@@ -485,9 +486,15 @@ octave_value_list parse(const octave_value_list& args) {
     root = to_octave(vornel::invoke(xml, "parse", {vornel::Value::from_text(file)}));
     if (!is_wrapper(root)) why = reason_not_a_model(file);
   }
-  if (!why.empty())
-    warning_with_id("tavex:parse", "tavex.parse: \"%s\": %s", file.c_str(), why.c_str());
+  if (!why.empty()) {
+    warning_with_id("tavex:parse", "%s: \"%s\": %s", who, file.c_str(), why.c_str());
+  }
   return ovl(root, why);
+}
+
+// parse(FILE)
+octave_value_list parse(const octave_value_list& args) {
+  return parse_for("tavex.parse", args);
 }
 
 // The references the document written from root cannot hold, as warnings.
@@ -524,7 +531,7 @@ octave_value_list save(const octave_value_list& args) {
 
 // load(FILE): the model saved, or [] and why there is none.
 octave_value_list load(const octave_value_list& args) {
-  octave_value_list parsed = parse(args);
+  octave_value_list parsed = parse_for("tavex.load_model", args);
   if (is_wrapper(parsed(0))) {
     Notes notes;
     const std::string file = text_arg(args, 0, "the file name");

@@ -62,6 +62,11 @@ assert(class(g), "tavex.Frame");
 assert(g.port.h, 7);
 assert(class(tavex.load_model("emitted.xml")), "tavex.KinovarXMLFile");
 
+% A reference out of the saved object cannot be kept: a warning names it.
+said = evalc('tavex.save_model(m.subsystem.joints{1}, "joint.xml")');
+assert(!isempty(strfind(said, ['tavex.save_model: "joint.xml": follower.connection refers to ' ...
+                               'Frame "CS1", which is not part of the saved model'])), said);
+
 % Entries that cannot be set are passed over with a warning; the others are set. A newer
 % format's entries are not set at all.
 fid = fopen("edited.xml", "w");
