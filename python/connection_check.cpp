@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "object_type.hpp"
+
 namespace tavex_python {
 
 namespace {
@@ -39,16 +41,7 @@ std::string joined(const std::string& path, const std::string& name) {
 
 std::string describe(const vornel::Ref& object) {
   std::string text = vornel::class_name(object.class_of());
-  const KDClass* cls = object.class_of();
-  const KDPropInfo* name = cls == nullptr ? nullptr : cls->findProperty("name");
-  if (name != nullptr && name->getDataType() != nullptr &&
-      name->getDataType()->kind() == KDTypeKind::string) {
-    try {
-      const vornel::Value value = vornel::get(object, "name");
-      if (value.kind() == vornel::ValueKind::text) text += " \"" + value.as_text() + "\"";
-    } catch (const vornel::Error&) {
-    }
-  }
+  if (const auto name = name_of(object)) text += " \"" + *name + "\"";
   return text;
 }
 

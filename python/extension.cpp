@@ -210,6 +210,12 @@ PYBIND11_MODULE(_tavex, m) {
   m.def("parse", &parse);
   m.def("emit", &emit);
   m.def("lost_references", &lost);
+  m.def(
+      "owns",
+      [](py::handle holder, py::handle value) {
+        return vornel::above(ref_of(value.ptr())) == ref_of(holder.ptr());
+      },
+      "True when value is owned by holder (its handle sits below holder's), not referred to.");
   m.def("get", [](py::handle objects, const std::string& property) {
     return py::reinterpret_steal<py::object>(get_column(objects.ptr(), property));
   });

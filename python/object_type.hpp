@@ -10,6 +10,9 @@
 
 #include <Python.h>
 
+#include <optional>
+#include <string>
+
 #include "runtime/runtime.hpp"
 
 namespace tavex_python {
@@ -23,6 +26,9 @@ void add_object_type(PyObject* module);
 bool is_object(PyObject* value);
 // The handle an object holds; PythonError (TypeError) for any other value.
 const vornel::Ref& ref_of(PyObject* value);
+
+// The object's name, when its class has a text property "name" that can be read.
+std::optional<std::string> name_of(const vornel::Ref& object);
 
 // A new reference to a new object holding the handle, of the class registered for its host
 // class; None for an empty handle.

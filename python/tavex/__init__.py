@@ -27,13 +27,16 @@ Objects: two objects read from the same model object compare equal and hash alik
 object keeps its part of the model alive, and gives it back when Python deletes it.
 Objects cannot be pickled; save and load keep a model instead.
 
-Bulk access: get(objects, name) gives one property of many objects at once (all masses
-of a list as one numpy array) and set(objects, name, values) sets it from one.
+Bulk access: get_all(objects, name) gives one property of many objects at once (all
+masses of a list as one numpy array) and set_all(objects, name, values) sets it from one,
+as in the Octave front end.
 """
 
 import errno as _errno
+import math as _math
 import os as _os
 import stat as _stat
+import tempfile as _tempfile
 import warnings as _warnings
 from collections.abc import Sequence as _Sequence
 from keyword import iskeyword as _iskeyword
@@ -41,8 +44,8 @@ from keyword import iskeyword as _iskeyword
 from . import _tavex
 from ._location import MODULE as _MODULE_LOCATION
 
-__all__ = ["parse", "emit", "get", "set", "Object", "List", "Property", "Error",
-           "ParseWarning", "ConnectionWarning"]
+__all__ = ["parse", "emit", "get_all", "set_all", "save", "load", "Object", "List", "Property",
+           "Error", "ParseWarning", "ConnectionWarning", "LoadWarning"]
 
 Error = _tavex.Error
 List = _tavex.List
@@ -52,6 +55,10 @@ _Sequence.register(List)
 
 class ParseWarning(UserWarning):
     """Why tavex.parse gave None for a file it did not read."""
+
+
+class LoadWarning(UserWarning):
+    """A value of a saved file that tavex.load could not set."""
 
 
 class ConnectionWarning(UserWarning):
@@ -152,6 +159,7 @@ _TAKEN = frozenset(__all__) | {"tavex_base_"}
 _HOST_NAMES = {}   # Python class -> host class name
 _PROPERTIES = {}   # Python class -> names of its properties, superclasses' first
 _METHODS = {}      # Python class -> names of its methods, superclasses' first
+_KINDS = {}        # Python class -> {property name: its kind ("real", "text", "list", ...)}
 
 
 def _python_name(name, taken=frozenset()):
@@ -276,6 +284,8 @@ def _make_classes():
         inherited = _PROPERTIES.get(base, ())
         own = [_python_name(p["name"]) for p in d["properties"]]
         _PROPERTIES[cls] = tuple(inherited) + tuple(n for n in own if n not in inherited)
+        _KINDS[cls] = dict(_KINDS.get(base, {}))
+        _KINDS[cls].update((_python_name(p["name"]), p["kind"]) for p in d["properties"])
         inherited = _METHODS.get(base, ())
         own = [_python_name(m["name"]) for m in d["methods"]]
         _METHODS[cls] = tuple(inherited) + tuple(n for n in own if n not in inherited)
@@ -392,7 +402,7 @@ def emit(root, path, doctype=None):
 
 # ---- bulk access ---------------------------------------------------------------------
 
-def get(objects, name):
+def get_all(objects, name):
     """The property name of every object of the sequence objects, at once.
 
     Reals come as a numpy array of shape (n,), 3-vectors as (n, 3), 3 x 3 matrices as
@@ -402,7 +412,7 @@ def get(objects, name):
     return _tavex.get(objects, name)
 
 
-def set(objects, name, values):
+def set_all(objects, name, values):
     """Sets the property name of every object of the sequence objects from values.
 
     Numbers: anything numpy converts to an array of shape (n, ...), element i for object i
@@ -411,3 +421,263 @@ def set(objects, name, values):
     shape the host refuses is refused at the first object, before anything changed.
     """
     _tavex.set(objects, name, values)
+
+
+# ---- saving and loading a model with everything it holds ------------------------------
+#
+# A saved file is the document emit writes, with a block of one-line comments after the
+# XML declaration holding what the document does not give back (the host-only properties,
+# reals beyond six significant digits) as PATH=VALUE entries; the Octave front end writes
+# and reads the same bytes. Every reader of model documents passes over the comments.
+
+_SAVE_MARKER = b"<!-- tavex-save 1 -->"
+_ENTRY_START = b"<!-- tavex-host "
+_COMMENT_END = b" -->"
+# Bytes an entry holds as themselves; every other is written %XX.
+_PLAIN = frozenset(range(0x20, 0x7F)) - frozenset(b"%-<>&")
+
+
+def _escaped(entry):
+    return b"".join(bytes((c,)) if c in _PLAIN else b"%%%02X" % c for c in entry)
+
+
+def _unescaped(text):
+    out = bytearray()
+    i = 0
+    while i < len(text):
+        two = text[i + 1:i + 3]
+        if text[i] == 0x25 and len(two) == 2 and all(c in b"0123456789abcdefABCDEF" for c in two):
+            out.append(int(two, 16))
+            i += 3
+        else:
+            out.append(text[i])
+            i += 1
+    return bytes(out)
+
+
+def _real_text(x):
+    """The shortest decimal that reads back as the same double."""
+    if x == 0:
+        return "-0" if _math.copysign(1.0, x) < 0 else "0"
+    text = repr(float(x))
+    return text[:-2] if text.endswith(".0") else text
+
+
+def _value_text(value, kind):
+    if kind == "real":
+        return _real_text(value).encode("ascii")
+    if kind == "matrix":
+        # In the order the document's leaf holds them: the host's, column by column.
+        values = value.flatten(order="F") if value.ndim == 2 else value
+        return ", ".join(_real_text(x) for x in values).encode("ascii")
+    return b'"' + value.encode("utf-8", "surrogateescape") + b'"'
+
+
+def _differs(a, b, kind):
+    """Whether two values differ: texts by their characters, reals bit for bit (NaN equal
+    to NaN)."""
+    if kind == "text":
+        return a != b
+    import numpy
+    a = numpy.asarray(a, dtype=float).ravel()
+    b = numpy.asarray(b, dtype=float).ravel()
+    return (a.shape != b.shape or not numpy.array_equal(a, b, equal_nan=True)
+            or bool((numpy.signbit(a) != numpy.signbit(b)).any()))
+
+
+def _entries(obj, back, path, out):
+    """Entries for what of obj the document read back (back) does not give, walking the
+    objects obj owns depth first, properties in the host's order."""
+    cls = type(obj)
+    kinds = _KINDS.get(cls, {})
+    for name in _PROPERTIES.get(cls, ()):
+        kind = kinds[name]
+        value = getattr(obj, name)
+        again = getattr(back, name, None) if back is not None else None
+        where = path + name
+        if kind in ("real", "text", "matrix"):
+            if again is None or _differs(value, again, kind):
+                out.append(where.encode("utf-8", "surrogateescape") + b"=" +
+                           _value_text(value, kind))
+        elif kind == "object":
+            if value is not None and _tavex.owns(obj, value):
+                _entries(value, again if isinstance(again, Object) else None, where + ".", out)
+        elif kind == "list":
+            others = list(again) if isinstance(again, List) else []
+            for i, item in enumerate(value):
+                if _tavex.owns(obj, item):
+                    _entries(item, others[i] if i < len(others) else None,
+                             "%s[%d]." % (where, i), out)
+
+
+def _names_a_descriptor(path):
+    """Whether path leads, through its links, to an open descriptor (/dev/stdout,
+    /proc/self/fd/1, /dev/fd/3)."""
+    hop = _os.path.abspath(_os.fsdecode(path))
+    for _ in range(40):
+        parts = hop.split("/")
+        if hop.startswith("/dev/fd/") or (len(parts) > 3 and parts[1] == "proc" and parts[3] == "fd"):
+            return True
+        if not _os.path.islink(hop):
+            return False
+        hop = _os.path.normpath(_os.path.join(_os.path.dirname(hop), _os.readlink(hop)))
+    return False
+
+
+def _write_file(path, data):
+    """Writes data to path as the module's writer does: a regular file is replaced only
+    once the new text is complete, keeping its mode and owner (a link stays a link, its
+    target replaced); a device, a pipe or an open descriptor's path is written in place,
+    at its end, never replaced. No temporary file stays behind, whatever interrupts."""
+    target = _os.path.realpath(path)
+    try:
+        status = _os.stat(target)
+    except FileNotFoundError:
+        status = None
+    if status is not None and _stat.S_ISDIR(status.st_mode):
+        raise IsADirectoryError(_errno.EISDIR, _os.strerror(_errno.EISDIR), path)
+    if _names_a_descriptor(path) or (status is not None and not _stat.S_ISREG(status.st_mode)):
+        descriptor = _os.open(path, _os.O_WRONLY | _os.O_APPEND)
+        with _os.fdopen(descriptor, "wb") as out:
+            out.write(data)
+        return
+    folder = _os.path.dirname(target) or "."
+    descriptor, temporary = _tempfile.mkstemp(dir=folder, prefix=".tavex-", suffix=".tmp")
+    try:
+        with _os.fdopen(descriptor, "wb") as out:
+            out.write(data)
+            out.flush()
+            if status is not None:
+                _os.chmod(temporary, _stat.S_IMODE(status.st_mode))
+                try:
+                    _os.chown(temporary, status.st_uid, status.st_gid)
+                except PermissionError:
+                    pass  # not ours to give away; the mode is kept
+            else:
+                umask = _os.umask(0)
+                _os.umask(umask)
+                _os.chmod(temporary, 0o666 & ~umask)
+            _os.fsync(out.fileno())
+        _os.replace(temporary, target)
+    except BaseException:
+        try:
+            _os.unlink(temporary)
+        except OSError:
+            pass
+        raise
+
+
+def save(obj, path):
+    """Saves the object obj and everything it owns to the file at path, keeping what a
+    model document does not: the host-only properties (every tag and handle) and reals
+    beyond six significant digits. load(path) gives it back; the file is a model document
+    that parse, the tavex tool and the Octave front end read as well (tavex.load in Octave
+    reads it whole). Failures raise OSError, as emit does."""
+    if not isinstance(obj, Object):
+        raise TypeError("save writes tavex objects, not a %r" % type(obj).__name__)
+    path = _path_text(path)
+    with _tempfile.TemporaryDirectory(prefix="tavex-save-") as work:
+        document = _os.path.join(work, "document.xml")
+        emit(obj, document)
+        with open(document, "rb") as source:
+            text = source.read()
+        back = _tavex.parse(document)
+    entries = []
+    _entries(obj, back, "", entries)
+    del back
+    first_end = text.index(b"\n") + 1
+    block = [_SAVE_MARKER] + [_ENTRY_START + _escaped(e) + _COMMENT_END for e in entries]
+    _write_file(path, text[:first_end] + b"\n".join(block) + b"\n" + text[first_end:])
+
+
+def _header(source):
+    """The entries of a saved file's comment block, or None when the file has no block of
+    this format's version (with a warning when it has one of another)."""
+    first = source.readline()
+    if not first.startswith(b"<?"):
+        return None
+    lines = []
+    while True:
+        line = source.readline()
+        if not line.startswith(b"<!--"):
+            break
+        lines.append(line.rstrip(b"\n"))
+    markers = [line for line in lines if line.startswith(b"<!-- tavex-save ")]
+    if not markers:
+        return None
+    if markers[0] != _SAVE_MARKER:
+        _warnings.warn("%s is saved in another version of the format (%s); its saved values "
+                       "are not set" % (source.name, markers[0].decode("ascii", "replace")),
+                       LoadWarning, stacklevel=3)
+        return None
+    return [_unescaped(line[len(_ENTRY_START):-len(_COMMENT_END)]) for line in lines
+            if line.startswith(_ENTRY_START) and line.endswith(_COMMENT_END)]
+
+
+def _apply(root, entry):
+    """Sets one entry's value; a reason it cannot, or None."""
+    path, equals, value = entry.partition(b"=")
+    if not equals:
+        return "not PATH=VALUE"
+    obj, steps = root, path.decode("utf-8", "surrogateescape").split(".")
+    for step in steps[:-1]:
+        name, _, index = step.partition("[")
+        obj = getattr(obj, name, None)
+        if index:
+            try:
+                obj = obj[int(index.rstrip("]"))]
+            except (TypeError, ValueError, IndexError):
+                return "%s names nothing" % path.decode("utf-8", "replace")
+        if not isinstance(obj, Object):
+            return "%s names nothing" % path.decode("utf-8", "replace")
+    name = steps[-1]
+    kind = _KINDS.get(type(obj), {}).get(name)
+    if kind is None:
+        return "%s names no property" % path.decode("utf-8", "replace")
+    try:
+        if kind == "text":
+            start, end = value.find(b'"'), value.rfind(b'"')
+            if start < 0 or end <= start:
+                return "the text is not quoted"
+            setattr(obj, name, value[start + 1:end])
+        elif kind == "real":
+            setattr(obj, name, float(value))
+        elif kind == "matrix":
+            import numpy
+            numbers = numpy.array([float(x) for x in value.split(b",")])
+            shape = getattr(obj, name).shape
+            setattr(obj, name, numbers.reshape(shape, order="F") if len(shape) == 2 else numbers)
+        else:
+            return "%s is not a value property" % path.decode("utf-8", "replace")
+    except (TypeError, ValueError, OverflowError) as failure:
+        return str(failure)
+    return None
+
+
+def load(path):
+    """Loads a model saved with save (by this front end or the Octave one) and returns its
+    root object, with every saved value set; a plain model document loads as parse reads
+    it. None when the file does not read as a model. A saved value that cannot be set is
+    skipped with a LoadWarning naming it; the rest is still set."""
+    path = _path_text(path)
+    status = _os.stat(path)
+    if not _stat.S_ISREG(status.st_mode) and not _stat.S_ISDIR(status.st_mode) and \
+            not _stat.S_ISCHR(status.st_mode) and not _stat.S_ISBLK(status.st_mode):
+        # A pipe is read once: its bytes are kept to be read as a file.
+        with open(path, "rb") as source, _tempfile.TemporaryDirectory(prefix="tavex-load-") as work:
+            copy = _os.path.join(work, "saved.xml")
+            with open(copy, "wb") as out:
+                out.write(source.read())
+            return load(copy)
+    root = parse(path)
+    if root is None:
+        return None
+    with open(path, "rb") as source:
+        entries = _header(source)
+    for entry in entries or ():
+        why = _apply(root, entry)
+        if why is not None:
+            _warnings.warn("%s: saved value %r not set: %s" % (
+                _os.fsdecode(path), entry.decode("utf-8", "backslashreplace"), why),
+                LoadWarning, stacklevel=2)
+    return root

@@ -103,7 +103,7 @@ def test_wrong_calls_are_type_errors():
             (lambda: tavex.xml().parse(3), "argument 1 expects a text, got a 1x1 matrix"),
             (lambda: tavex.tavex_base(), "class 'tavex_base' offers no constructor without arguments"),
             (lambda: tavex.Object(), "not a host class"),
-            (lambda: tavex.get([b, 3], "mass"), "element 2 of the sequence is not a tavex object")]:
+            (lambda: tavex.get_all([b, 3], "mass"), "element 2 of the sequence is not a tavex object")]:
         with pytest.raises(TypeError, match=message):
             call()
     with pytest.raises(tavex.Error, match="class 'Frame' has no property 'mass'"):

@@ -47,7 +47,7 @@ def test_everything_let_go_gives_the_count_back_to_zero():
         copy = tavex.Subsystem()
         copy.bodies = m.subsystem.bodies
         shown = str(m) + str(b) + repr(m.subsystem.bodies)
-        masses = tavex.get(m.subsystem.bodies, "mass")
+        masses = tavex.get_all(m.subsystem.bodies, "mass")
         assert _tavex.live_objects() > 0
         del m, b, f, copy, shown, masses
         assert live_counts() == (objects, handles), "round %d" % round
