@@ -4,6 +4,7 @@
 #include "assignment.hpp"
 #include "command.hpp"
 #include "document.hpp"
+#include "document_markup.hpp"
 #include "failure.hpp"
 #include "object_path.hpp"
 #include "output.hpp"
@@ -48,7 +49,7 @@ int run_add(const arguments& args) {
   }
   const std::string output = args.value_or("output", operands[0]);
   const std::size_t rounded = rounded_reals(root);
-  write_document(root, output);
+  rewrite_document(root, input, output, {});
   report_rounded(rounded);
   const auto path = path_finder(root).path_of(element, path_style::names);
   const std::string said = path.value_or(list) + "\n";

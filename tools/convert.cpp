@@ -13,18 +13,14 @@ int run_convert(const arguments& args) {
   if (args.operands().size() != 1) throw usage_error("convert takes one IN file");
   const input_file input(args.operands()[0]);
   const vornel::Ref root = read_document(input);
-  const document_markup markup = scan_markup(input);
   write_options options;
   options.force = args.has("force");
   if (args.has("doctype")) {
     const auto& parts = args.values("doctype");
     options.line = doctype{parts[0], parts[1], parts[2]};
-  } else {
-    options.line = markup.doctype_parts;
   }
   const std::string output = args.value_or("output", "-");
-  write_document(root, output, options);
-  report_lost_markup(markup, input, output, options.line.has_value());
+  rewrite_document(root, input, output, options);
   // What was read is what is written: the reals the text gives with more digits than the
   // file keeps are the ones written rounded.
   report_rounded(rounded_reals_in(input.path()));

@@ -248,4 +248,12 @@ void report_lost_markup(const document_markup& markup, const input_file& input,
                 ": the writer keeps none");
 }
 
+void rewrite_document(const vornel::Ref& root, const input_file& input, const std::string& output,
+                      write_options options) {
+  const document_markup markup = scan_markup(input);
+  if (!options.line) options.line = markup.doctype_parts;
+  write_document(root, output, options);
+  report_lost_markup(markup, input, output, options.line.has_value());
+}
+
 }  // namespace tavex::tool

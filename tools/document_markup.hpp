@@ -36,4 +36,10 @@ std::optional<doctype> doctype_parts(const std::string& line);
 void report_lost_markup(const document_markup& markup, const input_file& input,
                         const std::string& output, bool doctype_written);
 
+// Writes root, read from input and edited, to output (write_document): with the input's
+// DOCTYPE line unless options give one, and word of what of the input's markup the written
+// file does not have.
+void rewrite_document(const vornel::Ref& root, const input_file& input, const std::string& output,
+                      write_options options);
+
 }  // namespace tavex::tool

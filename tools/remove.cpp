@@ -4,6 +4,7 @@
 
 #include "command.hpp"
 #include "document.hpp"
+#include "document_markup.hpp"
 #include "failure.hpp"
 #include "object_path.hpp"
 #include "object_walk.hpp"
@@ -166,7 +167,7 @@ int run_remove(const arguments& args) {
   }
   for (const std::string& side : cut) print_warning(side + ": left unconnected");
   const std::size_t rounded = rounded_reals(root);
-  write_document(root, args.value_or("output", operands[0]));
+  rewrite_document(root, input, args.value_or("output", operands[0]), {});
   report_rounded(rounded);
   return exit_success;
 }

@@ -29,7 +29,6 @@ int run_set(const arguments& args) {
   }
   const input_file input(operands[0]);
   const Ref root = read_document(input);
-  const document_markup markup = scan_markup(input);
   connection_record taken;
   // Every change is made before anything is written: one that is refused leaves the
   // file as it was.
@@ -37,11 +36,9 @@ int run_set(const arguments& args) {
   const std::size_t rounded = rounded_reals(root);
   const std::string output = args.value_or("output", operands[0]);
   write_options options;
-  options.line = markup.doctype_parts;
   options.force = args.has("force");
   options.before = &taken;
-  write_document(root, output, options);
-  report_lost_markup(markup, input, output, options.line.has_value());
+  rewrite_document(root, input, output, options);
   report_rounded(rounded);
   return exit_success;
 }

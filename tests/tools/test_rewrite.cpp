@@ -1,6 +1,6 @@
-// What set and convert keep of the file they rewrite: its DOCTYPE line; what they cannot
-// keep (comments, processing instructions) is counted on standard error; and an edit that
-// would cut joint connections is refused unless forced.
+// What set, convert, add and remove keep of the file they rewrite: its DOCTYPE line; what
+// they cannot keep (comments, processing instructions) is counted on standard error; and an
+// edit that would cut joint connections is refused unless forced.
 #include "tool_runner.hpp"
 
 namespace tool_test {
@@ -19,7 +19,7 @@ std::string second_line(const std::string& text) {
   return all.size() > 1 ? all[1] : std::string();
 }
 
-TEST(Rewrite, SetAndConvertKeepTheDoctypeInTheWritersForm) {
+TEST(Rewrite, RewritesKeepTheDoctypeInTheWritersForm) {
   struct doctype_case {
     const char* line;     // in the file
     const char* written;  // second line of the written file; null: not written
@@ -56,6 +56,16 @@ TEST(Rewrite, SetAndConvertKeepTheDoctypeInTheWritersForm) {
           << c.line;
     }
     EXPECT_TRUE(contains(read_file(file), "<modelName>\"changed\"</modelName>"));
+  }
+  // Every command that rewrites a file keeps it.
+  const std::string line = "<!DOCTYPE KinovarXMLFile SYSTEM \"kinovar.dtd\" >";
+  write_file(file, minimal_with(line + "\n"));
+  for (const std::vector<std::string>& edit :
+       {std::vector<std::string>{"add", file, "subsystem.bodies", "name=\"extra\""},
+        std::vector<std::string>{"remove", file, "subsystem.bodies[\"extra\"]"}}) {
+    const result r = run(edit);
+    EXPECT_EQ(r.status, 0) << edit[0] << ": " << r.err;
+    EXPECT_EQ(second_line(read_file(file)), line) << edit[0];
   }
   // A document without one gets none, without a word; --doctype gives convert another.
   write_file(file, read_file(example("minimal.xml")));
