@@ -38,18 +38,6 @@ std::string quoted(const std::string& text) {
   return out + "\"";
 }
 
-std::vector<Ref> list_of(const Ref& object, const char* property) {
-  if (find_property(object.class_of(), property) == nullptr) return {};
-  const Value value = vornel::get(object, property);
-  return value.kind() == ValueKind::handles ? value.as_handles() : std::vector<Ref>{};
-}
-
-Ref object_of(const Ref& object, const char* property) {
-  if (!object || find_property(object.class_of(), property) == nullptr) return {};
-  const Value value = vornel::get(object, property);
-  return value.kind() == ValueKind::handle ? value.as_handle() : Ref();
-}
-
 // The name, or the class when the object has no name.
 std::string label_of(const Ref& object) {
   const std::string name = name_of(object);

@@ -14,18 +14,6 @@ using vornel::ValueKind;
 
 namespace {
 
-std::vector<Ref> list_of(const Ref& object, const char* property) {
-  if (!object || find_property(object.class_of(), property) == nullptr) return {};
-  const Value value = vornel::get(object, property);
-  return value.kind() == ValueKind::handles ? value.as_handles() : std::vector<Ref>{};
-}
-
-Ref object_of(const Ref& object, const char* property) {
-  if (!object || find_property(object.class_of(), property) == nullptr) return {};
-  const Value value = vornel::get(object, property);
-  return value.kind() == ValueKind::handle ? value.as_handle() : Ref();
-}
-
 // The list steps of a subsystem's elements: by name where the name is unique in its list.
 std::vector<std::string> element_steps(const std::string& list, const std::vector<Ref>& elements) {
   std::map<std::string, int> count;

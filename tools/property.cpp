@@ -53,6 +53,19 @@ bool owned_by(const vornel::Ref& object, const vornel::Ref& owner) {
   return object && owner && vornel::above(object) == owner;
 }
 
+std::vector<vornel::Ref> list_of(const vornel::Ref& object, const char* property) {
+  if (!object || find_property(object.class_of(), property) == nullptr) return {};
+  const vornel::Value value = vornel::get(object, property);
+  return value.kind() == vornel::ValueKind::handles ? value.as_handles()
+                                                     : std::vector<vornel::Ref>{};
+}
+
+vornel::Ref object_of(const vornel::Ref& object, const char* property) {
+  if (!object || find_property(object.class_of(), property) == nullptr) return {};
+  const vornel::Value value = vornel::get(object, property);
+  return value.kind() == vornel::ValueKind::handle ? value.as_handle() : vornel::Ref();
+}
+
 std::string name_of(const vornel::Ref& object) {
   if (!object) return {};
   const KDPropInfo* property = find_property(object.class_of(), "name");

@@ -41,6 +41,12 @@ bool owned_by(const vornel::Ref& object, const vornel::Ref& owner);
 // element of a file stands for.
 bool kept_in_file(std::string_view property);
 
+// The objects a list property holds, or none when the object has no such property.
+std::vector<vornel::Ref> list_of(const vornel::Ref& object, const char* property);
+// The object an object property holds, or an empty handle when there is none or the object
+// has no such property.
+vornel::Ref object_of(const vornel::Ref& object, const char* property);
+
 // The text property "name" of an object, or empty when its class has none.
 std::string name_of(const vornel::Ref& object);
 

@@ -25,16 +25,6 @@ std::string text_of(const Ref& object, const char* property) {
   return value.kind() == ValueKind::text ? value.as_text() : std::string();
 }
 
-std::vector<Ref> list_of(const Ref& object, const char* property) {
-  const Value value = vornel::get(object, property);
-  return value.kind() == ValueKind::handles ? value.as_handles() : std::vector<Ref>{};
-}
-
-Ref object_of(const Ref& object, const char* property) {
-  const Value value = vornel::get(object, property);
-  return value.kind() == ValueKind::handle ? value.as_handle() : Ref();
-}
-
 // One line of the tree. Names and texts come from the file, which may be from anywhere:
 // their control bytes are shown escaped, never sent to the terminal.
 void show_line(const std::string& line) {
