@@ -57,7 +57,7 @@ std::vector<vornel::Ref> list_of(const vornel::Ref& object, const char* property
   if (!object || find_property(object.class_of(), property) == nullptr) return {};
   const vornel::Value value = vornel::get(object, property);
   return value.kind() == vornel::ValueKind::handles ? value.as_handles()
-                                                     : std::vector<vornel::Ref>{};
+                                                    : std::vector<vornel::Ref>{};
 }
 
 vornel::Ref object_of(const vornel::Ref& object, const char* property) {

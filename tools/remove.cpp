@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "command.hpp"
+#include "connection_check.hpp"
 #include "document.hpp"
 #include "document_markup.hpp"
 #include "failure.hpp"
@@ -136,6 +137,11 @@ int run_remove(const arguments& args) {
                   names);
   }
 
+  // Every element is taken out and those that stay come back as copies: a side the
+  // re-pointing below missed is named, with the path its target had, before anything is
+  // written.
+  connection_record taken;
+  for (const Ref& element : elements) taken.taken_out(root, element);
   std::vector<Ref> kept;
   for (std::size_t i = 0; i < elements.size(); ++i) {
     if (i != removed_at) kept.push_back(elements[i]);
@@ -167,7 +173,10 @@ int run_remove(const arguments& args) {
   }
   for (const std::string& side : cut) print_warning(side + ": left unconnected");
   const std::size_t rounded = rounded_reals(root);
-  rewrite_document(root, input, args.value_or("output", operands[0]), {});
+  write_options options;
+  options.force = args.has("force");
+  options.before = &taken;
+  rewrite_document(root, input, args.value_or("output", operands[0]), options);
   report_rounded(rounded);
   return exit_success;
 }

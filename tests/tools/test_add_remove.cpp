@@ -116,6 +116,16 @@ TEST_F(AddRemove, RemoveKeepsEveryConnectionToAndWithinTheElementsThatStay) {
   EXPECT_EQ(run({"check", "--strict", file_}).status, 0);
 }
 
+TEST_F(AddRemove, BothKeepTheDoctypeLineAsSetDoes) {
+  std::string text = read_file(file_);
+  text.insert(text.find('\n') + 1, "<!DOCTYPE KinovarXMLFile SYSTEM \"kinovar.dtd\" >\n");
+  write_file(file_, text);
+  ASSERT_EQ(run({"add", file_, "subsystem.bodies", "name=\"arm\""}).status, 0);
+  ASSERT_EQ(run({"remove", file_, "subsystem.bodies[\"arm\"]"}).status, 0);
+  EXPECT_EQ(lines(read_file(file_))[1], "<!DOCTYPE KinovarXMLFile SYSTEM \"kinovar.dtd\" >");
+  EXPECT_EQ(run({"diff", example("fourbar.xml"), file_}).status, 0);
+}
+
 TEST_F(AddRemove, RemoveTakesOnlyAListElement) {
   const result r = run({"remove", file_, "subsystem.bodies"});
   EXPECT_EQ(r.status, 1);
