@@ -204,7 +204,7 @@ void print_text(const std::vector<difference>& found) {
     }
     text += "\n";
   }
-  write_output(text);
+  write_display(text);
 }
 
 void print_json(const std::vector<difference>& found) {
@@ -256,7 +256,7 @@ int run_diff(const arguments& args) {
     print_message(e.what());
     return exit_usage;
   }
-  if (for_git && !found.empty()) write_output("tavex diff " + operands[0] + "\n");
+  if (for_git && !found.empty()) write_display("tavex diff " + operands[0] + "\n");
   if (args.has("json")) {
     print_json(found);
   } else {

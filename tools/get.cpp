@@ -1,8 +1,5 @@
 // tavex get: the values of properties, chosen by path.
-#include <unistd.h>
-
 #include "command.hpp"
-#include "display_text.hpp"
 #include "document.hpp"
 #include "failure.hpp"
 #include "object_path.hpp"
@@ -60,10 +57,8 @@ int run_get(const arguments& args) {
   path_finder paths(root);
   // On a terminal a text's control bytes are shown escaped; into a pipe or a file the text
   // goes as it is held, for scripts.
-  const bool terminal = ::isatty(STDOUT_FILENO) == 1;
   for (std::size_t i = 1; i < operands.size(); ++i) {
-    const std::string text = target_text(resolve_path(root, operands[i]), paths);
-    write_output(terminal ? display_text(text, line_ends::kept) : text);
+    write_data(target_text(resolve_path(root, operands[i]), paths));
   }
   return exit_success;
 }

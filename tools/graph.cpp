@@ -173,7 +173,7 @@ int run_graph(const arguments& args) {
   const Ref root = read_document(input);
   const std::string text = dot_graph().text(root);
   if (output == "-") {
-    write_output(text);
+    write_data(text);
   } else if (extension == "dot" || extension == "gv") {
     temp_file file = temp_file::next_to(output);
     file.write(text);

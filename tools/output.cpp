@@ -1,8 +1,11 @@
 #include "output.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 
+#include "display_text.hpp"
 #include "failure.hpp"
 
 namespace tavex::tool {
@@ -24,6 +27,19 @@ void write_output(std::string_view bytes) {
 void flush_output() {
   errno = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) output_failed();
+}
+
+void write_display(std::string_view text) {
+  write_output(display_text(text, line_ends::kept));
+}
+
+void write_data(std::string_view text) {
+  static const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  if (terminal) {
+    write_display(text);
+  } else {
+    write_output(text);
+  }
 }
 
 }  // namespace tavex::tool

@@ -11,4 +11,11 @@ void write_output(std::string_view bytes);
 // Flushes standard output; failure when what was written could not be delivered.
 void flush_output();
 
+// Writes text meant to be read (show, tree, diff, stats): control bytes of names and texts
+// from a document are escaped, never sent to the terminal; line ends are kept.
+void write_display(std::string_view text);
+// Writes data (get's values, graph's DOT text) as it is into a pipe or a file, and escaped
+// as write_display escapes it on a terminal.
+void write_data(std::string_view text);
+
 }  // namespace tavex::tool

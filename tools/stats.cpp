@@ -85,7 +85,7 @@ int run_stats(const arguments& args) {
   text += "  whole model" + std::string(width - 11 + 2, ' ') + mass_text(whole) + "\n";
   text += "loops: " + std::to_string(m.loops()) + "\n";
   text += "unconnected sides: " + std::to_string(m.unconnected_sides()) + "\n";
-  write_output(text);
+  write_display(text);
   return exit_success;
 }
 

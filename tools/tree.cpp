@@ -37,20 +37,20 @@ class tree_text {
   void print() {
     steps(m_.from_grounds());
     if (!m_.unreached().empty()) {
-      write_output("not reached from a ground:\n");
+      write_display("not reached from a ground:\n");
       steps(m_.unreached(), 1);
     }
     if (!m_.loose_joints().empty()) {
-      write_output("joints connected to nothing:\n");
+      write_display("joints connected to nothing:\n");
       for (std::size_t j : m_.loose_joints()) {
         const auto& joint = m_.joints()[j];
-        write_output("  " + title(joint.kind, joint.name) + " (" + joint.path + ")\n");
+        write_display("  " + title(joint.kind, joint.name) + " (" + joint.path + ")\n");
       }
     }
     const std::size_t loops = m_.loops();
-    write_output(std::to_string(loops) + (loops == 1 ? " loop" : " loops") + ", " +
-                 std::to_string(m_.unconnected_sides()) + " unconnected " +
-                 (m_.unconnected_sides() == 1 ? "side" : "sides") + "\n");
+    write_display(std::to_string(loops) + (loops == 1 ? " loop" : " loops") + ", " +
+                  std::to_string(m_.unconnected_sides()) + " unconnected " +
+                  (m_.unconnected_sides() == 1 ? "side" : "sides") + "\n");
   }
 
  private:
@@ -88,7 +88,7 @@ class tree_text {
       }
       subsystem_at.resize(s.depth + 1);
       subsystem_at[s.depth] = subsystem;
-      write_output(line + "\n");
+      write_display(line + "\n");
     }
   }
 

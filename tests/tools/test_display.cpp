@@ -92,6 +92,18 @@ TEST_F(Display, ShowEscapesControlBytesAndKeepsText) {
   for (const char* line : shown) EXPECT_TRUE(contains(r.out, line)) << line << "\n" << r.out;
 }
 
+TEST_F(Display, EveryDisplayCommandEscapesControlBytes) {
+  const std::vector<std::string> commands[] = {
+      {"tree", file_},
+      {"diff", file_, example("minimal.xml")},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    const result r = run(command);
+    EXPECT_FALSE(has_control_bytes(r.out)) << command[0] << "\n" << r.out;
+    EXPECT_TRUE(contains(r.out, "\"\\x1b[31mRED\"")) << command[0] << "\n" << r.out;
+  }
+}
+
 TEST_F(Display, CheckWarnsOfTheNulAndShowsWhatTheHostSees) {
   const result r = run({"check", file_});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
