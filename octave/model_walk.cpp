@@ -1,6 +1,7 @@
 // Walking a model through the host runtime.
 #include "model_walk.hpp"
 
+#include <unordered_map>
 #include <utility>
 
 namespace tavex_octave {
@@ -41,6 +42,24 @@ std::vector<vornel::Ref> handles_of(const vornel::Value& value) {
                                                     : std::vector<vornel::Ref>();
 }
 
+struct Property {
+  std::string name;
+  PropertyKind kind;
+};
+
+// A class's properties with their kinds, found once per class: a walk meets each class
+// many times.
+const std::vector<Property>& properties_of(const KDClass* cls) {
+  static auto* known = new std::unordered_map<const KDClass*, std::vector<Property>>;
+  auto it = known->find(cls);
+  if (it != known->end()) return it->second;
+  std::vector<Property> list;
+  for (const KDPropInfo* property : vornel::all_properties(cls)) {
+    list.push_back(Property{property->getName(), kind_of(property)});
+  }
+  return known->emplace(cls, std::move(list)).first->second;
+}
+
 }  // namespace
 
 WalkResult walk(const vornel::Ref& start, const vornel::Ref& twin, const ValueVisit& value) {
@@ -56,12 +75,15 @@ WalkResult walk(const vornel::Ref& start, const vornel::Ref& twin, const ValueVi
     const bool twin_fits = at.twin && at.twin.class_of() == at.object.class_of();
     const vornel::Ref twin_here = twin_fits ? at.twin : vornel::Ref();
     children.clear();
-    for (const KDPropInfo* property : vornel::all_properties(at.object.class_of())) {
-      const std::string name = property->getName();
+    for (const Property& property : properties_of(at.object.class_of())) {
+      const std::string& name = property.name;
+      if (property.kind == PropertyKind::value) {
+        if (value) value(at.path, name, at.object, twin_here);
+        continue;
+      }
       const std::string path = path_step(at.path, name);
-      switch (kind_of(property)) {
+      switch (property.kind) {
         case PropertyKind::value:
-          if (value) value(path, at.object, twin_here, name);
           break;
         case PropertyKind::object: {
           vornel::Ref child = handle_of(vornel::get(at.object, name));
@@ -92,7 +114,8 @@ WalkResult walk(const vornel::Ref& start, const vornel::Ref& twin, const ValueVi
       }
     }
     // Pushed in reverse, so that they are visited in the host's order.
-    for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(*it);
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+      pending.push_back(std::move(*it));
   }
   return result;
 }

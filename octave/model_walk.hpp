@@ -32,17 +32,18 @@ struct Reference {
 
 // Walks the object and everything it owns, depth first, properties in the host's order.
 // With a twin (the same model read back from its document, or an empty Ref), each value
-// property is handed to `value` together with the twin's object in the same place (an empty
-// Ref where the twin has none); `value` may be empty when values do not matter. Gives every
-// object owned (the start included) and every reference met.
+// property is handed to `value` (with the path of its object and its name) together with
+// the twin's object in the same place (an empty Ref where the twin has none); `value` may
+// be empty when values do not matter. Gives every object owned (the start included) and
+// every reference met.
 struct WalkResult {
   // The model objects owned (a handle's getObject()): handles made on the walk go again,
   // and a later one may take the address of one gone, but the objects stay.
   std::unordered_set<const void*> owned;
   std::vector<Reference> references;
 };
-using ValueVisit = std::function<void(const std::string& path, const vornel::Ref& object,
-                                      const vornel::Ref& twin, const std::string& property)>;
+using ValueVisit = std::function<void(const std::string& object_path, const std::string& property,
+                                      const vornel::Ref& object, const vornel::Ref& twin)>;
 WalkResult walk(const vornel::Ref& start, const vornel::Ref& twin, const ValueVisit& value);
 
 // The references of a walk whose targets are not among the objects it owns: what a document

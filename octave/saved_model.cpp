@@ -89,18 +89,17 @@ bool same_value(const vornel::Value& a, const vornel::Value& b) {
 // give back, and the references whose targets the document does not hold.
 std::string entries_of(const vornel::Ref& object, const vornel::Ref& twin, Notes& notes) {
   std::string block;
-  const WalkResult walked = walk(object, twin,
-                                 [&](const std::string& path, const vornel::Ref& at,
-                                     const vornel::Ref& twin_at, const std::string& property) {
-                                   const vornel::Value value = vornel::get(at, property);
-                                   if (twin_at && same_value(value, vornel::get(twin_at, property)))
-                                     return;
-                                   const std::string text = value_text(value);
-                                   if (text.empty()) return;
-                                   block += std::string(entry_start) +
-                                            escape_entry(path + "=" + text) +
-                                            std::string(comment_end) + "\n";
-                                 });
+  const auto visit = [&](const std::string& object_path, const std::string& property,
+                         const vornel::Ref& at, const vornel::Ref& twin_at) {
+    const vornel::Value value = vornel::get(at, property);
+    if (twin_at && same_value(value, vornel::get(twin_at, property))) return;
+    const std::string text = value_text(value);
+    if (text.empty()) return;
+    block += std::string(entry_start) +
+             escape_entry(path_step(object_path, property) + "=" + text) +
+             std::string(comment_end) + "\n";
+  };
+  const WalkResult walked = walk(object, twin, visit);
   for (const Reference& reference : outside_references(walked)) {
     notes.push_back(reference.path + " refers to " + object_text(reference.target) +
                     ", which is not part of the saved model; the file holds no connection "

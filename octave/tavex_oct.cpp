@@ -383,7 +383,7 @@ octave_value part_for(const octave_value& v, std::size_t i, std::size_t n,
     columns = now.as_matrix().columns;
   }
   const octave_idx_type per = static_cast<octave_idx_type>(rows) * columns;
-  if (v.numel() == per && !(per == 1 && n > 1 && v.numel() == on)) return v;  // for all
+  if (v.numel() == per) return v;  // one value for all
   const NDArray data = v.array_value();
   if (per == 1 && v.numel() == on && (d.ndims() == 2 && (d(0) == 1 || d(1) == 1))) {
     return octave_value(data(oi));
