@@ -35,6 +35,7 @@ bench:
 	cmake --build build-bench -j$(JOBS)
 	bench/run.sh build-bench
 	bench/octave.sh build-bench
+	bench/python.sh build-bench
 
 format:
 	git ls-files '*.cpp' '*.hpp' '*.h' | xargs clang-format -i

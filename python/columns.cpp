@@ -133,7 +133,14 @@ bool single(PyObject* values, Want want) {
 }  // namespace
 
 PyObject* get_column(PyObject* objects, const std::string& property) {
-  const std::vector<vornel::Ref> handles = handles_of(objects);
+  // A List's handles are used where they are; other sequences' are collected first.
+  std::vector<vornel::Ref> collected;
+  const std::vector<vornel::Ref>* items = list_items(objects);
+  if (items == nullptr) {
+    collected = handles_of(objects);
+    items = &collected;
+  }
+  const std::vector<vornel::Ref>& handles = *items;
   if (handles.empty()) return py::array_t<double>(0).release().ptr();
   const Want want = property_want(handles, property, false);
   if (numeric(want)) return unstacked(vornel::get_numbers(handles, property), handles.size());
