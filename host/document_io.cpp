@@ -1,12 +1,12 @@
 // parse and emit of the class "xml", below the host's calling conventions.
 #include "host/document_io.hpp"
 
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "files/file_replacement.hpp"
 #include "host/document_checks.hpp"
 #include "host/line_end_buffer.hpp"
 #include "kdd/kdd.hpp"
@@ -94,8 +94,8 @@ void write_document_file(const tavex_base* root, const char* path, const char* d
     }
     return error;
   };
-  if (const int error = replace_file(path, text, files); error != 0) {
-    cannot_write(path, std::strerror(error));
+  if (const write_status status = replace_file(path, text, files); !status.ok()) {
+    cannot_write(path, status.reason);
   }
 }
 

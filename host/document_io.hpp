@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/tavex_base.hpp"
-#include "host/file_system.hpp"
+#include "files/file_system.hpp"
 
 namespace tavex {
 
@@ -18,7 +18,8 @@ tavex_base* read_document_file(const char* path);
 // the file and the reason and before anything is written: DOCTYPE parts that cannot stand
 // on one line, a tree nested too deeply to be read back, a value that cannot be written
 // (NaN), and any failure to write the file completely. An existing regular file is only
-// replaced once the new one is complete.
+// replaced once the new one is complete; one that is read-only or has other names (hard
+// links) is refused.
 void write_document_file(const tavex_base* root, const char* path, const char* doctype_name,
                          const char* doctype_word, const char* doctype_literal,
                          file_system& files = system_files());

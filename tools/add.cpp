@@ -5,6 +5,7 @@
 #include "command.hpp"
 #include "document.hpp"
 #include "document_markup.hpp"
+#include "edit_lock.hpp"
 #include "failure.hpp"
 #include "object_path.hpp"
 #include "output.hpp"
@@ -29,6 +30,8 @@ int run_add(const arguments& args) {
     changes.push_back(split_change(operands[i]));
     parse_path(changes.back().path);
   }
+  const std::string output = args.value_or("output", operands[0]);
+  const edit_lock lock(operands[0], output);
   const input_file input(operands[0]);
   const Ref root = read_document(input);
   const path_target target = resolve_path(root, list);
@@ -47,9 +50,10 @@ int run_add(const arguments& args) {
   for (const path_assignment& change : changes) {
     assign(element, root, change, list + "[new]." + change.path);
   }
-  const std::string output = args.value_or("output", operands[0]);
   const std::size_t rounded = rounded_reals(root);
-  rewrite_document(root, input, output, {});
+  write_options options;
+  options.force = args.has("force");
+  rewrite_document(root, input, output, options);
   report_rounded(rounded);
   const auto path = path_finder(root).path_of(element, path_style::names);
   const std::string said = path.value_or(list) + "\n";
@@ -63,6 +67,7 @@ int run_add(const arguments& args) {
 
 const option_info add_options[] = {
     {"output", 'o', 1, "OUT", "write the changed document to OUT ('-': standard output)"},
+    {"force", 'f', 0, "", "replace a file that is read-only or has other names (hard links)"},
 };
 
 }  // namespace
@@ -70,7 +75,7 @@ const option_info add_options[] = {
 const command add_command = {
     "add",
     "append a new element to a list",
-    "tavex add FILE LIST [PROPERTY=VALUE...] [-o OUT]",
+    "tavex add FILE LIST [PROPERTY=VALUE...] [-o OUT] [--force]",
     "Appends a new element to the LIST (a path, as 'tavex get' takes it) through the\n"
     "list's add_ method, sets each PROPERTY of the new element to VALUE as 'tavex set'\n"
     "does (PROPERTY is a path from the new element; a VALUE that names an object is a\n"

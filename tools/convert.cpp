@@ -31,7 +31,9 @@ const option_info convert_options[] = {
     {"output", 'o', 1, "OUT", "write to OUT (default and '-': standard output)"},
     {"doctype", 0, 3, "NAME WORD LITERAL",
      "write the line <!DOCTYPE NAME WORD \"LITERAL\" > (instead of IN's)"},
-    {"force", 'f', 0, "", "write even when joint sides lose their connection (named in warnings)"},
+    {"force", 'f', 0, "",
+     "write even when joint sides lose their connection (named in warnings), or OUT is "
+     "read-only or has other names (hard links)"},
 };
 
 }  // namespace

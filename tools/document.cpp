@@ -4,16 +4,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#ifdef _WIN32
+#include <io.h>
+
 #include <fstream>
-#include <memory>
 #include <sstream>
+#else
+#include <sys/mman.h>
+#endif
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "connection_check.hpp"
 #include "document_lint.hpp"
 #include "failure.hpp"
 #include "host_module.hpp"
+#include "output_file.hpp"
 #include "parse_error.hpp"
 
 namespace tavex::tool {
@@ -75,8 +84,11 @@ vornel::Ref read_document(const input_file& input) {
 
 namespace {
 
-void emit(const vornel::Ref& root, const std::string& path, const std::optional<doctype>& line) {
-  std::vector<Value> args{Value::from_handle(root), Value::from_text(path)};
+// Emits to `name`; the module's messages name it in quotes, and are told with `shown` in
+// its place.
+void emit(const vornel::Ref& root, const std::string& name, const std::string& shown,
+          const std::optional<doctype>& line) {
+  std::vector<Value> args{Value::from_handle(root), Value::from_text(name)};
   if (line) {
     args.push_back(Value::from_text(line->name));
     args.push_back(Value::from_text(line->word));
@@ -85,8 +97,69 @@ void emit(const vornel::Ref& root, const std::string& path, const std::optional<
   try {
     vornel::invoke(host_module::get().xml(), "emit", args);
   } catch (const vornel::Error& e) {
-    throw failure(e.what());
+    std::string message = e.what();
+    const std::string named = "\"" + name + "\"";
+    if (const std::size_t at = message.find(named); at != std::string::npos) {
+      message.replace(at, named.size(), shown);
+    }
+    throw failure(message);
   }
+}
+
+}  // namespace
+
+#ifdef _WIN32
+
+// Windows names no descriptors: the module writes a file by name, through the same writer,
+// and standard output gets a copy of the finished file. --force has no descriptor to pass
+// through, so the module's own refusals stand there.
+void write_document(const vornel::Ref& root, const std::string& output,
+                    const write_options& options) {
+  check_connections(root, options.before, options.force, output);
+  const std::optional<doctype>& line = options.line;
+  if (output != "-") {
+    emit(root, output, output, line);
+    return;
+  }
+  temp_file spool = temp_file::in_temp_folder();
+  spool.close();
+  emit(root, spool.path(), "to standard output", line);
+  copy_to_output(spool.path());
+}
+
+std::string element_text(const vornel::Ref& object) {
+  temp_file spool = temp_file::in_temp_folder();
+  spool.close();
+  emit(object, spool.path(), "the text of an object", std::nullopt);
+  std::ifstream in(spool.path(), std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string all = text.str();
+  // The module wrote CRLF line ends; the text is written on in text mode, which adds them.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i] != '\r' || i + 1 == all.size() || all[i + 1] != '\n') all[kept++] = all[i];
+  }
+  all.resize(kept);
+  // The first line is the XML declaration; the element follows.
+  const std::size_t line_end = all.find('\n');
+  return line_end == std::string::npos ? all : all.substr(line_end + 1);
+}
+
+#else
+
+namespace {
+
+// A file without a name, for text the tool reads back at once.
+int scratch_file() {
+  int fd = ::memfd_create("tavex", MFD_CLOEXEC);
+  if (fd < 0) {
+    const char* folder = std::getenv("TMPDIR");
+    fd = ::open(folder != nullptr && *folder != '\0' ? folder : "/tmp",
+                O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  }
+  if (fd < 0) throw failure("cannot make a file for the text: " + system_error_text(errno));
+  return fd;
 }
 
 }  // namespace
@@ -94,38 +167,42 @@ void emit(const vornel::Ref& root, const std::string& path, const std::optional<
 void write_document(const vornel::Ref& root, const std::string& output,
                     const write_options& options) {
   check_connections(root, options.before, options.force, output);
-  const std::optional<doctype>& line = options.line;
-  if (output != "-") {
-    emit(root, output, line);
-    return;
-  }
-  // The module writes files by name; standard output gets a copy of the finished file, so
-  // that a document refused half-way leaves nothing behind on it.
-  temp_file spool = temp_file::in_temp_folder();
-  spool.close();
-  emit(root, spool.path(), line);
-  copy_to_output(spool.path());
+  // The module writes through a descriptor of the new file (or of standard output, as the
+  // document is made: every failure it can meet is met before the first byte goes out).
+  output_file file(output, options.force);
+  emit(root, file.descriptor_name(), file.shown_name(), options.line);
+  file.commit();
 }
 
 std::string element_text(const vornel::Ref& object) {
-  temp_file spool = temp_file::in_temp_folder();
-  spool.close();
-  emit(object, spool.path(), std::nullopt);
-  std::ifstream in(spool.path(), std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::string all = text.str();
-#ifdef _WIN32
-  // The module wrote CRLF line ends; the text is written on in text mode, which adds them.
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (all[i] != '\r' || i + 1 == all.size() || all[i + 1] != '\n') all[kept++] = all[i];
+  const int fd = scratch_file();
+  std::string all;
+  try {
+    emit(object, "/dev/fd/" + std::to_string(fd), "the text of an object", std::nullopt);
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    if (size < 0) throw failure("cannot read the text of an object: " + system_error_text(errno));
+    all.resize(static_cast<std::size_t>(size));
+    std::size_t done = 0;
+    while (done < all.size()) {
+      const ssize_t got =
+          ::pread(fd, all.data() + done, all.size() - done, static_cast<off_t>(done));
+      if (got <= 0) {
+        if (got < 0 && errno == EINTR) continue;
+        throw failure("cannot read the text of an object: " +
+                      system_error_text(got < 0 ? errno : EIO));
+      }
+      done += static_cast<std::size_t>(got);
+    }
+  } catch (...) {
+    ::close(fd);
+    throw;
   }
-  all.resize(kept);
-#endif
+  ::close(fd);
   // The first line is the XML declaration; the element follows.
   const std::size_t line_end = all.find('\n');
   return line_end == std::string::npos ? all : all.substr(line_end + 1);
 }
+
+#endif
 
 }  // namespace tavex::tool

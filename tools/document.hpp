@@ -28,16 +28,18 @@ class connection_record;
 
 struct write_options {
   std::optional<doctype> line;  // the DOCTYPE line to write, if any
-  // Write even when joint sides would be written unconnected (named in warnings then).
+  // Write even when joint sides would be written unconnected (named in warnings then), and
+  // replace a file that is read-only or has other names (hard links).
   bool force = false;
   // The sides' targets before the document was edited, to name them by their old paths.
   const connection_record* before = nullptr;
 };
 
-// Writes the tree below root with the module's emit, which replaces an existing file only
-// once the whole document is written. "-" writes to standard output. failure with the
-// module's message when the document cannot be written, and before anything is written
-// when a joint side's target is no longer part of the document (unless forced).
+// Writes the tree below root with the module's emit through an output_file, which replaces
+// an existing file only once the whole document is written. "-" writes to standard output.
+// failure with the module's message when the document cannot be written, and before
+// anything is written when a joint side's target is no longer part of the document or the
+// file may not be replaced (unless forced).
 void write_document(const vornel::Ref& root, const std::string& output,
                     const write_options& options = {});
 

@@ -9,9 +9,9 @@
 #include "failure.hpp"
 #include "host_module.hpp"
 #include "output.hpp"
+#include "output_file.hpp"
 #include "program.hpp"
 #include "property.hpp"
-#include "temp_file.hpp"
 #include "value_text.hpp"
 
 namespace tavex::tool {
@@ -144,10 +144,11 @@ std::string extension_of(const std::string& path) {
   return path.substr(dot + 1);
 }
 
-void draw(const std::string& dot_text, const std::string& output, const std::string& format) {
-  temp_file drawing = temp_file::next_to(output);
-  drawing.close();
-  const program_result result = run_program({"dot", "-T" + format, "-o", drawing.path()}, dot_text);
+// The drawing dot makes of the graph, taken from its standard output: dot says nothing of a
+// drawing it could not write, so the tool writes it.
+std::string drawing(const std::string& dot_text, const std::string& output,
+                    const std::string& format) {
+  const program_result result = run_program({"dot", "-T" + format}, dot_text);
   if (!result.found) {
     throw failure("cannot draw " + output +
                   ": Graphviz's 'dot' program was not found (install the package "
@@ -158,7 +159,8 @@ void draw(const std::string& dot_text, const std::string& output, const std::str
                   (result.status > 0 ? " with exit status " + std::to_string(result.status)
                                      : std::string(" (ended by a signal)")));
   }
-  drawing.commit(output);
+  if (result.output.empty()) throw failure("cannot draw " + output + ": dot gave no drawing");
+  return result.output;
 }
 
 int run_graph(const arguments& args) {
@@ -174,13 +176,13 @@ int run_graph(const arguments& args) {
   const std::string text = dot_graph().text(root);
   if (output == "-") {
     write_data(text);
-  } else if (extension == "dot" || extension == "gv") {
-    temp_file file = temp_file::next_to(output);
-    file.write(text);
-    file.commit(output);
-  } else {
-    draw(text, output, extension);
+    return exit_success;
   }
+  const std::string bytes =
+      extension == "dot" || extension == "gv" ? text : drawing(text, output, extension);
+  output_file file(output, args.has("force"));
+  file.write(bytes);
+  file.commit();
   return exit_success;
 }
 
@@ -188,6 +190,7 @@ const option_info graph_options[] = {
     {"output", 'o', 1, "OUT",
      "write to OUT: DOT text for .dot or .gv, a drawing for .svg, .png or .pdf (default: DOT on "
      "standard output)"},
+    {"force", 'f', 0, "", "replace an OUT that is read-only or has other names (hard links)"},
 };
 
 }  // namespace
@@ -195,7 +198,7 @@ const option_info graph_options[] = {
 const command graph_command = {
     "graph",
     "draw the model as a Graphviz graph",
-    "tavex graph FILE [-o OUT.dot|OUT.svg|OUT.png|OUT.pdf]",
+    "tavex graph FILE [-o OUT.dot|OUT.svg|OUT.png|OUT.pdf] [--force]",
     "Prints the model as a Graphviz graph: bodies and grounds as nodes, grouped in one\n"
     "cluster per subsystem; joints as edges from the body its base side connects to,\n"
     "to the body its follower side connects to, labelled with the joint's name, its\n"

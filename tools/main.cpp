@@ -13,6 +13,7 @@
 #include "command.hpp"
 #include "completion.hpp"
 #include "failure.hpp"
+#include "files/temporary_names.hpp"
 #include "output.hpp"
 #include "runtime/runtime.hpp"
 #include "suggestion.hpp"
@@ -165,6 +166,8 @@ int run_on_large_stack(tool_run& run) {
 }  // namespace tavex::tool
 
 int main(int argc, char** argv) {
+  // A signal that ends a run takes any temporary file of a write with it.
+  tavex::remove_temporaries_on_signals();
   tavex::tool::tool_run run;
   for (int i = 1; i < argc; ++i) run.args.emplace_back(argv[i]);
   return tavex::tool::run_on_large_stack(run);

@@ -48,13 +48,15 @@ int run_new(const arguments& args) {
     vornel::set(world, property, Value::from_text(text));
   }
   vornel::set(world, "orientation", Value::from_doubles(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1}));
-  write_document(root, output);
+  write_options options;
+  options.force = args.has("force");
+  write_document(root, output, options);
   return exit_success;
 }
 
 const option_info new_options[] = {
     {"output", 'o', 1, "OUT", "write to OUT (default and '-': standard output)"},
-    {"force", 'f', 0, "", "replace OUT when it exists"},
+    {"force", 'f', 0, "", "replace OUT when it exists (even read-only, or with other names)"},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "command_line_word.hpp"
@@ -10,7 +11,11 @@
 #ifdef _WIN32
 #include <io.h>
 #include <process.h>
+
+#include <thread>
 #else
+#include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -24,13 +29,22 @@ namespace tavex::tool {
 #ifdef _WIN32
 
 program_result run_program(const std::vector<std::string>& argv, std::string_view input) {
-  int pipe_fds[2];
-  if (::_pipe(pipe_fds, 1 << 16, _O_BINARY | _O_NOINHERIT) != 0) {
+  int to_program[2], from_program[2];
+  if (::_pipe(to_program, 1 << 16, _O_BINARY | _O_NOINHERIT) != 0) {
     throw failure("cannot run " + argv[0] + ": " + system_error_text(errno));
   }
-  // The program inherits the tool's standard input, which is the pipe while it starts.
+  if (::_pipe(from_program, 1 << 16, _O_BINARY | _O_NOINHERIT) != 0) {
+    const int error = errno;
+    ::_close(to_program[0]);
+    ::_close(to_program[1]);
+    throw failure("cannot run " + argv[0] + ": " + system_error_text(error));
+  }
+  // The program inherits the tool's standard input and output, which are the pipes while it
+  // starts.
   const int saved_input = ::_dup(0);
-  ::_dup2(pipe_fds[0], 0);
+  const int saved_output = ::_dup(1);
+  ::_dup2(to_program[0], 0);
+  ::_dup2(from_program[1], 1);
   std::vector<std::string> words;
   for (const std::string& arg : argv) words.push_back(command_line_word(arg));
   std::vector<const char*> args;
@@ -38,30 +52,49 @@ program_result run_program(const std::vector<std::string>& argv, std::string_vie
   args.push_back(nullptr);
   const intptr_t process = ::_spawnvp(_P_NOWAIT, argv[0].c_str(), args.data());
   const int error = errno;
-  if (saved_input >= 0) {
-    ::_dup2(saved_input, 0);
-    ::_close(saved_input);
-  } else {
-    ::_close(0);
+  for (const auto& [saved, stream] : {std::pair{saved_input, 0}, std::pair{saved_output, 1}}) {
+    if (saved >= 0) {
+      ::_dup2(saved, stream);
+      ::_close(saved);
+    } else {
+      ::_close(stream);
+    }
   }
-  ::_close(pipe_fds[0]);
+  ::_close(to_program[0]);
+  ::_close(from_program[1]);
   program_result result;
   if (process == -1) {
-    ::_close(pipe_fds[1]);
+    ::_close(to_program[1]);
+    ::_close(from_program[0]);
     if (error == ENOENT) return result;
     throw failure("cannot run " + argv[0] + ": " + system_error_text(error));
   }
   result.found = true;
-  while (!input.empty()) {
-    const unsigned part = input.size() > (1u << 30) ? (1u << 30) : unsigned(input.size());
-    const int written = ::_write(pipe_fds[1], input.data(), part);
-    if (written <= 0) break;  // the program stopped reading; its exit status tells why
-    input.remove_prefix(static_cast<std::size_t>(written));
+  // Input and output both go on until each is done: a program may start writing before it
+  // has read everything.
+  std::thread feeding([&input, fd = to_program[1]] {
+    while (!input.empty()) {
+      const unsigned part = input.size() > (1u << 30) ? (1u << 30) : unsigned(input.size());
+      const int written = ::_write(fd, input.data(), part);
+      if (written <= 0) break;  // the program stopped reading; its exit status tells why
+      input.remove_prefix(static_cast<std::size_t>(written));
+    }
+    ::_close(fd);
+  });
+  char buffer[1 << 16];
+  int got;
+  while ((got = ::_read(from_program[0], buffer, sizeof buffer)) > 0) {
+    result.output.append(buffer, static_cast<std::size_t>(got));
   }
-  ::_close(pipe_fds[1]);
+  const int read_error = got < 0 ? errno : 0;
+  ::_close(from_program[0]);
+  feeding.join();
   int status = 0;
   if (::_cwait(&status, process, _WAIT_CHILD) == -1) {
     throw failure("cannot wait for " + argv[0] + ": " + system_error_text(errno));
+  }
+  if (read_error != 0) {
+    throw failure("cannot read what " + argv[0] + " wrote: " + system_error_text(read_error));
   }
   result.status = status;
   return result;
@@ -91,43 +124,86 @@ class ignored_sigpipe {
 }  // namespace
 
 program_result run_program(const std::vector<std::string>& argv, std::string_view input) {
-  int pipe_fds[2];
-  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
+  int to_program[2], from_program[2];
+  if (::pipe2(to_program, O_CLOEXEC) != 0) {
     throw failure("cannot run " + argv[0] + ": " + system_error_text(errno));
+  }
+  if (::pipe2(from_program, O_CLOEXEC) != 0) {
+    const int error = errno;
+    ::close(to_program[0]);
+    ::close(to_program[1]);
+    throw failure("cannot run " + argv[0] + ": " + system_error_text(error));
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, to_program[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, from_program[1], STDOUT_FILENO);
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   pid_t pid = 0;
   const int error = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe_fds[0]);
+  ::close(to_program[0]);
+  ::close(from_program[1]);
   program_result result;
   if (error != 0) {
-    ::close(pipe_fds[1]);
+    ::close(to_program[1]);
+    ::close(from_program[0]);
     if (error == ENOENT) return result;
     throw failure("cannot run " + argv[0] + ": " + system_error_text(error));
   }
   result.found = true;
+  int read_error = 0;
   {
+    // Input and output both go on until each is done: a program may start writing before it
+    // has read everything.
     ignored_sigpipe guard;
-    while (!input.empty()) {
-      const ssize_t written = ::write(pipe_fds[1], input.data(), input.size());
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        break;  // the program stopped reading; its exit status tells why
-      }
-      input.remove_prefix(static_cast<std::size_t>(written));
+    int writing = to_program[1];
+    if (input.empty()) {
+      ::close(writing);
+      writing = -1;
     }
-    ::close(pipe_fds[1]);
+    int reading = from_program[0];
+    char buffer[1 << 16];
+    while (reading >= 0) {
+      pollfd ends[2] = {{reading, POLLIN, 0}, {writing, POLLOUT, 0}};
+      if (::poll(ends, writing >= 0 ? 2 : 1, -1) < 0) {
+        if (errno == EINTR) continue;
+        read_error = errno;
+        break;
+      }
+      if (writing >= 0 && (ends[1].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+        const ssize_t written =
+            ::write(writing, input.data(), std::min<std::size_t>(input.size(), PIPE_BUF));
+        if (written > 0) input.remove_prefix(static_cast<std::size_t>(written));
+        // The program stopped reading, or has it all; its exit status tells how it went.
+        if ((written < 0 && errno != EINTR && errno != EAGAIN) || input.empty()) {
+          ::close(writing);
+          writing = -1;
+        }
+      }
+      if ((ends[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
+        const ssize_t got = ::read(reading, buffer, sizeof buffer);
+        if (got > 0) {
+          result.output.append(buffer, static_cast<std::size_t>(got));
+        } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+          if (got < 0) read_error = errno;
+          ::close(reading);
+          reading = -1;
+        }
+      }
+    }
+    if (writing >= 0) ::close(writing);
+    if (reading >= 0) ::close(reading);
   }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR)
       throw failure("cannot wait for " + argv[0] + ": " + system_error_text(errno));
+  }
+  if (read_error != 0) {
+    throw failure("cannot read what " + argv[0] + " wrote: " + system_error_text(read_error));
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;

@@ -1,4 +1,5 @@
-// Running another program (Graphviz's dot) with text on its standard input.
+// Running another program (Graphviz's dot) with text on its standard input, collecting
+// what it writes on its standard output.
 #pragma once
 
 #include <string>
@@ -10,11 +11,12 @@ namespace tavex::tool {
 struct program_result {
   bool found = false;  // false: no such program on PATH
   int status = -1;     // its exit status; -1 when a signal ended it
+  std::string output;  // everything it wrote on its standard output
 };
 
 // Runs argv[0], looked up on PATH, with argv, feeding input to its standard input; its
-// standard output and error are the tool's. failure when it cannot be started for another
-// reason than not being found.
+// standard error is the tool's. failure when it cannot be started for another reason than
+// not being found, or when its output cannot be read.
 program_result run_program(const std::vector<std::string>& argv, std::string_view input);
 
 }  // namespace tavex::tool

@@ -6,6 +6,7 @@
 #include "connection_check.hpp"
 #include "document.hpp"
 #include "document_markup.hpp"
+#include "edit_lock.hpp"
 #include "failure.hpp"
 #include "object_path.hpp"
 #include "object_walk.hpp"
@@ -76,6 +77,8 @@ int run_remove(const arguments& args) {
   if (operands.size() != 2) throw usage_error("remove takes a FILE and the PATH of a list element");
   const std::string& path = operands[1];
   parse_path(path);
+  const std::string output = args.value_or("output", operands[0]);
+  const edit_lock lock(operands[0], output);
   const input_file input(operands[0]);
   const Ref root = read_document(input);
   const path_target target = resolve_path(root, path);
@@ -176,7 +179,7 @@ int run_remove(const arguments& args) {
   write_options options;
   options.force = args.has("force");
   options.before = &taken;
-  rewrite_document(root, input, args.value_or("output", operands[0]), options);
+  rewrite_document(root, input, output, options);
   report_rounded(rounded);
   return exit_success;
 }
@@ -184,8 +187,8 @@ int run_remove(const arguments& args) {
 const option_info remove_options[] = {
     {"output", 'o', 1, "OUT", "write the changed document to OUT ('-': standard output)"},
     {"force", 'f', 0, "",
-     "remove it even when joint sides connect to it; they are left "
-     "unconnected"},
+     "remove it even when joint sides connect to it (they are left unconnected); replace a "
+     "file that is read-only or has other names (hard links)"},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "connection_check.hpp"
 #include "document.hpp"
 #include "document_markup.hpp"
+#include "edit_lock.hpp"
 #include "failure.hpp"
 #include "object_path.hpp"
 #include "rounding.hpp"
@@ -27,6 +28,8 @@ int run_set(const arguments& args) {
     changes.push_back(split_change(operands[i]));
     parse_path(changes.back().path);
   }
+  const std::string output = args.value_or("output", operands[0]);
+  const edit_lock lock(operands[0], output);
   const input_file input(operands[0]);
   const Ref root = read_document(input);
   connection_record taken;
@@ -34,7 +37,6 @@ int run_set(const arguments& args) {
   // file as it was.
   for (const assignment& change : changes) assign(root, root, change, change.path, &taken);
   const std::size_t rounded = rounded_reals(root);
-  const std::string output = args.value_or("output", operands[0]);
   write_options options;
   options.force = args.has("force");
   options.before = &taken;
@@ -45,7 +47,9 @@ int run_set(const arguments& args) {
 
 const option_info set_options[] = {
     {"output", 'o', 1, "OUT", "write the changed document to OUT ('-': standard output)"},
-    {"force", 'f', 0, "", "write even when joint sides lose their connection (named in warnings)"},
+    {"force", 'f', 0, "",
+     "write even when joint sides lose their connection (named in warnings), or the file "
+     "is read-only or has other names (hard links)"},
 };
 
 }  // namespace
@@ -80,7 +84,9 @@ const command set_command = {
     "document (a ground's frame replaced by another, say) would cut the connection:\n"
     "nothing is written, exit status 1, and each such side is named with the path its\n"
     "target had. --force writes the document anyway, the sides unconnected, and names\n"
-    "them in warnings.\n",
+    "them in warnings.\n\n"
+    "Runs of 'tavex set' on the same file at the same time take turns: each reads the\n"
+    "file as the one before it left it, so every change is kept.\n",
     set_options,
     run_set,
 };

@@ -27,11 +27,6 @@ std::string folder_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string file_name_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 #ifdef _WIN32
 // Windows has no mkostemp: the six X's that end the pattern become letters and digits until
 // a file of that name can be made anew. Binary, so that bytes pass unchanged.
@@ -94,12 +89,6 @@ temp_file temp_file::in_temp_folder() {
   return temp_file(base + "tavex-XXXXXX");
 }
 
-temp_file temp_file::next_to(const std::string& target) {
-  std::string folder = folder_of(target);
-  if (folder.back() != '/') folder += '/';
-  return temp_file(folder + "." + file_name_of(target) + ".XXXXXX");
-}
-
 temp_file::temp_file(temp_file&& other) noexcept : path_(std::move(other.path_)), fd_(other.fd_) {
   other.path_.clear();
   other.fd_ = -1;
@@ -146,23 +135,7 @@ void temp_file::close() {
   }
 }
 
-void temp_file::commit(const std::string& target) {
-  close();
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::chmod(path_.c_str(), 0666 & ~mask);
 #ifdef _WIN32
-  // Windows' rename refuses to replace a file.
-  if (!MoveFileExA(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    const int error = EACCES;
-#else
-  if (::rename(path_.c_str(), target.c_str()) != 0) {
-    const int error = errno;
-#endif
-    throw failure("cannot write '" + target + "': " + system_error_text(error));
-  }
-  path_.clear();
-}
 
 void copy_to_output(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -193,5 +166,7 @@ void copy_to_output(const std::string& path) {
   }
   ::close(fd);
 }
+
+#endif
 
 }  // namespace tavex::tool

@@ -1,6 +1,6 @@
-// A file of the tool's own making that goes away unless it is kept: standard input spooled
-// for the module's parse (which takes a file name), a document emitted for standard output,
-// or a drawing written next to its target and renamed over it once complete.
+// A file of the tool's own making that goes away with it: standard input spooled for the
+// module's parse (which takes a file name), and on Windows a document emitted for standard
+// output.
 #pragma once
 
 #include <string>
@@ -12,8 +12,6 @@ class temp_file {
  public:
   // A new empty file in the folder for temporary files ($TMPDIR, else /tmp).
   static temp_file in_temp_folder();
-  // A new empty file in the folder of target, so that it can be renamed over target.
-  static temp_file next_to(const std::string& target);
 
   temp_file(temp_file&& other) noexcept;
   temp_file& operator=(temp_file&&) = delete;
@@ -27,9 +25,6 @@ class temp_file {
   void fill_from(int fd, const std::string& what);
   // Closes the file; failure when the data cannot be written out.
   void close();
-  // Gives the file the permissions a new file gets (0666 less the umask) and renames it
-  // over target; afterwards this object no longer removes it.
-  void commit(const std::string& target);
 
  private:
   explicit temp_file(const std::string& pattern);
@@ -37,7 +32,9 @@ class temp_file {
   int fd_ = -1;
 };
 
+#ifdef _WIN32
 // Copies a file to standard output.
 void copy_to_output(const std::string& path);
+#endif
 
 }  // namespace tavex::tool

@@ -11,8 +11,9 @@
 #include <stdexcept>
 
 #include "core/tavex_base.hpp"
+#include "files/file_replacement.hpp"
+#include "files/file_system.hpp"
 #include "host/document_io.hpp"
-#include "host/file_system.hpp"
 #include "kdd/kdd.hpp"
 #include "model/class_table.hpp"
 
@@ -31,12 +32,25 @@ using tavex::target_info;
 class failing_files final : public file_system {
  public:
   long long bytes_allowed = -1;  // -1: no limit
-  bool fail_flush = false, fail_close = false, fail_rename = false;
+  bool unnamed = true;           // false: the file system makes no unnamed files
+  bool fail_flush = false, fail_link = false, fail_close = false, fail_rename = false;
   int flushes = 0, renames = 0;
+  bool made_unnamed = false;  // whether the system made an unnamed file (not all do)
 
   target_info inspect(const std::string& path) override { return real().inspect(path); }
-  int create(const std::string& path, int mode) override { return real().create(path, mode); }
+  int create_unnamed(const std::string& folder, unsigned mode) override {
+    const int file = unnamed ? real().create_unnamed(folder, mode) : fail(EOPNOTSUPP);
+    made_unnamed = made_unnamed || file >= 0;
+    return file;
+  }
+  int create(const std::string& path, unsigned mode) override { return real().create(path, mode); }
+  int link(int file, const std::string& path) override {
+    return fail_link ? fail(EMLINK) : real().link(file, path);
+  }
   int open_existing(const std::string& path) override { return real().open_existing(path); }
+  int keep_attributes(int file, const target_info& target) override {
+    return real().keep_attributes(file, target);
+  }
   long long write(int file, const char* data, std::size_t size) override {
     if (bytes_allowed == 0) return fail(ENOSPC);
     if (bytes_allowed > 0) {
@@ -100,34 +114,48 @@ class FileSystem : public ::testing::Test {
 
 const std::string text(1000, 'x');
 
+// Both kinds of new file: unnamed until complete, and named from the start where the file
+// system makes no unnamed ones.
 TEST_F(FileSystem, ReplacesTheFileOnceWrittenAndFlushed) {
-  failing_files files;
-  EXPECT_EQ(tavex::replace_file(target_, text, files), 0);
-  EXPECT_EQ(contents(), text);
-  EXPECT_EQ(files.flushes, 1);
-  EXPECT_EQ(files.renames, 1);
-  EXPECT_EQ(this->files(), 1u);
+  for (bool unnamed : {true, false}) {
+    failing_files files;
+    files.unnamed = unnamed;
+    EXPECT_EQ(tavex::replace_file(target_, text + std::to_string(unnamed), files).error, 0);
+    EXPECT_EQ(contents(), text + std::to_string(unnamed));
+    EXPECT_EQ(files.flushes, 1);
+    EXPECT_EQ(files.renames, 1);
+    EXPECT_EQ(this->files(), 1u);
+  }
 }
 
 TEST_F(FileSystem, EveryFailureLeavesTheOldFileAndRemovesTheTemporaryOne) {
-  for (long long allowed : {0LL, 1LL, 500LL, 999LL}) {
-    failing_files files;
-    files.bytes_allowed = allowed;
-    EXPECT_EQ(tavex::replace_file(target_, text, files), ENOSPC) << allowed;
+  for (bool unnamed : {true, false}) {
+    for (long long allowed : {0LL, 1LL, 500LL, 999LL}) {
+      failing_files files;
+      files.unnamed = unnamed;
+      files.bytes_allowed = allowed;
+      EXPECT_EQ(tavex::replace_file(target_, text, files).error, ENOSPC) << allowed;
+    }
+    const struct {
+      bool failing_files::*step;
+      int error;
+    } steps[] = {{&failing_files::fail_flush, EIO},
+                 {&failing_files::fail_link, EMLINK},
+                 {&failing_files::fail_close, EDQUOT},
+                 {&failing_files::fail_rename, EXDEV}};
+    for (const auto& s : steps) {
+      failing_files files;
+      files.unnamed = unnamed;
+      files.*(s.step) = true;
+      const int error = tavex::replace_file(target_, text, files).error;
+      // A named file needs no link.
+      const int expected = !files.made_unnamed && s.step == &failing_files::fail_link ? 0 : s.error;
+      EXPECT_EQ(error, expected) << unnamed;
+      if (expected == 0) std::ofstream(target_) << "old contents";
+    }
+    EXPECT_EQ(contents(), "old contents");
+    EXPECT_EQ(files(), 1u);
   }
-  const struct {
-    bool failing_files::*step;
-    int error;
-  } steps[] = {{&failing_files::fail_flush, EIO},
-               {&failing_files::fail_close, EDQUOT},
-               {&failing_files::fail_rename, EXDEV}};
-  for (const auto& s : steps) {
-    failing_files files;
-    files.*(s.step) = true;
-    EXPECT_EQ(tavex::replace_file(target_, text, files), s.error);
-  }
-  EXPECT_EQ(contents(), "old contents");
-  EXPECT_EQ(files(), 1u);
 }
 
 // A text handed out as it is made: a failed write ends it with its errno, and a producer that
@@ -141,7 +169,7 @@ TEST_F(FileSystem, AProducerStoppedByAFailureOrAnExceptionLeavesTheOldFile) {
   };
   failing_files near_full;
   near_full.bytes_allowed = 25;
-  EXPECT_EQ(tavex::replace_file(target_, whole, near_full), ENOSPC);
+  EXPECT_EQ(tavex::replace_file(target_, whole, near_full).error, ENOSPC);
   const tavex::text_producer throwing = [](const tavex::text_sink& put) -> int {
     put("part of it");
     throw std::runtime_error("the model changed");
@@ -150,7 +178,7 @@ TEST_F(FileSystem, AProducerStoppedByAFailureOrAnExceptionLeavesTheOldFile) {
   EXPECT_THROW(tavex::replace_file(target_, throwing, files), std::runtime_error);
   EXPECT_EQ(contents(), "old contents");
   EXPECT_EQ(this->files(), 1u);
-  EXPECT_EQ(tavex::replace_file(target_, whole, files), 0);
+  EXPECT_EQ(tavex::replace_file(target_, whole, files).error, 0);
   EXPECT_EQ(contents(), text);
 }
 

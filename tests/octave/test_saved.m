@@ -1,6 +1,6 @@
 % tavex.save_model and tavex.load_model keep a model whole: the document as emit writes it,
 % with the values it does not hold in one-line comments after its first line.
-unlink("linked.xml");  % from an earlier run in this folder
+if (exist("linked.xml", "file")) unlink("linked.xml"); end  % from an earlier run in this folder
 m = tavex.parse(fullfile(getenv("TAVEX_SOURCE_DIR"), "examples", "fourbar.xml"));
 b = m.subsystem.bodies{1};
 b.tag = 2.5;

@@ -9,8 +9,9 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "files/file_replacement.hpp"
+#include "files/file_system.hpp"
 #include "host/document_io.hpp"
-#include "host/file_system.hpp"
 #include "kdd/kdd.hpp"
 #include "reliability_support.hpp"
 
@@ -22,17 +23,26 @@ using namespace reliability;
 // most `piece` bytes, as a device near full delivers them.
 class failing_files final : public tavex::file_system {
  public:
-  enum class step { none, bytes, create, flush, close, rename };
+  enum class step { none, bytes, create, flush, link, close, rename };
   step failing = step::none;
   std::size_t bytes_allowed = 0;  // for step::bytes
   std::size_t piece = 4096;
   bool silent_full = false;  // a full device that takes nothing, instead of an error
 
   tavex::target_info inspect(const std::string& path) override { return real().inspect(path); }
-  int create(const std::string& path, int mode) override {
+  int create_unnamed(const std::string& folder, unsigned mode) override {
+    return failing == step::create ? fail(EACCES) : real().create_unnamed(folder, mode);
+  }
+  int create(const std::string& path, unsigned mode) override {
     return failing == step::create ? fail(EACCES) : real().create(path, mode);
   }
+  int link(int file, const std::string& path) override {
+    return failing == step::link ? fail(EMLINK) : real().link(file, path);
+  }
   int open_existing(const std::string& path) override { return real().open_existing(path); }
+  int keep_attributes(int file, const tavex::target_info& target) override {
+    return real().keep_attributes(file, target);
+  }
   long long write(int file, const char* data, std::size_t size) override {
     size = std::min(size, piece);
     if (failing == step::bytes) {
@@ -105,6 +115,7 @@ TEST_F(WriteFaults, EmitFailingAfterEveryByteCountLeavesThePreviousFile) {
   } steps[] = {
       {failing_files::step::create, "Permission denied"},
       {failing_files::step::flush, "Input/output error"},
+      {failing_files::step::link, "Too many links"},
       {failing_files::step::close, "Disk quota exceeded"},
       {failing_files::step::rename, "Invalid cross-device link"},
   };
@@ -166,6 +177,8 @@ TEST_F(WriteFaults, AFolderWithoutWritePermissionKeepsItsFile) {
   fs::create_directories(path("locked"));
   const std::string target = path("locked/model.xml");
   write_file(target, "previous");
+  // The file itself may be written by anyone: it is the folder that refuses.
+  ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
   ASSERT_EQ(::chmod(path("locked").c_str(), 0555), 0);
 
   const pid_t child = ::fork();

@@ -179,17 +179,6 @@ TEST_F(GetSet, SetWritesToAnotherFileOrToStandardOutput) {
   EXPECT_EQ(read_file(file_), before);
 }
 
-TEST_F(GetSet, AFileThatCannotBeReplacedStaysAsItWas) {
-  // A name as long as a file name may be leaves no room for the name of the new file
-  // written beside it, whoever runs the test.
-  const std::string file = scratch_ / (std::string(251, 'm') + ".xml");
-  write_file(file, read_file(file_));
-  const result r = run({"set", file, "subsystem.id=3"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(contains(r.err, "tavex: cannot write")) << r.err;
-  EXPECT_EQ(read_file(file), read_file(file_));
-}
-
 TEST_F(GetSet, SetWarnsWhenTheFileCannotHoldTheDigitsGiven) {
   const result r = run({"set", file_, "subsystem.bodies[0].mass=2.123456789"});
   EXPECT_EQ(r.status, 0);

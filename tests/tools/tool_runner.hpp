@@ -120,6 +120,8 @@ struct run_options {
   std::string input;        // standard input
   environment env;          // changes to the environment
   std::string output_path;  // where standard output goes; empty: collected in result.out
+  int output_fd = -1;       // or a descriptor standard output is a copy of
+  int error_fd = -1;        // a descriptor standard error is a copy of; -1: result.err
 };
 
 inline run_options stdin_text(std::string text) {
@@ -236,10 +238,18 @@ inline result run(const std::vector<std::string>& args, const run_options& optio
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, (io / "in").c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addopen(&actions, 2, (io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
+  if (options.output_fd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, options.output_fd, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+  }
+  if (options.error_fd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, options.error_fd, 2);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 2, (io / "err").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
   pid_t pid = 0;
   const int error = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -253,8 +263,8 @@ inline result run(const std::vector<std::string>& args, const run_options& optio
   }
   // A signal shows as 128 + its number, as shells show it.
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  if (options.output_path.empty()) r.out = read_file(io / "out");
-  r.err = read_file(io / "err");
+  if (options.output_path.empty() && options.output_fd < 0) r.out = read_file(io / "out");
+  if (options.error_fd < 0) r.err = read_file(io / "err");
   return r;
 }
 #endif

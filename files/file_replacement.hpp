@@ -1,0 +1,88 @@
+// The one writer of whole files. A regular file (or a new one) is written to a new file in
+// its folder, unnamed where the file system allows it, which takes the old file's owner,
+// group, mode and extended attributes, is flushed, and only then takes the old file's name;
+// until then the old file is untouched, and on any failure, or an exception, the new file
+// goes away. A symbolic link stays a link: the file it leads to is replaced. A name of a
+// descriptor this process holds (/dev/stdout, /proc/self/fd/N) is written through that
+// descriptor, at its place in the file (appending if it was opened so); a terminal, pipe or
+// device is written in place. Nothing of the kind is ever replaced.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "files/file_system.hpp"
+
+namespace tavex {
+
+// What a replacement may do that it refuses by default.
+struct write_policy {
+  // Replace a file that has other names (hard links), which go on naming the old text, and a
+  // file whose mode allows no writing (it keeps that mode).
+  bool force = false;
+};
+
+enum class write_refusal { none, read_only, other_links };
+
+struct write_status {
+  int error = 0;       // 0, or the errno of the failure
+  std::string reason;  // the failure in words, for a message "cannot write NAME: REASON"
+  write_refusal refusal = write_refusal::none;  // which refusal, when it was one
+  bool ok() const { return error == 0; }
+};
+
+class file_replacement {
+ public:
+  explicit file_replacement(std::string path, write_policy policy = {},
+                            file_system& files = system_files());
+  // Discards a new file that was not committed: the old file stays as it was.
+  ~file_replacement();
+  file_replacement(const file_replacement&) = delete;
+  file_replacement& operator=(const file_replacement&) = delete;
+
+  // Finds out what the name stands for, refuses what the policy does not allow, and makes
+  // the descriptor to write to.
+  write_status open();
+  // What open found.
+  const target_info& target() const { return target_; }
+  // The descriptor to write to, after a successful open.
+  int file() const { return file_; }
+  // Writes everything, as the system takes it.
+  write_status write(std::string_view part);
+  // Puts the new file in the old one's place (or finishes writing in place).
+  write_status commit();
+
+ private:
+  write_status fail(int error, std::string reason = {});
+  void discard();
+  write_status make_new_file();
+  // Gives the new file a temporary name: tries names until `make` makes the file under one
+  // (0) or fails for another reason than the name being taken.
+  write_status take_temporary_name(const std::function<int(const std::string& name)>& make);
+
+  std::string path_;
+  write_policy policy_;
+  file_system& files_;
+  target_info target_;
+  std::string folder_;  // of the target, empty or ending in '/'
+  int file_ = -1;
+  bool closes_ = false;  // whether file_ is ours to close
+  std::string named_;    // the new file's temporary name, once it has one
+  int tracked_ = -1;     // its place among the names a signal removes
+};
+
+// A text handed out in parts as it is made: calls `put` with each part in order; `put`
+// gives 0, or the errno of a failure, after which the text is not wanted any more. Gives 0,
+// or the errno of the failure that ended it.
+using text_sink = std::function<int(std::string_view part)>;
+using text_producer = std::function<int(const text_sink& put)>;
+
+// Replaces the contents of `path` by `text` through a file_replacement. When the producer
+// throws, the file is left as it was and the exception goes on to the caller.
+write_status replace_file(const std::string& path, std::string_view text,
+                          file_system& files = system_files(), write_policy policy = {});
+write_status replace_file(const std::string& path, const text_producer& text,
+                          file_system& files = system_files(), write_policy policy = {});
+
+}  // namespace tavex

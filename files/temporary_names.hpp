@@ -1,0 +1,30 @@
+// Names of the temporary files the writer makes when the file system gives it no unnamed
+// one, and what keeps them from outliving the process that made them: a signal that ends
+// the process removes them, and a later write into the same folder removes those of
+// processes that ended without a chance to (kill -9, a power cut).
+#pragma once
+
+#include <string>
+
+namespace tavex {
+
+// A name in `folder` (empty, or ending in a separator) that no other writer uses: hidden,
+// short whatever the target is called, and carrying this process's id, ".tavex-PID-N.tmp".
+std::string temporary_name(const std::string& folder);
+
+// Removes from `folder` the temporary files named as above whose process is no longer
+// running and which belong to this user.
+void remove_stale_temporaries(const std::string& folder);
+
+// Marks `path` as a temporary file that a signal ending the process removes; gives a
+// number for untrack_temporary, or -1 when every place for one is taken (the file is then
+// only removed by a later run).
+int track_temporary(const std::string& path);
+void untrack_temporary(int tracked);
+
+// Makes SIGINT, SIGTERM, SIGHUP and SIGPIPE remove the tracked temporary files and then
+// end the process as the signal would have (a signal that is ignored stays ignored). For
+// programs: a module loaded into a host leaves the host's signals alone.
+void remove_temporaries_on_signals();
+
+}  // namespace tavex

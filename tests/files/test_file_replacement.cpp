@@ -1,0 +1,191 @@
+// The writer on its own: what it refuses and what --force lets through, the named
+// temporary files it falls back on (removed by a signal, and by a later run once their
+// process is gone), and names of descriptors written through in place.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "files/file_replacement.hpp"
+#include "files/file_system.hpp"
+#include "files/temporary_names.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The system's calls, but a file system that makes no unnamed files.
+class named_only final : public tavex::file_system {
+ public:
+  tavex::target_info inspect(const std::string& path) override { return real().inspect(path); }
+  int create_unnamed(const std::string&, unsigned) override {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  int create(const std::string& path, unsigned mode) override { return real().create(path, mode); }
+  int link(int file, const std::string& path) override { return real().link(file, path); }
+  int open_existing(const std::string& path) override { return real().open_existing(path); }
+  int keep_attributes(int file, const tavex::target_info& target) override {
+    return real().keep_attributes(file, target);
+  }
+  long long write(int file, const char* data, std::size_t size) override {
+    return real().write(file, data, size);
+  }
+  int flush(int file) override { return real().flush(file); }
+  int close(int file) override { return real().close(file); }
+  int rename(const std::string& from, const std::string& to) override {
+    return real().rename(from, to);
+  }
+  int remove(const std::string& path) override { return real().remove(path); }
+
+ private:
+  static tavex::file_system& real() { return tavex::system_files(); }
+};
+
+class FileReplacement : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tavex-replacement-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    target_ = folder_ + "/model.xml";
+    write(target_, "old text");
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  static void write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  static std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(folder_)) found.push_back(e.path().filename());
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+  std::string folder_, target_;
+};
+
+TEST_F(FileReplacement, ReadOnlyFilesAndFilesWithOtherNamesAreReplacedOnlyWhenForced) {
+  const struct {
+    const char* what;
+    void (*prepare)(const std::string& target);
+    tavex::write_refusal refusal;
+    const char* reason;
+  } cases[] = {
+      {"read-only", [](const std::string& t) { ::chmod(t.c_str(), 0444); },
+       tavex::write_refusal::read_only, "it is read-only"},
+      {"linked", [](const std::string& t) { fs::create_hard_link(t, t + ".other"); },
+       tavex::write_refusal::other_links,
+       "it has 1 other name (a hard link), which would keep the old text"},
+  };
+  for (const auto& c : cases) {
+    write(target_, "old text");
+    c.prepare(target_);
+    const tavex::write_status refused = tavex::replace_file(target_, "new text");
+    EXPECT_EQ(refused.refusal, c.refusal) << c.what;
+    EXPECT_EQ(refused.reason, c.reason) << c.what;
+    EXPECT_EQ(read(target_), "old text") << c.what;
+    const tavex::write_status forced =
+        tavex::replace_file(target_, "new text", tavex::system_files(), {true});
+    EXPECT_TRUE(forced.ok()) << c.what << ": " << forced.reason;
+    EXPECT_EQ(read(target_), "new text") << c.what;
+    fs::remove(target_);
+  }
+  EXPECT_EQ(read(target_ + ".other"), "old text");
+  EXPECT_EQ(names(), std::vector<std::string>{"model.xml.other"});
+}
+
+// The name a process gives its temporary files, for a process that is gone: a child that
+// has ended and been waited for.
+TEST_F(FileReplacement, ALaterWriteRemovesTheTemporaryFilesOfEndedProcesses) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // As kill -9 leaves it: the file made, the process gone before it could remove it.
+    const std::string name = tavex::temporary_name(folder_ + "/");
+    std::ofstream(name) << "partial";
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_EQ(names().size(), 2u);
+  // One of a process still running (this one's parent), and a name of another shape.
+  const std::string running = "/.tavex-" + std::to_string(::getppid()) + "-1.tmp";
+  write(folder_ + running, "in use");
+  write(folder_ + "/.tavex-notes.tmp", "mine");
+
+  named_only files;
+  EXPECT_TRUE(tavex::replace_file(target_, "new text", files).ok());
+  EXPECT_EQ(read(target_), "new text");
+  EXPECT_EQ(names(),
+            (std::vector<std::string>{running.substr(1), ".tavex-notes.tmp", "model.xml"}));
+}
+
+TEST_F(FileReplacement, ASignalWhileANamedFileIsWrittenRemovesIt) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      tavex::remove_temporaries_on_signals();
+      named_only files;
+      const tavex::text_producer interrupted = [&](const tavex::text_sink& put) {
+        put("the first part");
+        ::raise(signal_number);
+        return put("never written");
+      };
+      tavex::replace_file(target_, interrupted, files);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << signal_number;
+    EXPECT_EQ(names(), std::vector<std::string>{"model.xml"}) << signal_number;
+    EXPECT_EQ(read(target_), "old text");
+  }
+}
+
+// Through the descriptor, at its place: what was written before stays, as does the file.
+TEST_F(FileReplacement, ANameOfAnOpenDescriptorIsWrittenThroughIt) {
+  for (int opening : {O_APPEND, 0}) {
+    const int fd = ::open(target_.c_str(), O_WRONLY | O_TRUNC | opening);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "before ", 7), 7);
+    struct stat before {
+    }, after{};
+    ::fstat(fd, &before);
+    for (const std::string& name :
+         {"/dev/fd/" + std::to_string(fd), "/proc/self/fd/" + std::to_string(fd),
+          "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd)}) {
+      EXPECT_EQ(tavex::named_descriptor(name), fd);
+      EXPECT_TRUE(tavex::replace_file(name, "text ").ok()) << name;
+    }
+    ASSERT_EQ(::write(fd, "after", 5), 5);
+    ::close(fd);
+    ::stat(target_.c_str(), &after);
+    EXPECT_EQ(read(target_), "before text text text after");
+    EXPECT_EQ(after.st_ino, before.st_ino);
+  }
+  EXPECT_EQ(tavex::named_descriptor("/dev/stdout"), 1);
+  EXPECT_EQ(tavex::named_descriptor("/dev/fd/"), -1);
+  EXPECT_EQ(tavex::named_descriptor("/dev/fd/1x"), -1);
+  EXPECT_EQ(tavex::named_descriptor("/proc/1/fd/1"), ::getpid() == 1 ? 1 : -1);
+}
+
+}  // namespace

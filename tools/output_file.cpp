@@ -1,0 +1,54 @@
+#include "output_file.hpp"
+
+#include <cstdio>
+
+#include "failure.hpp"
+
+namespace tavex::tool {
+
+output_file::output_file(const std::string& name, bool force)
+    : shown_(name == "-" ? "to standard output" : name),
+      replacement_(name == "-" ? "/dev/stdout" : name, write_policy{force}) {
+  // Text already printed through the standard streams comes before what is written here.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  if (const write_status status = replacement_.open(); !status.ok()) fail(status);
+}
+
+#ifndef _WIN32
+std::string output_file::descriptor_name() const {
+  return "/dev/fd/" + std::to_string(replacement_.file());
+}
+#endif
+
+void output_file::write(std::string_view bytes) {
+  if (const write_status status = replacement_.write(bytes); !status.ok()) fail(status);
+}
+
+void output_file::commit() {
+  if (const write_status status = replacement_.commit(); !status.ok()) fail(status);
+  const target_info& target = replacement_.target();
+  if (target.kind == target_kind::regular && target.links > 1) {
+    const unsigned long others = target.links - 1;
+    print_warning(
+        shown_ + ": written as a new file; its " + std::to_string(others) +
+        (others == 1 ? " other name (hard link) keeps" : " other names (hard links) keep") +
+        " the old text");
+  }
+}
+
+void output_file::fail(const write_status& status) const {
+  switch (status.refusal) {
+    case write_refusal::read_only:
+      throw failure(shown_ +
+                    ": not replaced: it is read-only (--force replaces it, keeping its mode)");
+    case write_refusal::other_links:
+      throw failure(shown_ + ": not replaced: " + status.reason +
+                    " (--force writes a new file under this name only)");
+    case write_refusal::none:
+      break;
+  }
+  throw failure("cannot write " + shown_ + ": " + status.reason);
+}
+
+}  // namespace tavex::tool
