@@ -170,12 +170,7 @@ void get_path(const Ref& root, const std::string& path) {
   try {
     back = tool::parse_values(shown);
   } catch (const tool::usage_error& e) {
-    // A number beyond a double's range (a file's 1e999) shows as "inf"; all else reads back.
-    if (target.value.kind() == ValueKind::matrix) {
-      for (double x : target.value.as_matrix().real) {
-        if (!std::isfinite(x)) return;
-      }
-    }
+    // Infinities too show as the file writes them (1e999) and read back.
     finding(path + " shows as '" + shown + "', which the tool does not read: " + e.what());
   }
   if (target.value.kind() == ValueKind::text) {
