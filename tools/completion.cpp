@@ -115,21 +115,20 @@ std::vector<candidate> plain(const std::vector<std::string>& words) {
 }
 
 // The operands of a command, read from its synopsis: "tavex get FILE PATH..." takes a file
-// then paths. A bracketed group that starts with an option is an option; a name with "..."
-// may repeat.
+// then paths; the document paths are looked for in is the first file. A bracketed group that starts
+// with an option is an option; a name with "..." may repeat.
 enum class operand_kind { file, path, other };
 struct operand_slot {
   operand_kind kind = operand_kind::other;
   bool repeats = false;
 };
 
+// PATH, PATH=VALUE and LIST are paths in the document; other NAME=VALUE operands are
+// not completed; every other operand (FILE, IN, A, B, ...) is a file.
 operand_kind kind_of_name(const std::string& name) {
-  if (name.rfind("PATH", 0) == 0) return operand_kind::path;
-  if (name == "FILE" || name == "IN" || name == "OLD" || name == "NEW" ||
-      (name.size() > 4 && name.compare(name.size() - 4, 4, "FILE") == 0)) {
-    return operand_kind::file;
-  }
-  return operand_kind::other;
+  if (name.rfind("PATH", 0) == 0 || name == "LIST") return operand_kind::path;
+  if (name.find('=') != std::string::npos) return operand_kind::other;
+  return operand_kind::file;
 }
 
 std::vector<operand_slot> operand_slots(const command& c) {

@@ -38,9 +38,8 @@ std::string tool_help() {
   text +=
       "\nA FILE of '-' is standard input, '-o -' standard output; -q prints no warnings.\n"
       "Each FILE is read once; devices are refused unread, except a terminal on stdin.\n"
-      "Exit status: 0 success, 1 an invalid file, a failed check or a refused change,\n"
-      "2 wrong usage. TAVEX_MODULE names the module to load instead of the one beside\n"
-      "the tool. 'tavex COMMAND --help' (or 'man tavex-COMMAND') describes a command.\n";
+      "Exit status: 0 success; 1 invalid file, failed check, refused change; 2 misuse.\n"
+      "TAVEX_MODULE: the module to load. 'tavex help COMMAND', 'man tavex-COMMAND'.\n";
   return text;
 }
 

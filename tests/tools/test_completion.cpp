@@ -33,6 +33,8 @@ TEST(Completion, CommandsOptionsAndFiles) {
       {{"2", "graph", "--", "-"}, "files\n"},
       {{"1", "get", "ex"}, "files\n"},
       {{"2", "check", fourbar, "ex"}, "files\n"},
+      {{"2", "diff", fourbar, "ex"}, "files\n"},
+      {{"2", "tree", fourbar, ""}, "none\n"},
       {{"3", "graph", fourbar, "-o", ""}, "files\n"},
       {{"3", "convert", fourbar, "--doctype", ""}, "none\n"},
       {{"4", "convert", fourbar, "--doctype", "N", ""}, "none\n"},
@@ -58,6 +60,8 @@ TEST(Completion, ObjectPathsInsideTheFileNamed) {
   const asked cases[] = {
       {{"2", "get", fourbar, "subsystem.bo"}, "partial\nsubsystem.bodies\n"},
       {{"3", "-q", "get", fourbar, "subsystem.bo"}, "partial\nsubsystem.bodies\n"},
+      {{"2", "add", fourbar, "subsystem.gr"}, "partial\nsubsystem.grounds\n"},
+      {{"3", "add", fourbar, "subsystem.grounds", "na"}, "none\n"},
       {{"2", "get", fourbar, "subsystem.bodies"},
        "partial\nsubsystem.bodies[0]\nsubsystem.bodies[\\\"crank\\\"]\nsubsystem.bodies[1]\n"
        "subsystem.bodies[\\\"coupler\\\"]\nsubsystem.bodies[2]\nsubsystem.bodies[\\\"rocker\\\"]"
