@@ -41,4 +41,11 @@ std::span<const command* const> all_commands() {
   return commands;
 }
 
+const command* find_command(const std::string& name) {
+  for (const command* c : all_commands()) {
+    if (name == c->name) return c;
+  }
+  return nullptr;
+}
+
 }  // namespace tavex::tool

@@ -23,6 +23,8 @@ std::string help_text(const command& c);
 
 // Every command, in the order the tool's help lists them.
 std::span<const command* const> all_commands();
+// The command of that name, or null.
+const command* find_command(const std::string& name);
 
 extern const command show_command;
 extern const command check_command;

@@ -269,13 +269,6 @@ std::vector<candidate> path_candidates(const std::string& file, const std::strin
   return found;
 }
 
-const command* command_named(const std::string& name) {
-  for (const command* c : all_commands()) {
-    if (name == c->name) return c;
-  }
-  return nullptr;
-}
-
 const option_info* option_named(const command& c, const std::string& word) {
   for (const option_info& option : c.options) {
     if (word.rfind("--", 0) == 0 ? word.substr(2) == option.long_name
@@ -357,7 +350,7 @@ std::string complete_command_line(const std::vector<std::string>& args) {
   }
   const std::string name = unquote(words[first]).text;
   if (name == "help") return current == first + 1 ? reply_text(plain(commands), typed) : "none\n";
-  const command* c = command_named(name);
+  const command* c = find_command(name);
   if (c == nullptr) return "none\n";
   return complete_for_command(
       *c,

@@ -43,13 +43,6 @@ std::string tool_help() {
   return text;
 }
 
-const command* find_command(const std::string& name) {
-  for (const command* c : all_commands()) {
-    if (name == c->name) return c;
-  }
-  return nullptr;
-}
-
 usage_error unknown_command(const std::string& name) {
   std::vector<std::string> names;
   for (const command* c : all_commands()) names.emplace_back(c->name);
