@@ -133,16 +133,18 @@ configure_file(cmake/tavex.pc.in ${PROJECT_BINARY_DIR}/tavex.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/tavex.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # The Python package: TAVEX_INSTALL_PYTHONDIR/tavex, with _location.py naming the module
-# relative to it.
+# relative to it (component "python", not in the Debian package, as the Octave front end).
 if(TARGET tavex_python)
   set(python_package_dir ${TAVEX_INSTALL_PYTHONDIR}/tavex)
   tavex_install_rpath(tavex_python ${python_package_dir})
-  install(TARGETS tavex_python LIBRARY DESTINATION ${python_package_dir})
-  install(FILES ${PROJECT_SOURCE_DIR}/python/tavex/__init__.py DESTINATION ${python_package_dir})
+  install(TARGETS tavex_python LIBRARY DESTINATION ${python_package_dir} COMPONENT python)
+  install(FILES ${PROJECT_SOURCE_DIR}/python/tavex/__init__.py DESTINATION ${python_package_dir}
+          COMPONENT python)
   tavex_full_path(package_dir ${python_package_dir})
   tavex_full_path(module_dir ${TAVEX_INSTALL_MODULEDIR})
   file(RELATIVE_PATH module_from_package ${package_dir} ${module_dir}/tavex${CMAKE_SHARED_MODULE_SUFFIX})
   file(WRITE ${PROJECT_BINARY_DIR}/python-install/_location.py
        "# Where the tavex module is, relative to this folder or absolute (generated).\nMODULE = \"${module_from_package}\"\n")
-  install(FILES ${PROJECT_BINARY_DIR}/python-install/_location.py DESTINATION ${python_package_dir})
+  install(FILES ${PROJECT_BINARY_DIR}/python-install/_location.py DESTINATION ${python_package_dir}
+          COMPONENT python)
 endif()
