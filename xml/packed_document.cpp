@@ -2,6 +2,7 @@
 #include "xml/packed_document.hpp"
 
 #include <cstring>
+#include <stdexcept>
 
 #include "xml/short_bytes.hpp"
 
@@ -39,6 +40,7 @@ std::uint32_t packed_document::intern(std::string_view name) {
     if (is(entry - 1, name)) return entry - 1;
   }
   const auto number = static_cast<std::uint32_t>(names_.size());
+  if (number >= packed_element::no_name) throw std::length_error("too many element names");
   names_.emplace_back(keep_text(name), name.size());
   table_[i] = number + 1;
   // At most half full, so that every probe ends soon.
@@ -73,7 +75,14 @@ const xml_data* packed_document::keep_string_value(std::string_view text) {
 unsigned char* packed_document::value_room(std::size_t size) {
   const std::size_t need = size + packed_values::jump_size;
   if (values_begin_ == nullptr) {
-    values_begin_ = arena_.room(need);
+    if (values_ref_ == 0) {
+      values_begin_ = arena_.room(need);
+    } else {
+      unsigned char* at = arena_.room(packed_element::leaf_ref_room + need);
+      std::memcpy(at, &values_ref_, sizeof values_ref_);
+      arena_.take(packed_element::leaf_ref_room);
+      values_begin_ = at + packed_element::leaf_ref_room;
+    }
     return values_begin_;
   }
   if (arena_.has_room(need)) return arena_.room(need);
@@ -143,6 +152,17 @@ void packed_document::add_borrowed(const xml_data* value) {
   arena_.take(1 + sizeof value);
 }
 
+const packed_element* packed_document::keep_children(const packed_element* children,
+                                                     std::size_t count, std::int32_t ref) {
+  if (ref == 0) return keep_array(children, count);
+  char* at = static_cast<char*>(
+      arena_.allocate(packed_element::compound_ref_room + count * sizeof(packed_element)));
+  std::memcpy(at, &ref, sizeof ref);
+  auto* copy = reinterpret_cast<packed_element*>(at + packed_element::compound_ref_room);
+  for (std::size_t i = 0; i < count; ++i) copy[i] = children[i];
+  return copy;
+}
+
 void packed_document::set_root(const packed_element& root) {
   root_ = keep_array(&root, 1);
 }
@@ -160,22 +180,23 @@ std::unique_ptr<packed_document> pack_tree(const xml_node* root) {
   std::vector<open> stack;
   std::vector<packed_element> done;
   auto leaf_or_none = [&](const xml_node* node) {
-    packed_element e{};
     if (node == nullptr) {
-      e.name = packed_element::no_name;
-      e.kind = packed_element::none;
-      return e;
+      return packed_element::make(packed_element::no_name, packed_element::none, false);
     }
-    e.name = document->intern(node->name);
-    e.ref_number = node->ref_number;
+    const std::uint32_t name = document->intern(node->name);
+    const std::int32_t ref = node->ref_number;
     // An element of neither kind is found by its name but read as neither.
-    e.kind = node->kind() == 1 ? packed_element::leaf : packed_element::none;
-    if (node->kind() == 1) {
-      const auto& held = static_cast<const xml_terminal_node*>(node)->values;
-      document->begin_values();
-      for (const xml_data* v : held) document->add_borrowed(v);
+    packed_element e = packed_element::make(
+        name, node->kind() == 1 ? packed_element::leaf : packed_element::none, ref != 0);
+    const auto* values =
+        node->kind() == 1 ? &static_cast<const xml_terminal_node*>(node)->values : nullptr;
+    if (values != nullptr && !values->empty()) {
+      document->begin_values(ref);
+      for (const xml_data* v : *values) document->add_borrowed(v);
       e.items = document->end_values();
-      e.count = static_cast<std::uint32_t>(held.size());
+      e.count = static_cast<std::uint32_t>(values->size());
+    } else if (ref != 0) {
+      e.keep_ref_in_place(ref);
     }
     return e;
   };
@@ -194,12 +215,11 @@ std::unique_ptr<packed_document> pack_tree(const xml_node* root) {
       visit(child);
       continue;
     }
-    packed_element e{};
-    e.name = document->intern(top.node->name);
-    e.ref_number = top.node->ref_number;
-    e.kind = packed_element::compound;
+    const std::int32_t ref = top.node->ref_number;
+    packed_element e =
+        packed_element::make(document->intern(top.node->name), packed_element::compound, ref != 0);
     e.count = static_cast<std::uint32_t>(done.size() - top.first);
-    e.items = document->keep_array(done.data() + top.first, e.count);
+    e.items = document->keep_children(done.data() + top.first, e.count, ref);
     done.resize(top.first);
     done.push_back(e);
     stack.pop_back();

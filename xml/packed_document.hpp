@@ -121,20 +121,54 @@ inline const unsigned char* decode(const unsigned char* at, packed_value& v) {
 
 }  // namespace packed_values
 
+// An element in sixteen bytes: where its children or values are, how many, its name's
+// number and kind. Few elements carry a ref number; one that does keeps it in front of its
+// children or values, or in place of the address where it has none.
 struct packed_element {
   enum kind_code : std::uint8_t { none = 0, leaf = 1, compound = 2 };
   // The children (compound), side by side, or the first byte of the values (leaf).
   const void* items;
   std::uint32_t count;
-  std::int32_t ref_number;
-  std::uint32_t name;  // number of the name in the document; `no_name` for a null child
-  kind_code kind;      // `none` stands for a null child of an element tree
+  std::uint32_t bits;  // the name's number, the kind and whether a ref number is kept
 
-  static constexpr std::uint32_t no_name = UINT32_MAX;
+  // `no_name` stands for a null child of an element tree, as `none` for its kind.
+  static constexpr std::uint32_t no_name = (std::uint32_t{1} << 29) - 1;
+  static constexpr std::uint32_t has_ref = std::uint32_t{1} << 31;
+  // Bytes in front of the children of a compound element that carries a ref number, and in
+  // front of the values of a leaf.
+  static constexpr std::size_t compound_ref_room = 8, leaf_ref_room = 4;
+
+  static packed_element make(std::uint32_t name, kind_code kind, bool with_ref) {
+    packed_element e{};
+    e.bits = (name & no_name) | static_cast<std::uint32_t>(kind) << 29 | (with_ref ? has_ref : 0);
+    return e;
+  }
+
+  std::uint32_t name() const { return bits & no_name; }
+  kind_code kind() const { return static_cast<kind_code>(bits >> 29 & 3); }
+  std::int32_t ref_number() const {
+    if ((bits & has_ref) == 0) return 0;
+    std::int32_t ref;
+    if (kind() == compound) {
+      std::memcpy(&ref, static_cast<const char*>(items) - compound_ref_room, sizeof ref);
+    } else if (count == 0) {
+      ref = static_cast<std::int32_t>(
+          static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(items)));
+    } else {
+      std::memcpy(&ref, static_cast<const char*>(items) - leaf_ref_room, sizeof ref);
+    }
+    return ref;
+  }
+  // For an element without children or values: the ref number in place of the address.
+  void keep_ref_in_place(std::int32_t ref) {
+    items =
+        reinterpret_cast<const void*>(static_cast<std::uintptr_t>(static_cast<std::uint32_t>(ref)));
+  }
 
   const packed_element* children() const { return static_cast<const packed_element*>(items); }
   const unsigned char* values() const { return static_cast<const unsigned char*>(items); }
 };
+static_assert(sizeof(packed_element) == 16 || sizeof(void*) != 8);
 
 class packed_document {
  public:
@@ -162,8 +196,11 @@ class packed_document {
   const xml_data* keep_string_value(std::string_view text);
   // A leaf's values, added one by one between begin_values and end_values; nothing else
   // may be kept in the document meanwhile. end_values gives where they begin (null when
-  // there are none).
-  void begin_values() { values_begin_ = nullptr; }
+  // there are none); a ref number other than 0 is kept in front of them.
+  void begin_values(std::int32_t ref = 0) {
+    values_begin_ = nullptr;
+    values_ref_ = ref;
+  }
   void add_integer(std::int32_t value);
   void add_real(double value);
   void add_decimal(std::uint64_t digits, std::int32_t scale, bool negative);
@@ -177,6 +214,9 @@ class packed_document {
     for (std::size_t i = 0; i < count; ++i) copy[i] = items[i];
     return copy;
   }
+  // An element's children, with its ref number (other than 0) in front of them.
+  const packed_element* keep_children(const packed_element* children, std::size_t count,
+                                      std::int32_t ref);
   void set_root(const packed_element& root);
 
  private:
@@ -185,6 +225,7 @@ class packed_document {
   // Room for a value of `size` bytes, a jump after it always left free.
   unsigned char* value_room(std::size_t size);
   unsigned char* values_begin_ = nullptr;
+  std::int32_t values_ref_ = 0;
 
   block_arena arena_;
   std::vector<std::string_view> names_;  // texts kept in the arena

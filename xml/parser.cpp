@@ -181,7 +181,7 @@ class packed_builder {
   std::string_view open_name() const { return document_->name(tags_.back().name); }
   void set_ref(std::int32_t ref) { tags_.back().ref_number = ref; }
   void add_value(const scanner& scan, bool negative) {
-    if (value_count_++ == 0) document_->begin_values();
+    if (value_count_++ == 0) document_->begin_values(tags_.back().ref_number);
     const int base = scan.number_base();
     if (base < 0) {
       // The text between the first and the last byte: for L"..." it keeps the opening quote.
@@ -209,15 +209,21 @@ class packed_builder {
     }
   }
   void close_leaf() {
+    const std::int32_t ref = tags_.back().ref_number;
     packed_element e = finish(packed_element::leaf, value_count_);
-    e.items = value_count_ != 0 ? document_->end_values() : nullptr;
+    if (value_count_ != 0) {
+      e.items = document_->end_values();
+    } else if (ref != 0) {
+      e.keep_ref_in_place(ref);
+    }
     value_count_ = 0;
     done(e);
   }
   void close_compound() {
     const std::size_t first = tags_.back().first_child;
+    const std::int32_t ref = tags_.back().ref_number;
     packed_element e = finish(packed_element::compound, children_.size() - first);
-    e.items = document_->keep_array(children_.data() + first, e.count);
+    e.items = document_->keep_children(children_.data() + first, e.count, ref);
     children_.resize(first);
     done(e);
   }
@@ -233,11 +239,8 @@ class packed_builder {
   packed_element finish(packed_element::kind_code kind, std::size_t count) {
     if (count > UINT32_MAX) throw std::length_error("too many items in one element");
     const open_tag& tag = tags_.back();
-    packed_element e{};
+    packed_element e = packed_element::make(tag.name, kind, tag.ref_number != 0);
     e.count = static_cast<std::uint32_t>(count);
-    e.ref_number = tag.ref_number;
-    e.name = tag.name;
-    e.kind = kind;
     tags_.pop_back();
     return e;
   }

@@ -114,7 +114,7 @@ tavex_base* xml_reader::read_tree(const xml_node* root_element) {
 
 tavex_base* xml_reader::read_root(const packed_element* root_element) {
   // Only a compound element can be an object; an empty root element reads as a leaf.
-  if (root_element == nullptr || root_element->kind != packed_element::compound) return nullptr;
+  if (root_element == nullptr || root_element->kind() != packed_element::compound) return nullptr;
   return create_object(nullptr, root_element);
 }
 
@@ -137,13 +137,13 @@ std::uint32_t xml_reader::name_number(std::string_view name) const {
 const packed_element* xml_reader::child_named(std::string_view name) const {
   if (frames_.empty()) return nullptr;
   const packed_element* element = frames_.back().node;
-  if (element->kind != packed_element::compound) return nullptr;
+  if (element->kind() != packed_element::compound) return nullptr;
   // Names are compared by their numbers; a name no element of the document has is none.
   const std::uint32_t number = name_number(name);
   if (number == packed_element::no_name) return nullptr;
   const packed_element* child = element->children();
   for (const packed_element* end = child + element->count; child != end; ++child) {
-    if (child->name == number) return child;
+    if (child->name() == number) return child;
   }
   return nullptr;
 }
@@ -152,7 +152,7 @@ void xml_reader::select_leaf(std::string_view name) {
   leaf_ = nullptr;
   // Only the first child of that name counts, whatever its kind.
   const packed_element* child = child_named(name);
-  if (child == nullptr || child->kind != packed_element::leaf) return;
+  if (child == nullptr || child->kind() != packed_element::leaf) return;
   leaf_ = child;
   value_position_ = child->values();
   values_left_ = child->count;
@@ -205,7 +205,7 @@ void xml_reader::select_list(std::string_view name) {
   if (frames_.empty()) return;
   frames_.back().list_selected = false;
   const packed_element* child = child_named(name);
-  if (child == nullptr || child->kind != packed_element::compound) return;
+  if (child == nullptr || child->kind() != packed_element::compound) return;
   element_frame& frame = frames_.back();
   frame.list_position = child->children();
   frame.list_stop = frame.list_position + child->count;
@@ -230,9 +230,9 @@ tavex_base* xml_reader::read_child_object(tavex_base* parent) {
   // An empty element (a leaf) cannot be an object; stepping past it lets every list loop
   // end, whatever the input holds.
   ++frames_.back().list_position;
-  if (child->kind != packed_element::compound) return nullptr;
+  if (child->kind() != packed_element::compound) return nullptr;
 
-  const std::int32_t ref = child->ref_number;
+  const std::int32_t ref = child->ref_number();
   tavex_base* object = create_object(parent, child);
   if (ref != 0 && object != nullptr) {
     // Recorded after the object and everything below it are read: children come first.
@@ -249,21 +249,23 @@ tavex_base* xml_reader::read_child_object(tavex_base* parent) {
 
 void xml_reader::read_reference(void* target, fixup_function function, fixup_check check) {
   const packed_element* child = list_child();
-  if (child == nullptr || child->ref_number == 0) return;
-  fixups_.push_back(fixup{target, child->ref_number, function, check});
+  const std::int32_t ref = child != nullptr ? child->ref_number() : 0;
+  if (ref == 0) return;
+  fixups_.push_back(fixup{target, ref, function, check});
   ++frames_.back().list_position;
 }
 
 // ---------------------------------------------------------------------------------------------
 
 element_factory xml_reader::factory_of(const packed_element& element) {
-  if (element.name == packed_element::no_name) return nullptr;
+  const std::uint32_t name = element.name();
+  if (name == packed_element::no_name) return nullptr;
   // Each name is looked up in the registry once per document.
-  if (!known_[element.name]) {
-    factories_[element.name] = registry_.lookup(document_->name(element.name));
-    known_[element.name] = true;
+  if (!known_[name]) {
+    factories_[name] = registry_.lookup(document_->name(name));
+    known_[name] = true;
   }
-  return factories_[element.name];
+  return factories_[name];
 }
 
 tavex_base* xml_reader::create_object(tavex_base* parent, const packed_element* element) {

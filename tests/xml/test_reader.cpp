@@ -350,6 +350,32 @@ TEST_F(Reader, NumbersNoObjectCarriesResolveToNull) {
   EXPECT_EQ(reader_.fixups().size(), std::size(rows));
 }
 
+TEST_F(Reader, ARefNumberIsReadFromElementsOfEveryShape) {
+  script_object::current = [](xml_reader& r, script_object* self) {
+    r.select_list("targets");
+    while (r.has_more()) r.read_reference(self, [](void*, tavex_base*) {});
+    r.end_list();
+  };
+  const std::int32_t refs[] = {5, -7, INT_MAX, INT_MIN, 3};
+  const std::string text =
+      "<Script><targets><Leaf ref = \"5\"></Leaf><Leaf ref = \"-7\">1,\"two\"</Leaf>"
+      "<Leaf ref = \"2147483647\"><name>\"c\"</name></Leaf><Leaf ref = \"-2147483648\"></Leaf>"
+      "<Leaf ref = \"3\">" +
+      std::string(300, ' ') + "\"" + std::string(400, 'x') + "\"</Leaf></targets></Script>";
+  std::istringstream in(text);
+  node_ptr tree(tavex::parse_document(in));
+  ASSERT_NE(tree, nullptr);
+  // From the text the parser packs, and from the element tree packed as it stands.
+  for (const bool from_text : {true, false}) {
+    SCOPED_TRACE(from_text ? "text" : "tree");
+    EXPECT_NE(from_text ? read_text(text) : read(tree), nullptr);
+    ASSERT_EQ(reader_.fixups().size(), std::size(refs));
+    for (std::size_t i = 0; i < std::size(refs); ++i) {
+      EXPECT_EQ(reader_.fixups()[i].ref_number, refs[i]) << i;
+    }
+  }
+}
+
 TEST_F(Reader, UnresolvedReferencesAreStillCalledWithNull) {
   static std::vector<tavex_base*> calls;
   calls.clear();
