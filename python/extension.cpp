@@ -15,6 +15,7 @@
 #include "list_type.hpp"
 #include "module_link.hpp"
 #include "object_type.hpp"
+#include "parse_reason.hpp"
 #include "property_type.hpp"
 #include "python_error.hpp"
 #include "values.hpp"
@@ -209,6 +210,7 @@ PYBIND11_MODULE(_tavex, m) {
   m.def("invoke", &invoke);
   m.def("parse", &parse);
   m.def("emit", &emit);
+  m.def("reason_not_a_model", [](py::handle path) { return reason_not_a_model(bytes_of(path)); });
   m.def("lost_references", &lost);
   m.def(
       "owns",

@@ -54,7 +54,8 @@ _Sequence.register(List)
 
 
 class ParseWarning(UserWarning):
-    """Why tavex.parse gave None for a file it did not read."""
+    """Why tavex.parse gave None: the file is a device, not read, or does not read as a
+    model document. warnings.simplefilter("ignore", tavex.ParseWarning) silences it."""
 
 
 class LoadWarning(UserWarning):
@@ -338,7 +339,8 @@ def _path_text(path):
 def parse(path):
     """Reads the model file at path (a str, bytes or os.PathLike) and returns its root
     object (a KinovarXMLFile for a whole model), or None when the file does not read as a
-    model document.
+    model document, with a ParseWarning saying why (the parser's first error with its
+    line and column).
 
     A missing file raises FileNotFoundError, a folder IsADirectoryError, a file that may
     not be read PermissionError. A character or block device (such as /dev/zero) is not
@@ -357,7 +359,12 @@ def parse(path):
         # Only a regular file is opened first: opening a pipe would take its data.
         with open(path, "rb"):
             pass
-    return _tavex.parse(path)
+    root = _tavex.parse(path)
+    if root is None:
+        why = (_tavex.reason_not_a_model(path) if _stat.S_ISREG(mode)
+               else "it does not read as a model document")
+        _warnings.warn("%s: %s" % (_os.fsdecode(path), why), ParseWarning, stacklevel=2)
+    return root
 
 
 def _errno_of(message):

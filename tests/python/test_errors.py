@@ -14,10 +14,16 @@ from conftest import FOURBAR
 
 def test_parse_of_what_does_not_read(tmp_path):
     bad = tmp_path / "bad.xml"
-    bad.write_text("<Body><mass>1")
-    assert tavex.parse(bad) is None
+    bad.write_text("<Body>\n  <mass>1</mass>\n  <mass>1,,</mass>\n</Body>\n")
     (tmp_path / "empty.xml").write_bytes(b"")
-    assert tavex.parse(tmp_path / "empty.xml") is None
+    (tmp_path / "other.xml").write_text("<Drawing><mass>1</mass></Drawing>\n")
+    for name, reason in [("bad.xml", 'not a model document: line 3, column 11: unexpected ","'),
+                         ("empty.xml", "not a model document: "),
+                         ("other.xml", "its root element <Drawing> is no model class")]:
+        with pytest.warns(tavex.ParseWarning) as caught:
+            assert tavex.parse(tmp_path / name) is None
+        assert str(caught[0].message).startswith(str(tmp_path / name) + ": ")
+        assert reason in str(caught[0].message)
     with pytest.raises(FileNotFoundError):
         tavex.parse(tmp_path / "missing.xml")
     with pytest.raises(IsADirectoryError):

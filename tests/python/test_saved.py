@@ -73,7 +73,8 @@ def test_load_gives_everything_back(tmp_path):
     tavex.emit(m, tmp_path / "emitted.xml")
     assert type(tavex.load(tmp_path / "emitted.xml")) is tavex.KinovarXMLFile
     (tmp_path / "bad.xml").write_text("<Body>")
-    assert tavex.load(tmp_path / "bad.xml") is None
+    with pytest.warns(tavex.ParseWarning, match="not a model document"):
+        assert tavex.load(tmp_path / "bad.xml") is None
     with pytest.raises(FileNotFoundError):
         tavex.load(tmp_path / "missing.xml")
 
