@@ -69,6 +69,12 @@ function octave_front_end(sizes, frames_added, samples)
   t_cell = toc;
   printf("  %d add_frames %8.2f s; %d structs appended to a cell array %8.2f s  (%.1f x)\n", ...
          frames_added, t_add, frames_added, t_cell, t_add / t_cell);
+  tic;
+  x = body.frames{end}.name;
+  t_first = toc;
+  t_again = per_call(@() last_frame_name(body, 100), 100);
+  printf("  body.frames{end}.name at %d frames: %.2f ms the first time, %.2f us again\n", ...
+         frames_added, 1e3 * t_first, t_again);
 end
 
 function m = model_of(count)
@@ -118,6 +124,12 @@ end
 function path_loop(m, picks)
   for i = picks
     x = m.subsystem.bodies{i}.mass;
+  end
+end
+
+function last_frame_name(body, n)
+  for i = 1:n
+    x = body.frames{end}.name;
   end
 end
 
