@@ -1,7 +1,7 @@
 // Saving and loading models with their host-only values.
 #include "saved_model.hpp"
 
-#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,13 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 
+#include "files/file_replacement.hpp"
 #include "model_walk.hpp"
 #include "module_link.hpp"
 #include "summary.hpp"
@@ -110,73 +109,37 @@ std::string entries_of(const vornel::Ref& object, const vornel::Ref& twin, Notes
 
 // ---- files -----------------------------------------------------------------------------
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) fail_errno("cannot read \"" + path + "\"", errno);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_all(int fd, std::string_view text, const std::string& what) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) fail_errno("cannot write \"" + what + "\"", n < 0 ? errno : ENOSPC);
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-// A file of our own making, removed unless renamed into place.
-class Temporary {
+// An unnamed file in memory, reached by a name of its descriptor: the module's emit writes
+// through such a name in place and its parse reads it afresh, so the document is made and
+// read back without a named temporary file.
+class MemoryFile {
  public:
-  // In the folder, for writing the file named.
-  Temporary(const std::string& folder, const std::string& file) {
-    std::string pattern = (folder.empty() ? std::string(".") : folder) + "/.tavex-save-XXXXXX";
-    fd_ = ::mkstemp(pattern.data());
-    if (fd_ < 0) fail_errno("cannot write \"" + file + "\"", errno);
-    path_ = pattern;
+  MemoryFile() {
+    fd_ = ::memfd_create("tavex-save", MFD_CLOEXEC);
+    if (fd_ < 0) fail_errno("cannot make a file in memory", errno);
   }
-  Temporary(const Temporary&) = delete;
-  Temporary& operator=(const Temporary&) = delete;
-  ~Temporary() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  const std::string& path() const { return path_; }
-  // Replaces the contents, puts them on the device, gives the file the mode (and owner).
-  void rewrite(std::string_view text, mode_t mode, const struct stat* keep) {
-    ::close(fd_);
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd_ < 0) fail_errno("cannot write \"" + path_ + "\"", errno);
-    write_all(fd_, text, path_);
-    if (keep != nullptr && (keep->st_uid != ::geteuid() || keep->st_gid != ::getegid()) &&
-        ::fchown(fd_, keep->st_uid, keep->st_gid) != 0) {
-      fail_errno("cannot keep the owner of the file", errno);
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+  ~MemoryFile() { ::close(fd_); }
+  std::string name() const { return "/proc/self/fd/" + std::to_string(fd_); }
+  std::string contents() const {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) fail_errno("cannot read the document made", errno);
+    std::string text(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n =
+          ::pread(fd_, text.data() + done, text.size() - done, static_cast<off_t>(done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) fail_errno("cannot read the document made", n < 0 ? errno : EIO);
+      done += static_cast<std::size_t>(n);
     }
-    if (::fchmod(fd_, mode) != 0) fail_errno("cannot set the mode of \"" + path_ + "\"", errno);
-    if (::fsync(fd_) != 0) fail_errno("cannot write \"" + path_ + "\"", errno);
-    if (::close(fd_) != 0) {
-      fd_ = -1;
-      fail_errno("cannot write \"" + path_ + "\"", errno);
-    }
-    fd_ = -1;
-  }
-  void rename_to(const std::string& target) {
-    if (::rename(path_.c_str(), target.c_str()) != 0) {
-      fail_errno("cannot write \"" + target + "\"", errno);
-    }
-    path_.clear();
+    return text;
   }
 
  private:
-  std::string path_;
   int fd_ = -1;
 };
-
-mode_t new_file_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
 
 // The saved text: the document with the block after its first line.
 std::string with_block(const std::string& document, const std::string& block) {
@@ -236,45 +199,18 @@ std::string unescape_entry(const std::string& text) {
 }
 
 void save_model(const vornel::Ref& object, const std::string& file, Notes& notes) {
-  namespace fs = std::filesystem;
-  // The file meant, through symbolic links; a folder or a device is written in place.
-  std::error_code error;
-  fs::path target = fs::weakly_canonical(fs::absolute(file, error), error);
-  if (error) target = file;
-  struct stat old {};
-  const bool exists = ::stat(target.c_str(), &old) == 0;
-  const bool regular = !exists || S_ISREG(old.st_mode);
-  if (exists && S_ISDIR(old.st_mode)) {
-    throw std::runtime_error("cannot write \"" + file + "\": it is a folder");
-  }
-  if (exists && regular && old.st_nlink > 1) {
-    throw std::runtime_error("cannot write \"" + file + "\": it has " +
-                             std::to_string(old.st_nlink - 1) +
-                             " other hard link(s), which would keep the old text");
-  }
-  const char* tmp = std::getenv("TMPDIR");
-  Temporary spool(regular ? target.parent_path().string()
-                          : std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp"),
-                  file);
+  MemoryFile spool;
   vornel::invoke(ModuleLink::get().xml(), "emit",
-                 {vornel::Value::from_handle(object), vornel::Value::from_text(spool.path())});
-  const std::string document = read_file(spool.path());
-  const vornel::Ref twin = parse_file(spool.path());
+                 {vornel::Value::from_handle(object), vornel::Value::from_text(spool.name())});
+  const std::string document = spool.contents();
+  const vornel::Ref twin = parse_file(spool.name());
   const std::string text = with_block(document, entries_of(object, twin, notes));
-  if (!regular) {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0) fail_errno("cannot write \"" + file + "\"", errno);
-    try {
-      write_all(fd, text, file);
-    } catch (...) {
-      ::close(fd);
-      throw;
-    }
-    ::close(fd);
-    return;
+  const tavex::write_status written = tavex::replace_file(file, text);
+  if (!written.ok()) {
+    throw std::runtime_error(
+        "cannot write \"" + file +
+        "\": " + (written.reason.empty() ? std::strerror(written.error) : written.reason));
   }
-  spool.rewrite(text, exists ? (old.st_mode & 07777) : new_file_mode(), exists ? &old : nullptr);
-  spool.rename_to(target.string());
 }
 
 namespace {

@@ -106,11 +106,11 @@ assert(strtrim(mode), "640");
 assert(class(tavex.load_model("saved.xml")), "tavex.Body");
 system("ln saved.xml linked.xml");
 expect_error('tavex.save_model(m, "saved.xml")', ...
-             'cannot write "saved.xml": it has 1 other hard link(s), which would keep the old text');
+             'cannot write "saved.xml": it has 1 other name (a hard link), which would keep the old text');
 assert(class(tavex.parse("linked.xml")), "tavex.Body");
 expect_error('tavex.save_model(m, "no/such/folder/x.xml")', ...
              'cannot write "no/such/folder/x.xml": No such file or directory');
-assert(isempty(glob(".tavex-save-*")));
+assert(isempty(glob(".tavex*")));
 warning("off", "tavex:parse");
 [r, why] = tavex.load_model("missing.xml");
 warning("on", "tavex:parse");
