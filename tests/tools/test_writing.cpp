@@ -134,10 +134,11 @@ TEST(Writing, StandardOutputAndObjectTextsNeedNoTemporaryFile) {
   // A reader that stops early ends the run, and nothing stays in the temporary folder.
   scratch_folder scratch;
   write_file(scratch / "big.xml", big_document(20000));
-  fs::create_directory(scratch / "tmp");
+  const std::string temp = scratch / "tmp";  // the environment holds a pointer to it
+  fs::create_directory(temp);
   int ends[2];
   ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
-  run_options options = with_env({{"TMPDIR", (scratch / "tmp").c_str()}});
+  run_options options = with_env({{"TMPDIR", temp.c_str()}});
   options.output_fd = ends[1];
   std::thread reader([&] {
     char first[10];
