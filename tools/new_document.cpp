@@ -1,9 +1,8 @@
 // tavex new: a new document to start a model from.
-#include <sys/stat.h>
-
 #include "command.hpp"
 #include "document.hpp"
 #include "failure.hpp"
+#include "files/file_system.hpp"
 #include "host_module.hpp"
 #include "version.hpp"
 
@@ -28,8 +27,9 @@ const std::pair<const char*, const char*> template_frame[] = {
 int run_new(const arguments& args) {
   if (!args.operands().empty()) throw usage_error("new takes no operands");
   const std::string output = args.value_or("output", "-");
-  struct stat info {};
-  if (output != "-" && !args.has("force") && ::stat(output.c_str(), &info) == 0) {
+  // Only a file would be replaced; a descriptor, terminal, pipe or device is written in place.
+  if (output != "-" && !args.has("force") &&
+      system_files().inspect(output).kind == target_kind::regular) {
     throw failure(output + " exists; --force replaces it");
   }
   const host_module& module = host_module::get();

@@ -126,6 +126,14 @@ TEST(Writing, StandardOutputAndObjectTextsNeedNoTemporaryFile) {
       run({"convert", example("minimal.xml"), "-o", "-"}, with_env(no_temporary_folder));
   EXPECT_EQ(converted.status, 0) << converted.err;
   EXPECT_EQ(converted.out, read_file(example("minimal.xml")));
+  // A document refused while it is written puts nothing out.
+  const result refused =
+      run({"convert", example("minimal.xml"), "--doctype", "a\nb", "W", "L", "-o", "-"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  const result made = run({"new", "-o", "/dev/stdout"});
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.out.rfind("<?xml version=\"1.0\"?>\n", 0), 0u) << made.out;
   const result object =
       run({"get", example("robot_arm.xml"), "subsystem.bodies[0]"}, with_env(no_temporary_folder));
   EXPECT_EQ(object.status, 0) << object.err;
