@@ -27,10 +27,22 @@ std::string path_index(const std::string& path, std::size_t index) {
 
 namespace {
 
-struct Pending {
+struct Property {
+  std::string name;
+  PropertyKind kind;
+};
+
+// One object on the way down: where in its properties the walk is, and in the list it is
+// walking.
+struct Level {
   vornel::Ref object;
-  vornel::Ref twin;
+  vornel::Ref twin;  // empty when the twin has no object of the same class here
   std::string path;
+  const std::vector<Property>* properties;
+  std::size_t next = 0;  // the property to visit next
+  std::string list_path;
+  std::vector<vornel::Ref> list, twins;
+  std::size_t element = 0;  // the element of the list to visit next
 };
 
 vornel::Ref handle_of(const vornel::Value& value) {
@@ -41,11 +53,6 @@ std::vector<vornel::Ref> handles_of(const vornel::Value& value) {
   return value.kind() == vornel::ValueKind::handles ? value.as_handles()
                                                     : std::vector<vornel::Ref>();
 }
-
-struct Property {
-  std::string name;
-  PropertyKind kind;
-};
 
 // A class's properties with their kinds, found once per class: a walk meets each class
 // many times.
@@ -65,57 +72,56 @@ const std::vector<Property>& properties_of(const KDClass* cls) {
 WalkResult walk(const vornel::Ref& start, const vornel::Ref& twin, const ValueVisit& value) {
   WalkResult result;
   // An explicit stack: models may nest deeper than the call stack would allow.
-  std::vector<Pending> pending;
-  pending.push_back(Pending{start, twin, ""});
-  std::vector<Pending> children;
-  while (!pending.empty()) {
-    Pending at = std::move(pending.back());
-    pending.pop_back();
-    if (!at.object || !result.owned.insert(at.object.get()->getObject()).second) continue;
-    const bool twin_fits = at.twin && at.twin.class_of() == at.object.class_of();
-    const vornel::Ref twin_here = twin_fits ? at.twin : vornel::Ref();
-    children.clear();
-    for (const Property& property : properties_of(at.object.class_of())) {
-      const std::string& name = property.name;
-      if (property.kind == PropertyKind::value) {
-        if (value) value(at.path, name, at.object, twin_here);
-        continue;
+  std::vector<Level> levels;
+  const auto enter = [&](vornel::Ref object, vornel::Ref twin_object, std::string path) {
+    if (!object || !result.owned.insert(object.get()->getObject()).second) return;
+    if (twin_object && twin_object.class_of() != object.class_of()) twin_object = vornel::Ref();
+    const std::vector<Property>* properties = &properties_of(object.class_of());
+    levels.push_back(Level{
+        std::move(object), std::move(twin_object), std::move(path), properties, 0, "", {}, {}, 0});
+  };
+  enter(start, twin, "");
+  while (!levels.empty()) {
+    Level& at = levels.back();
+    if (at.element < at.list.size()) {
+      const std::size_t i = at.element++;
+      std::string path = path_index(at.list_path, i);
+      if (!owns(at.object, at.list[i])) {
+        result.references.push_back(Reference{std::move(path), at.list[i]});
+      } else {
+        enter(at.list[i], i < at.twins.size() ? at.twins[i] : vornel::Ref(), std::move(path));
       }
-      const std::string path = path_step(at.path, name);
-      switch (property.kind) {
-        case PropertyKind::value:
-          break;
-        case PropertyKind::object: {
-          vornel::Ref child = handle_of(vornel::get(at.object, name));
-          if (!child) break;
-          if (!owns(at.object, child)) {
-            result.references.push_back(Reference{path, std::move(child)});
-            break;
-          }
-          vornel::Ref twin_child =
-              twin_here ? handle_of(vornel::get(twin_here, name)) : vornel::Ref();
-          children.push_back(Pending{std::move(child), std::move(twin_child), path});
-          break;
-        }
-        case PropertyKind::list: {
-          std::vector<vornel::Ref> list = handles_of(vornel::get(at.object, name));
-          std::vector<vornel::Ref> twins =
-              twin_here ? handles_of(vornel::get(twin_here, name)) : std::vector<vornel::Ref>();
-          for (std::size_t i = 0; i < list.size(); ++i) {
-            if (!owns(at.object, list[i])) {
-              result.references.push_back(Reference{path_index(path, i), list[i]});
-              continue;
-            }
-            children.push_back(
-                Pending{list[i], i < twins.size() ? twins[i] : vornel::Ref(), path_index(path, i)});
-          }
-          break;
-        }
-      }
+      continue;
     }
-    // Pushed in reverse, so that they are visited in the host's order.
-    for (auto it = children.rbegin(); it != children.rend(); ++it)
-      pending.push_back(std::move(*it));
+    if (at.next == at.properties->size()) {
+      levels.pop_back();
+      continue;
+    }
+    const Property& property = (*at.properties)[at.next++];
+    const std::string& name = property.name;
+    switch (property.kind) {
+      case PropertyKind::value:
+        if (value) value(at.path, name, at.object, at.twin);
+        break;
+      case PropertyKind::object: {
+        vornel::Ref child = handle_of(vornel::get(at.object, name));
+        if (!child) break;
+        std::string path = path_step(at.path, name);
+        if (!owns(at.object, child)) {
+          result.references.push_back(Reference{std::move(path), std::move(child)});
+          break;
+        }
+        vornel::Ref twin_child = at.twin ? handle_of(vornel::get(at.twin, name)) : vornel::Ref();
+        enter(std::move(child), std::move(twin_child), std::move(path));
+        break;
+      }
+      case PropertyKind::list:
+        at.list = handles_of(vornel::get(at.object, name));
+        at.twins = at.twin ? handles_of(vornel::get(at.twin, name)) : std::vector<vornel::Ref>();
+        at.list_path = path_step(at.path, name);
+        at.element = 0;
+        break;
+    }
   }
   return result;
 }

@@ -30,7 +30,9 @@ struct Reference {
   vornel::Ref target;
 };
 
-// Walks the object and everything it owns, depth first, properties in the host's order.
+// Walks the object and everything it owns, depth first in the host's order of properties:
+// an object's own properties are visited one after the other, and an owned object (each
+// element of a list in turn) is walked whole where its property stands.
 // With a twin (the same model read back from its document, or an empty Ref), each value
 // property is handed to `value` (with the path of its object and its name) together with
 // the twin's object in the same place (an empty Ref where the twin has none); `value` may

@@ -204,6 +204,11 @@ void save_model(const vornel::Ref& object, const std::string& file, Notes& notes
                  {vornel::Value::from_handle(object), vornel::Value::from_text(spool.name())});
   const std::string document = spool.contents();
   const vornel::Ref twin = parse_file(spool.name());
+  // What emit wrote must read back, or nothing tells which values it holds.
+  if (document.empty() || !twin) {
+    throw std::runtime_error("cannot write \"" + file +
+                             "\": the document made of the object does not read back");
+  }
   const std::string text = with_block(document, entries_of(object, twin, notes));
   const tavex::write_status written = tavex::replace_file(file, text);
   if (!written.ok()) {

@@ -19,17 +19,16 @@ lines = strsplit(text, "\n");
 assert(lines{1}, '<?xml version="1.0"?>');
 assert(lines{2}, "<!-- tavex-save 1 -->");
 block = lines(3:1 + find(!strncmp(lines(3:end), "<!--", 4), 1));
-for entry = {"<!-- tavex-host subsystem.tag=nan -->"
-             "<!-- tavex-host subsystem.bodies[0].tag=2.5 -->"
-             "<!-- tavex-host subsystem.bodies[0].handle.h=%2D1e%2D05 -->"
-             "<!-- tavex-host subsystem.bodies[0].handle.name=\"a%2D%2D%3Eb%0Ac %2541 %C3%A9 \"q\" %3C%26%3E\" -->"
-             "<!-- tavex-host subsystem.bodies[0].mass=0.123456789012345 -->"
-             "<!-- tavex-host subsystem.bodies[0].frames[1].port.h=7 -->"
-             "<!-- tavex-host subsystem.bodies[0].frames[1].position=0.3333333333333333, %2D0, 1e+300 -->"}'
-  assert(any(strcmp(block, entry{1})), "no entry %s in\n%s", entry{1}, strjoin(block, "\n"));
-end
-% Only values the document does not give back are entries; none can end its comment early.
-assert(numel(block), 7);
+% Exactly the values the document does not give back, in the walk's order (depth first,
+% each owned object where its property stands), so that front ends write the same bytes.
+assert(block', {"<!-- tavex-host subsystem.tag=nan -->"
+                "<!-- tavex-host subsystem.bodies[0].tag=2.5 -->"
+                "<!-- tavex-host subsystem.bodies[0].handle.name=\"a%2D%2D%3Eb%0Ac %2541 %C3%A9 \"q\" %3C%26%3E\" -->"
+                "<!-- tavex-host subsystem.bodies[0].handle.h=%2D1e%2D05 -->"
+                "<!-- tavex-host subsystem.bodies[0].mass=0.123456789012345 -->"
+                "<!-- tavex-host subsystem.bodies[0].frames[1].port.h=7 -->"
+                "<!-- tavex-host subsystem.bodies[0].frames[1].position=0.3333333333333333, %2D0, 1e+300 -->"});
+% None can end its comment early.
 for line = block
   assert(all(line{1} >= 32 & line{1} <= 126));
   assert(isempty(strfind(line{1}(5:end - 3), "--")) && isempty(strfind(line{1}(1:end - 1), ">")));
