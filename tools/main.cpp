@@ -46,6 +46,7 @@ std::string tool_help() {
 usage_error unknown_command(const std::string& name) {
   std::vector<std::string> names;
   for (const command* c : all_commands()) names.emplace_back(c->name);
+  names.emplace_back("help");
   return usage_error("unknown command '" + name + "'" + did_you_mean(name, names));
 }
 

@@ -83,6 +83,7 @@ TEST(Cli, AMistypedCommandOrOptionGetsTheClosestName) {
       {{"shwo"}, "unknown command 'shwo'; did you mean 'show'?"},
       {{"grpah"}, "unknown command 'grpah'; did you mean 'graph'?"},
       {{"conv"}, "unknown command 'conv'; did you mean 'convert'?"},
+      {{"hlep", "show"}, "unknown command 'hlep'; did you mean 'help'?"},
       {{"help", "chek"}, "unknown command 'chek'; did you mean 'check'?"},
       {{"-q", "sett"}, "unknown command 'sett'; did you mean 'set'?"},
       {{"show", "--jsno", "x.xml"}, "unknown option '--jsno'; did you mean '--json'?"},
