@@ -35,7 +35,7 @@
 //                  <unshared bytes>", the fastest processor time of each
 //   verify         reads and emits the document and tells whether the text is the same
 //                  apart from ref numbers
-//   spawn PROGRAM ARGS...  runs the program (its output thrown away) and prints its
+//   spawn PROGRAM ARGS...  runs the program (its output and messages thrown away) and prints its
 //                  processor time, peak and exit status in place of bytes and check
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -212,7 +212,10 @@ int spawn(char** program) {
   if (child < 0) return 1;
   if (child == 0) {
     const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) dup2(null, STDOUT_FILENO);
+    if (null >= 0) {
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+    }
     execv(program[0], program);
     _exit(127);
   }
