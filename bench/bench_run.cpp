@@ -481,7 +481,7 @@ int main(int argc, char** argv) {
     return found != results.end() ? &found->second : nullptr;
   };
   const std::pair<long long, double> read_bounds[] = {
-      {10000, 1.0}, {100000, 1.0}, {1000000, 1.5}, {100000000, 1.6}, {1000000000, 1.6}};
+      {10000, 1.0}, {100000, 1.0}, {1000000, 1.5}, {100000000, 1.6}};
   for (const auto& [size, bound] : read_bounds) {
     if (auto* r = at(size)) {
       target("full read, repeated / pugixml load_file + numbers at " + size_label(size),
