@@ -31,18 +31,22 @@ using vornel::Value;
 
 vornel::Ref read_document_or_null(const input_file& input) {
   const host_module& module = host_module::get();
+  std::string message;
   try {
     Value root = vornel::invoke(module.xml(), "parse", {Value::from_text(input.path())});
     return root.empty() ? vornel::Ref() : root.as_handle();
   } catch (const vornel::Error& e) {
-    // The module names the file by the name it was given to read, the descriptor's.
-    std::string message = e.what();
-    for (std::size_t at = 0; (at = message.find(input.path(), at)) != std::string::npos;) {
-      message.replace(at, input.path().size(), input.shown_name());
-      at += input.shown_name().size();
-    }
-    throw failure(message);
+    message = e.what();
   }
+  // The module names the file by the name it was given to read, the descriptor's. The
+  // failure is thrown once the handler is left: on Windows, where the module and the tool
+  // each carry their own exception runtime, a throw from inside the handler of an error
+  // the module raised ends the process.
+  for (std::size_t at = 0; (at = message.find(input.path(), at)) != std::string::npos;) {
+    message.replace(at, input.path().size(), input.shown_name());
+    at += input.shown_name().size();
+  }
+  throw failure(message);
 }
 
 namespace {
