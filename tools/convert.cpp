@@ -32,8 +32,7 @@ const option_info convert_options[] = {
     {"doctype", 0, 3, "NAME WORD LITERAL",
      "write the line <!DOCTYPE NAME WORD \"LITERAL\" > (instead of IN's)"},
     {"force", 'f', 0, "",
-     "write even when joint sides lose their connection (named in warnings), or OUT is "
-     "read-only or has other names (hard links)"},
+     "write despite cut joint connections (warned of), a read-only OUT or hard links"},
 };
 
 }  // namespace

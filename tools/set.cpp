@@ -48,8 +48,7 @@ int run_set(const arguments& args) {
 const option_info set_options[] = {
     {"output", 'o', 1, "OUT", "write the changed document to OUT ('-': standard output)"},
     {"force", 'f', 0, "",
-     "write even when joint sides lose their connection (named in warnings), or the file "
-     "is read-only or has other names (hard links)"},
+     "write despite cut joint connections (warned of), a read-only OUT or hard links"},
 };
 
 }  // namespace
