@@ -499,7 +499,15 @@ octave_value_list parse(const octave_value_list& args) {
 
 // The references the document written from root cannot hold, as warnings.
 void warn_outside_references(const vornel::Ref& root, const char* id, const std::string& file) {
-  for (const Reference& reference : outside_references(walk(root, vornel::Ref(), nullptr))) {
+  std::vector<Reference> outside;
+  try {
+    outside = outside_references(walk(root, vornel::Ref(), nullptr));
+  } catch (const std::exception& e) {
+    // The check must not keep a document from being written; say it could not be made.
+    warning_with_id(id, "tavex.emit: \"%s\": the connections were not checked: %s", file.c_str(),
+                    e.what());
+  }
+  for (const Reference& reference : outside) {
     warning_with_id(
         id,
         "tavex.emit: \"%s\": %s refers to %s, which is not part of the written document; "
