@@ -206,7 +206,12 @@ if(PYTHON)
   if(NOT EXISTS ${prefix}/${PYTHON_DIR}/tavex/__init__.py)
     message(FATAL_ERROR "the Python package was not installed in ${prefix}/${PYTHON_DIR}")
   endif()
-  run("the installed Python front end" ${CMAKE_COMMAND} -E env --unset=TAVEX_MODULE
+  # A sanitized build's extension loads only with the sanitizers' runtimes preloaded.
+  set(preload "")
+  if(PYTHON_PRELOAD)
+    set(preload "LD_PRELOAD=${PYTHON_PRELOAD}" ASAN_OPTIONS=detect_leaks=0)
+  endif()
+  run("the installed Python front end" ${CMAKE_COMMAND} -E env --unset=TAVEX_MODULE ${preload}
       PYTHONPATH=${prefix}/${PYTHON_DIR} ${PYTHON} -c
       "import tavex\nb = tavex.parse('${WORK_DIR}/body.xml')\nprint(tavex._tavex.module_path(), b.name, b.mass)")
   expect("the installed Python front end" "${OUT}" "^${prefix}/lib/tavex/tavex.so link 2.5\n$")
