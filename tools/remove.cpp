@@ -1,6 +1,7 @@
 // tavex remove: an element taken out of its list, with every connection to what stays kept.
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 
 #include "command.hpp"
 #include "connection_check.hpp"
@@ -23,13 +24,19 @@ using vornel::ValueKind;
 
 namespace {
 
-// The element of the list an object is in, or nothing: the list's element at the top of the
-// object's handle tree below the list's owner.
-std::optional<std::size_t> element_holding(Ref object, const Ref& owner,
-                                           const std::vector<Ref>& elements) {
-  for (; object && !(object == owner); object = vornel::above(object)) {
-    auto it = std::find(elements.begin(), elements.end(), object);
-    if (it != elements.end()) return static_cast<std::size_t>(it - elements.begin());
+// The element of the list an object is in, or nothing: the object, or the one above it,
+// that sits right below the list's owner, when it is one of the list's elements.
+std::optional<std::size_t> element_holding(
+    Ref object, const Ref& owner,
+    const std::unordered_map<const KDInterface*, std::size_t>& elements) {
+  while (object) {
+    Ref above = vornel::above(object);
+    if (above == owner) {
+      auto it = elements.find(object.get());
+      if (it == elements.end()) return std::nullopt;
+      return it->second;
+    }
+    object = std::move(above);
   }
   return std::nullopt;
 }
@@ -98,9 +105,11 @@ int run_remove(const arguments& args) {
   // joint side in or into the list is noted by its place relative to the list, to be found
   // again among the copies.
   path_finder paths(root);
+  std::unordered_map<const KDInterface*, std::size_t> element_index;
+  for (std::size_t i = 0; i < elements.size(); ++i) element_index.emplace(elements[i].get(), i);
   auto place_of = [&](const Ref& object) {
     place at;
-    at.element = element_holding(object, owner, elements);
+    at.element = element_holding(object, owner, element_index);
     if (!at.element) {
       at.outside = object;
       return at;
