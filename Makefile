@@ -13,7 +13,7 @@ demo:
 
 build:
 	@scripts/setup.sh build test
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVEX_OCTAVE=ON $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVEX_OCTAVE=ON -DTAVEX_TESTS=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j$(JOBS) -- --no-print-directory
 
 # A Debian package of the full build (without the Octave front end), in $(BUILD)/.
