@@ -98,16 +98,19 @@ void emit(const vornel::Ref& root, const std::string& name, const std::string& s
     args.push_back(Value::from_text(line->word));
     args.push_back(Value::from_text(line->literal));
   }
+  std::string message;
   try {
     vornel::invoke(host_module::get().xml(), "emit", args);
+    return;
   } catch (const vornel::Error& e) {
-    std::string message = e.what();
-    const std::string named = "\"" + name + "\"";
-    if (const std::size_t at = message.find(named); at != std::string::npos) {
-      message.replace(at, named.size(), shown);
-    }
-    throw failure(message);
+    message = e.what();
   }
+  // Thrown once the handler is left, as read_document_or_null does.
+  const std::string named = "\"" + name + "\"";
+  if (const std::size_t at = message.find(named); at != std::string::npos) {
+    message.replace(at, named.size(), shown);
+  }
+  throw failure(message);
 }
 
 }  // namespace
