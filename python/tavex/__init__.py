@@ -210,7 +210,7 @@ def _type_words(p):
     return "a value of the host type %r" % p["type"]
 
 
-def _property_doc(cls_name, p, shape, methods):
+def _property_doc(cls_name, p, shape, methods, properties):
     name = p["name"]
     text = "%s: %s" % (name, _type_words(p))
     if p["kind"] == "matrix" and shape is not None:
@@ -218,6 +218,8 @@ def _property_doc(cls_name, p, shape, methods):
         if len(shape) == 2:
             text += " ([i, j] is row i, column j)"
     text += "."
+    if name + "Units" in properties:
+        text += " In the units the text %sUnits names." % name
     if p["kind"] == "list":
         text += (" Assigning a sequence of %s objects stores copies of them, in order."
                  % p["holds"])
@@ -305,7 +307,7 @@ def _make_classes():
         for p in d["properties"]:
             descriptor = cls.__dict__[_python_name(p["name"])]
             descriptor.__doc__ = _property_doc(d["name"], p, shapes.get((d["name"], p["name"])),
-                                               methods)
+                                               methods, _PROPERTIES[cls])
     return descriptions
 
 

@@ -59,6 +59,7 @@ def test_every_property_is_a_documented_descriptor():
     assert "shape (3, 3)" in tavex.Body.inertia.__doc__
     assert "shape (3,)" in tavex.Frame.position.__doc__
     assert "add_frames() appends" in tavex.Body.frames.__doc__
+    assert "In the units the text massUnits names." in tavex.Body.mass.__doc__
 
 
 def test_a_new_object_of_every_class_reads_every_property():
