@@ -83,9 +83,12 @@ inline const unsigned char* decode(const unsigned char* at, packed_value& v) {
     }
     std::uint64_t n;
     switch (c) {
-      case jump:
-        std::memcpy(&at, at, sizeof at);
+      case jump: {
+        const unsigned char* next;
+        std::memcpy(&next, at, sizeof next);
+        at = next;
         continue;
+      }
       case integer:
         at = read_number(at, n);
         v.kind = packed_value::integer_value;
