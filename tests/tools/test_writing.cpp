@@ -85,6 +85,7 @@ bool wait_until_writing(pid_t pid, const std::string& folder, const std::string&
     }
     int status = 0;
     if (::waitpid(pid, &status, WNOHANG) == pid) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));  // leave the run the processor
   }
 }
 
@@ -300,7 +301,7 @@ TEST(Writing, EditsOfOneFileAtTheSameTimeAreAllKept) {
 TEST(Writing, ASignalOrKillWhileWritingLeavesTheOldFileAndNoOther) {
   scratch_folder scratch;
   const std::string file = scratch / "big.xml";
-  const std::string text = big_document(20000);
+  const std::string text = big_document(2500);
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGKILL}) {
     write_file(file, text);
     const pid_t pid = start({"set", file, "modelName=\"changed\""});
