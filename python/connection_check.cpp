@@ -2,7 +2,8 @@
 #include "connection_check.hpp"
 
 #include <map>
-#include <unordered_map>
+#include <optional>
+#include <unordered_set>
 #include <utility>
 
 #include "object_type.hpp"
@@ -44,58 +45,90 @@ std::string describe(const vornel::Ref& object) {
   return text;
 }
 
+// The path from the root to an object the root owns, found by climbing the handle tree and
+// looking in each handle's object for the child; nothing when some step does not hold the
+// one below it any more (a replaced object whose handle still sits where it was).
+std::optional<std::string> path_in(const vornel::Ref& root, vornel::Ref object) {
+  std::vector<std::string> steps;
+  while (object != root) {
+    const vornel::Ref holder = vornel::above(object);
+    if (!holder) return std::nullopt;
+    std::string step;
+    for (const ObjectProperty& property : object_properties(holder.class_of())) {
+      vornel::Value value;
+      try {
+        value = vornel::get(holder, property.name);
+      } catch (const vornel::Error&) {
+        continue;
+      }
+      if (value.kind() == vornel::ValueKind::handle && value.as_handle() == object) {
+        step = property.name;
+      } else if (value.kind() == vornel::ValueKind::handles) {
+        const auto& handles = value.as_handles();
+        for (std::size_t i = 0; i < handles.size() && step.empty(); ++i) {
+          if (handles[i] == object) step = property.name + "[" + std::to_string(i) + "]";
+        }
+      }
+      if (!step.empty()) break;
+    }
+    if (step.empty()) return std::nullopt;
+    steps.push_back(std::move(step));
+    object = holder;
+  }
+  std::string path;
+  for (auto it = steps.rbegin(); it != steps.rend(); ++it) path = joined(path, *it);
+  return path;
+}
+
+// Where a target that left the document was: its handle still sits below the one of the
+// object that owned it, unless it has never been placed anywhere.
+std::string former_place(const vornel::Ref& root, const vornel::Ref& target) {
+  const vornel::Ref owner = vornel::above(target);
+  const std::optional<std::string> owner_path = owner ? path_in(root, owner) : std::nullopt;
+  if (!owner_path) return "";
+  // The owner's one property that takes objects of the target's class names the place;
+  // when it has several, the owner alone does.
+  std::string place;
+  int fitting = 0;
+  for (const ObjectProperty& property : object_properties(owner.class_of())) {
+    if (!property.list && property.holds != nullptr && vornel::is_a(target, property.holds)) {
+      place = joined(*owner_path, property.name);
+      ++fitting;
+    }
+  }
+  if (fitting == 1) return " (once at " + place + ")";
+  return " (once below " + (owner_path->empty() ? std::string("the root") : *owner_path) + ")";
+}
+
 }  // namespace
 
 std::vector<LostReference> lost_references(const vornel::Ref& root) {
-  // The document's objects, in the order met, each with the step that reached it; their
-  // paths are spelt out only for what is reported. The Refs keep every handle (and so its
-  // address) alive until the walk is over.
-  struct Node {
-    vornel::Ref handle;
-    std::size_t above;               // the node that owns it (itself for the root)
-    const ObjectProperty* property;  // through which it was reached (null for the root)
-    std::size_t index;               // its place in a list property
-  };
-  std::vector<Node> nodes{{root, 0, nullptr, 0}};
-  std::unordered_map<const KDInterface*, std::size_t> owned{{root.get(), 0}};
-  struct Reference {
-    std::size_t holder;
-    const ObjectProperty* property;
-    vornel::Ref target;
-  };
-  std::vector<Reference> references;
-
-  auto path_of = [&](std::size_t node) {
-    std::vector<std::size_t> chain;
-    for (; node != 0; node = nodes[node].above) chain.push_back(node);
-    std::string path;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-      const Node& n = nodes[*it];
-      path = joined(path, n.property->name);
-      if (n.property->list) path += "[" + std::to_string(n.index) + "]";
-    }
-    return path;
-  };
-  auto meet = [&](std::size_t holder, const ObjectProperty* property, std::size_t index,
-                  const vornel::Ref& value) {
-    if (!value) return;
-    if (vornel::above(value) == nodes[holder].handle) {
-      if (owned.emplace(value.get(), nodes.size()).second) {
-        nodes.push_back({value, holder, property, index});
-      }
-    } else {
-      references.push_back({holder, property, value});
-    }
-  };
-
+  // Depth first, each object's handle let go once its properties are read, so that the
+  // walk holds handles only for the objects still to visit. The document's objects are
+  // known by their model objects, which stay where they are while their handles come and go.
+  std::unordered_set<const void*> owned{root.get()->getObject()};
+  std::vector<std::pair<vornel::Ref, std::string>> pending{{root, ""}};
+  std::vector<std::pair<std::string, vornel::Ref>> references;
   const KDClass* last_class = nullptr;
   const std::vector<ObjectProperty>* properties = nullptr;
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    const vornel::Ref object = nodes[i].handle;  // nodes may grow below
+  std::vector<std::pair<vornel::Ref, std::string>> children;
+  while (!pending.empty()) {
+    const auto [object, path] = std::move(pending.back());
+    pending.pop_back();
     if (object.class_of() != last_class) {
       last_class = object.class_of();
       properties = &object_properties(last_class);
     }
+    children.clear();
+    auto meet = [&](const vornel::Ref& value, std::string at) {
+      if (!value) return;
+      if (vornel::above(value) == object) {
+        if (owned.insert(value.get()->getObject()).second)
+          children.emplace_back(value, std::move(at));
+      } else {
+        references.emplace_back(std::move(at), value);
+      }
+    };
     for (const ObjectProperty& property : *properties) {
       vornel::Value value;
       try {
@@ -103,41 +136,25 @@ std::vector<LostReference> lost_references(const vornel::Ref& root) {
       } catch (const vornel::Error&) {
         continue;  // a property that cannot be read writes nothing to check either
       }
+      const std::string at = joined(path, property.name);
       if (value.kind() == vornel::ValueKind::handle) {
-        meet(i, &property, 0, value.as_handle());
+        meet(value.as_handle(), at);
       } else if (value.kind() == vornel::ValueKind::handles) {
         const auto& handles = value.as_handles();
-        for (std::size_t k = 0; k < handles.size(); ++k) meet(i, &property, k, handles[k]);
+        for (std::size_t i = 0; i < handles.size(); ++i) {
+          meet(handles[i], at + "[" + std::to_string(i) + "]");
+        }
       }
     }
+    // The first child on top, so that the walk keeps the host's order.
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+      pending.push_back(std::move(*it));
   }
 
   std::vector<LostReference> lost;
-  for (const Reference& r : references) {
-    if (owned.count(r.target.get()) != 0) continue;
-    std::string path = joined(path_of(r.holder), r.property->name);
-    std::string text = describe(r.target);
-    // Where the target was: its handle still sits below the one of the object that owned
-    // it, unless it has never been placed anywhere.
-    const vornel::Ref owner = vornel::above(r.target);
-    auto at = owner ? owned.find(owner.get()) : owned.end();
-    if (at != owned.end()) {
-      // The owner's one property that takes objects of the target's class names the place;
-      // when it has several, the owner alone does.
-      const std::string owner_path = path_of(at->second);
-      std::string place;
-      int fitting = 0;
-      for (const ObjectProperty& property : object_properties(owner.class_of())) {
-        if (!property.list && property.holds != nullptr && vornel::is_a(r.target, property.holds)) {
-          place = joined(owner_path, property.name);
-          ++fitting;
-        }
-      }
-      text += fitting == 1 ? " (once at " + place + ")"
-                           : " (once below " +
-                                 (owner_path.empty() ? std::string("the root") : owner_path) + ")";
-    }
-    lost.push_back({std::move(path), std::move(text)});
+  for (const auto& [path, target] : references) {
+    if (owned.count(target.get()->getObject()) != 0) continue;
+    lost.push_back({path, describe(target) + former_place(root, target)});
   }
   return lost;
 }

@@ -4,7 +4,8 @@
 // The document is what the root owns, found by walking the object-valued properties from
 // the root: a value whose handle sits below the object that gave it is owned by that object
 // (the host places each object's handle below its owner's), any other is a reference. A
-// reference counts as connected when its target was reached as owned.
+// reference counts as connected when its target was reached as owned. The walk lets each
+// object's handle go once it has read its properties.
 #pragma once
 
 #include <string>
