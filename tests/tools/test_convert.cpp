@@ -1,5 +1,6 @@
 // tavex convert: the bytes written are exactly what the module's emit writes.
 #include "runtime/runtime.hpp"
+#include "support/ref_renumber.hpp"
 #include "tool_runner.hpp"
 
 namespace tool_test {
@@ -23,16 +24,19 @@ std::string emitted(const std::string& input, const std::string& output,
 TEST(Convert, WritesExactlyWhatEmitWrites) {
   scratch_folder scratch;
   for (const char* name : {"fourbar.xml", "robot_arm.xml", "minimal.xml"}) {
-    const std::string expected = emitted(example(name), scratch / "emitted.xml");
+    // The bytes, but for the ref numbers: they follow the shared objects' addresses, which
+    // another process (as on Windows) may lay out otherwise.
+    using tavex_test::renumber_refs;
+    const std::string expected = renumber_refs(emitted(example(name), scratch / "emitted.xml"));
     ASSERT_FALSE(expected.empty());
     const std::string out = scratch / name;
     const result r = run({"convert", example(name), "-o", out});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(read_file(out), expected) << name;
+    EXPECT_EQ(renumber_refs(read_file(out)), expected) << name;
     // To standard output, the same bytes; converting the result again changes nothing.
-    EXPECT_EQ(run({"convert", example(name)}).out, expected) << name;
-    EXPECT_EQ(run({"convert", out, "-o", "-"}).out, expected) << name;
+    EXPECT_EQ(renumber_refs(run({"convert", example(name)}).out), expected) << name;
+    EXPECT_EQ(renumber_refs(run({"convert", out, "-o", "-"}).out), expected) << name;
     // And it reads back as the same model.
     EXPECT_EQ(run({"show", "--json", out}).out, run({"show", "--json", example(name)}).out);
   }
@@ -45,7 +49,8 @@ TEST(Convert, WritesTheDoctypeLineAsEmitDoes) {
   const result r = run({"convert", example("fourbar.xml"), "--doctype", parts[0], parts[1],
                         parts[2], "-o", scratch / "out.xml"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(read_file(scratch / "out.xml"), expected);
+  EXPECT_EQ(tavex_test::renumber_refs(read_file(scratch / "out.xml")),
+            tavex_test::renumber_refs(expected));
   EXPECT_EQ(lines(expected).at(1), "<!DOCTYPE KinovarXMLFile SYSTEM \"kinovar.dtd\" >");
 }
 
