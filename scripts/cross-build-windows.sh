@@ -67,4 +67,11 @@ for lib in "$dll" "$bin/kdd.dll" "$bin/vn.dll" "$bin/tavex.exe"; do
     fi
   done
 done
+# No function is split into a cold part (see CMakeLists.txt).
+for lib in "$dll" "$bin/kdd.dll" "$bin/vn.dll" "$bin/tavex.exe"; do
+  if ${prefix}-nm "$lib" | grep '\.cold$' >/dev/null; then
+    echo "cross-build: $lib has functions split into cold parts" >&2
+    exit 1
+  fi
+done
 echo "cross-build: $dll exports vnkFunction as tavex.dll"
