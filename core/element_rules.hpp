@@ -4,12 +4,10 @@
 // the wrong kind leaves the default.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include "core/property_table.hpp"
 #include "core/tavex_base.hpp"
@@ -50,90 +48,5 @@ void write_real_array_leaf(xml_writer& writer, std::string_view name,
 // Written also when the list is empty.
 void write_object_list(xml_writer& writer, std::string_view name, const object_list& list);
 void write_object_slot(xml_writer& writer, std::string_view name, const tavex_base* object);
-
-// A class's own children as one table, walked in the same order by its reading
-// constructor and by its write, so that no child can be read and then forgotten on write.
-// Each entry names the element and the field; the table is a tuple of entries:
-//   constexpr auto frame_children = std::tuple{real_array_child{"position", &Frame::position},
-//                                              text_child{"positionOrigin", ...}, ...};
-template <class Owner>
-struct text_child {
-  const char* name;
-  std::string Owner::*field;
-  void read(xml_reader& reader, Owner& owner) const { read_text_leaf(reader, name, owner.*field); }
-  void write(xml_writer& writer, const Owner& owner) const {
-    write_text_leaf(writer, name, owner.*field);
-  }
-};
-
-template <class Owner>
-struct real_child {
-  const char* name;
-  double Owner::*field;
-  void read(xml_reader& reader, Owner& owner) const { read_real_leaf(reader, name, owner.*field); }
-  void write(xml_writer& writer, const Owner& owner) const {
-    write_real_leaf(writer, name, owner.*field);
-  }
-};
-
-template <class Owner, std::size_t N>
-struct real_array_child {
-  const char* name;
-  std::array<double, N> Owner::*field;
-  void read(xml_reader& reader, Owner& owner) const {
-    read_real_array_leaf(reader, name, owner.*field);
-  }
-  void write(xml_writer& writer, const Owner& owner) const {
-    write_real_array_leaf(writer, name, owner.*field);
-  }
-};
-
-template <class Owner>
-struct list_child {
-  const char* name;
-  object_list Owner::*field;
-  void read(xml_reader& reader, Owner& owner) const {
-    read_object_list(reader, name, &owner, owner.*field);
-  }
-  void write(xml_writer& writer, const Owner& owner) const {
-    write_object_list(writer, name, owner.*field);
-  }
-};
-
-template <class Owner>
-struct slot_child {
-  const char* name;
-  tavex_base* Owner::*field;
-  construction_function make_default;
-  void read(xml_reader& reader, Owner& owner) const {
-    read_object_slot(reader, name, &owner, owner.*field, make_default);
-  }
-  void write(xml_writer& writer, const Owner& owner) const {
-    write_object_slot(writer, name, owner.*field);
-  }
-};
-
-// Deduction from the field, spelled out for compilers that do not deduce aggregates.
-template <class Owner>
-text_child(const char*, std::string Owner::*) -> text_child<Owner>;
-template <class Owner>
-real_child(const char*, double Owner::*) -> real_child<Owner>;
-template <class Owner, std::size_t N>
-real_array_child(const char*, std::array<double, N> Owner::*) -> real_array_child<Owner, N>;
-template <class Owner>
-list_child(const char*, object_list Owner::*) -> list_child<Owner>;
-template <class Owner>
-slot_child(const char*, tavex_base* Owner::*, construction_function) -> slot_child<Owner>;
-
-template <class Owner, class... Children>
-void read_children(xml_reader& reader, Owner& owner, const std::tuple<Children...>& children) {
-  std::apply([&](const Children&... child) { (child.read(reader, owner), ...); }, children);
-}
-
-template <class Owner, class... Children>
-void write_children(xml_writer& writer, const Owner& owner,
-                    const std::tuple<Children...>& children) {
-  std::apply([&](const Children&... child) { (child.write(writer, owner), ...); }, children);
-}
 
 }  // namespace tavex

@@ -2,8 +2,7 @@
 
 #include <stdexcept>
 
-#include "core/element_rules.hpp"
-#include "core/owned_fields.hpp"
+#include "core/field_description.hpp"
 
 namespace tavex {
 
@@ -18,14 +17,14 @@ tavex_base* make_default_subsystem(tavex_base* parent) {
   return default_subsystem(parent);
 }
 
-constexpr auto root_children = std::tuple{
-    text_child{"formatVersion", &KinovarXMLFile::formatVersion},
-    text_child{"createdUsing", &KinovarXMLFile::createdUsing},
-    text_child{"createdFrom", &KinovarXMLFile::createdFrom},
-    text_child{"createdOn", &KinovarXMLFile::createdOn},
-    text_child{"createdBy", &KinovarXMLFile::createdBy},
-    text_child{"modelName", &KinovarXMLFile::modelName},
-    slot_child{"subsystem", &KinovarXMLFile::subsystem, &make_default_subsystem},
+constexpr auto root_fields = std::tuple{
+    text_field{"formatVersion", &KinovarXMLFile::formatVersion},
+    text_field{"createdUsing", &KinovarXMLFile::createdUsing},
+    text_field{"createdFrom", &KinovarXMLFile::createdFrom},
+    text_field{"createdOn", &KinovarXMLFile::createdOn},
+    text_field{"createdBy", &KinovarXMLFile::createdBy},
+    text_field{"modelName", &KinovarXMLFile::modelName},
+    slot_field{"subsystem", &KinovarXMLFile::subsystem, &make_default_subsystem},
 };
 
 }  // namespace
@@ -35,26 +34,20 @@ void KinovarXMLFile::set_default_subsystem(construction_function make) {
 }
 
 KinovarXMLFile::KinovarXMLFile(tavex_base* parent) : tavex_base(parent) {
-  subsystem = make_default_subsystem(this);
+  construct_fields(*this, root_fields);
 }
 
 KinovarXMLFile::KinovarXMLFile(tavex_base* parent, xml_reader& reader) : tavex_base(parent) {
-  read_children(reader, *this, root_children);
+  read_fields(reader, *this, root_fields);
 }
 
 KinovarXMLFile::KinovarXMLFile(tavex_base* parent, const KinovarXMLFile& source)
-    : tavex_base(parent, source),
-      formatVersion(source.formatVersion),
-      createdUsing(source.createdUsing),
-      createdFrom(source.createdFrom),
-      createdOn(source.createdOn),
-      createdBy(source.createdBy),
-      modelName(source.modelName) {
-  clone_into(source.subsystem, this, subsystem);
+    : tavex_base(parent, source) {
+  copy_fields(source, *this, root_fields);
 }
 
 KinovarXMLFile::~KinovarXMLFile() {
-  release_fields(this, subsystem);
+  release_fields(*this, root_fields);
 }
 
 tavex_base* KinovarXMLFile::clone(tavex_base* new_parent) const {
@@ -62,7 +55,7 @@ tavex_base* KinovarXMLFile::clone(tavex_base* new_parent) const {
 }
 
 void KinovarXMLFile::write(xml_writer& writer) const {
-  write_children(writer, *this, root_children);
+  write_fields(writer, *this, root_fields);
 }
 
 const char* KinovarXMLFile::element_name() const {

@@ -1,21 +1,25 @@
 #include "core/kv_object.hpp"
 
-#include "core/element_rules.hpp"
+#include "core/field_description.hpp"
 
 namespace tavex {
 
 namespace {
-constexpr auto kv_object_children = std::tuple{text_child{"name", &KVObject::name}};
+constexpr auto kv_object_fields = std::tuple{
+    text_field{"name", &KVObject::name},
+    host_only{real_field{"tag", &KVObject::tag}},
+};
 }  // namespace
 
 KVObject::KVObject(tavex_base* parent) : tavex_base(parent) {}
 
 KVObject::KVObject(tavex_base* parent, xml_reader& reader) : tavex_base(parent) {
-  read_children(reader, *this, kv_object_children);
+  read_fields(reader, *this, kv_object_fields);
 }
 
-KVObject::KVObject(tavex_base* parent, const KVObject& source)
-    : tavex_base(parent, source), name(source.name), tag(source.tag) {}
+KVObject::KVObject(tavex_base* parent, const KVObject& source) : tavex_base(parent, source) {
+  copy_fields(source, *this, kv_object_fields);
+}
 
 tavex_base* KVObject::clone(tavex_base* new_parent) const {
   return new KVObject(new_parent, *this);
@@ -23,7 +27,7 @@ tavex_base* KVObject::clone(tavex_base* new_parent) const {
 
 void KVObject::write(xml_writer& writer) const {
   tavex_base::write(writer);
-  write_children(writer, *this, kv_object_children);
+  write_fields(writer, *this, kv_object_fields);
 }
 
 const char* KVObject::element_name() const {

@@ -1,11 +1,8 @@
 // How a model object makes, copies and lets go of the children it keeps in its fields:
-// default children, deep copies, appending to owned lists, releasing fields in the
-// destructor, and releasing what a constructor had built when it does not finish.
+// default children, deep copies, appending to owned lists and releasing one field.
 #pragma once
 
 #include <cstddef>
-#include <exception>
-#include <tuple>
 
 #include "core/ownership.hpp"
 #include "core/tavex_base.hpp"
@@ -46,36 +43,5 @@ inline void release_field(const tavex_base* owner, tavex_base*& slot) {
 inline void release_field(const tavex_base* owner, object_list& list) {
   release_all_owned(owner, list);
 }
-
-// Releases the owned fields in the order given, each list front to back.
-template <class... Fields>
-void release_fields(const tavex_base* owner, Fields&... fields) {
-  (release_field(owner, fields), ...);
-}
-
-// Declared at the top of a constructor body: when the constructor is left by an exception,
-// the owned fields it names are released. The destructor of a class whose constructor did
-// not finish never runs, so without this the children read or copied so far would leak.
-template <class... Fields>
-class unwind_release {
- public:
-  explicit unwind_release(const tavex_base* owner, Fields&... fields)
-      : owner_(owner), fields_(fields...), exceptions_(std::uncaught_exceptions()) {}
-  unwind_release(const unwind_release&) = delete;
-  unwind_release& operator=(const unwind_release&) = delete;
-  ~unwind_release() {
-    if (std::uncaught_exceptions() > exceptions_) {
-      std::apply([this](Fields&... fields) { release_fields(owner_, fields...); }, fields_);
-    }
-  }
-
- private:
-  const tavex_base* owner_;
-  std::tuple<Fields&...> fields_;
-  int exceptions_;
-};
-
-template <class... Fields>
-unwind_release(const tavex_base*, Fields&...) -> unwind_release<Fields...>;
 
 }  // namespace tavex

@@ -1,31 +1,31 @@
 #include "model/block.hpp"
 
-#include "core/element_rules.hpp"
-#include "core/owned_fields.hpp"
+#include "core/field_description.hpp"
 #include "model/handle.hpp"
 
 namespace tavex {
 
 namespace {
-constexpr auto block_children = std::tuple{text_child{"status", &Block::status}};
+constexpr auto block_fields = std::tuple{
+    host_only{slot_field{"handle", &Block::handle, &make_default<Handle>}},
+    text_field{"status", &Block::status},
+};
 }  // namespace
 
 Block::Block(tavex_base* parent) : KVObject(parent) {
-  handle = make_default<Handle>(this);
+  construct_fields(*this, block_fields);
 }
 
 Block::Block(tavex_base* parent, xml_reader& reader) : KVObject(parent, reader) {
-  read_children(reader, *this, block_children);
-  handle = make_default<Handle>(this);
+  read_fields(reader, *this, block_fields);
 }
 
-Block::Block(tavex_base* parent, const Block& source)
-    : KVObject(parent, source), status(source.status) {
-  clone_into(source.handle, this, handle);
+Block::Block(tavex_base* parent, const Block& source) : KVObject(parent, source) {
+  copy_fields(source, *this, block_fields);
 }
 
 Block::~Block() {
-  release_fields(this, handle);
+  release_fields(*this, block_fields);
 }
 
 tavex_base* Block::clone(tavex_base* new_parent) const {
@@ -34,7 +34,7 @@ tavex_base* Block::clone(tavex_base* new_parent) const {
 
 void Block::write(xml_writer& writer) const {
   KVObject::write(writer);
-  write_children(writer, *this, block_children);
+  write_fields(writer, *this, block_fields);
 }
 
 const char* Block::element_name() const {

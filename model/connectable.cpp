@@ -1,24 +1,29 @@
 #include "model/connectable.hpp"
 
-#include "core/owned_fields.hpp"
+#include "core/field_description.hpp"
 #include "model/port_handle.hpp"
 
 namespace tavex {
 
+namespace {
+constexpr auto connectable_fields =
+    std::tuple{host_only{slot_field{"port", &Connectable::port, &make_default<PortHandle>}}};
+}  // namespace
+
 Connectable::Connectable(tavex_base* parent) : KVObject(parent) {
-  port = make_default<PortHandle>(this);
+  construct_fields(*this, connectable_fields);
 }
 
 Connectable::Connectable(tavex_base* parent, xml_reader& reader) : KVObject(parent, reader) {
-  port = make_default<PortHandle>(this);
+  read_fields(reader, *this, connectable_fields);
 }
 
 Connectable::Connectable(tavex_base* parent, const Connectable& source) : KVObject(parent, source) {
-  clone_into(source.port, this, port);
+  copy_fields(source, *this, connectable_fields);
 }
 
 Connectable::~Connectable() {
-  release_fields(this, port);
+  release_fields(*this, connectable_fields);
 }
 
 tavex_base* Connectable::clone(tavex_base* new_parent) const {

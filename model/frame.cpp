@@ -1,39 +1,32 @@
 #include "model/frame.hpp"
 
-#include "core/element_rules.hpp"
+#include "core/field_description.hpp"
 
 namespace tavex {
 
 namespace {
-constexpr auto frame_children = std::tuple{
-    real_array_child{"position", &Frame::position},
-    text_child{"positionOrigin", &Frame::positionOrigin},
-    text_child{"positionReferenceFrame", &Frame::positionReferenceFrame},
-    text_child{"positionUnits", &Frame::positionUnits},
-    real_array_child{"orientation", &Frame::orientation},
-    text_child{"orientationType", &Frame::orientationType},
-    text_child{"orientationUnits", &Frame::orientationUnits},
-    text_child{"orientationReferenceFrame", &Frame::orientationReferenceFrame},
+constexpr auto frame_fields = std::tuple{
+    real_array_field{"position", &Frame::position},
+    text_field{"positionOrigin", &Frame::positionOrigin},
+    text_field{"positionReferenceFrame", &Frame::positionReferenceFrame},
+    text_field{"positionUnits", &Frame::positionUnits},
+    real_array_field{"orientation", &Frame::orientation},
+    text_field{"orientationType", &Frame::orientationType},
+    text_field{"orientationUnits", &Frame::orientationUnits},
+    text_field{"orientationReferenceFrame", &Frame::orientationReferenceFrame},
+    host_only{text_field{"show", &Frame::show}},
 };
 }  // namespace
 
 Frame::Frame(tavex_base* parent) : Connectable(parent) {}
 
 Frame::Frame(tavex_base* parent, xml_reader& reader) : Connectable(parent, reader) {
-  read_children(reader, *this, frame_children);
+  read_fields(reader, *this, frame_fields);
 }
 
-Frame::Frame(tavex_base* parent, const Frame& source)
-    : Connectable(parent, source),
-      position(source.position),
-      positionOrigin(source.positionOrigin),
-      positionReferenceFrame(source.positionReferenceFrame),
-      positionUnits(source.positionUnits),
-      orientation(source.orientation),
-      orientationType(source.orientationType),
-      orientationUnits(source.orientationUnits),
-      orientationReferenceFrame(source.orientationReferenceFrame),
-      show(source.show) {}
+Frame::Frame(tavex_base* parent, const Frame& source) : Connectable(parent, source) {
+  copy_fields(source, *this, frame_fields);
+}
 
 tavex_base* Frame::clone(tavex_base* new_parent) const {
   return new Frame(new_parent, *this);
@@ -41,7 +34,7 @@ tavex_base* Frame::clone(tavex_base* new_parent) const {
 
 void Frame::write(xml_writer& writer) const {
   Connectable::write(writer);
-  write_children(writer, *this, frame_children);
+  write_fields(writer, *this, frame_fields);
 }
 
 const char* Frame::element_name() const {

@@ -1,30 +1,29 @@
 #include "model/ground.hpp"
 
-#include "core/element_rules.hpp"
-#include "core/owned_fields.hpp"
+#include "core/field_description.hpp"
 #include "model/frame.hpp"
 
 namespace tavex {
 
 namespace {
-constexpr auto ground_children =
-    std::tuple{slot_child{"frame", &Ground::frame, &make_default<Frame>}};
+constexpr auto ground_fields =
+    std::tuple{slot_field{"frame", &Ground::frame, &make_default<Frame>}};
 }  // namespace
 
 Ground::Ground(tavex_base* parent) : Block(parent) {
-  frame = make_default<Frame>(this);
+  construct_fields(*this, ground_fields);
 }
 
 Ground::Ground(tavex_base* parent, xml_reader& reader) : Block(parent, reader) {
-  read_children(reader, *this, ground_children);
+  read_fields(reader, *this, ground_fields);
 }
 
 Ground::Ground(tavex_base* parent, const Ground& source) : Block(parent, source) {
-  clone_into(source.frame, this, frame);
+  copy_fields(source, *this, ground_fields);
 }
 
 Ground::~Ground() {
-  release_fields(this, frame);
+  release_fields(*this, ground_fields);
 }
 
 tavex_base* Ground::clone(tavex_base* new_parent) const {
@@ -33,7 +32,7 @@ tavex_base* Ground::clone(tavex_base* new_parent) const {
 
 void Ground::write(xml_writer& writer) const {
   Block::write(writer);
-  write_children(writer, *this, ground_children);
+  write_fields(writer, *this, ground_fields);
 }
 
 const char* Ground::element_name() const {

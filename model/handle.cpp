@@ -1,20 +1,22 @@
 #include "model/handle.hpp"
 
-#include "core/element_rules.hpp"
+#include "core/field_description.hpp"
 
 namespace tavex {
 
 namespace {
-constexpr auto handle_children = std::tuple{real_child{"h", &Handle::h}};
+constexpr auto handle_fields = std::tuple{real_field{"h", &Handle::h}};
 }  // namespace
 
 Handle::Handle(tavex_base* parent) : KVObject(parent) {}
 
 Handle::Handle(tavex_base* parent, xml_reader& reader) : KVObject(parent, reader) {
-  read_children(reader, *this, handle_children);
+  read_fields(reader, *this, handle_fields);
 }
 
-Handle::Handle(tavex_base* parent, const Handle& source) : KVObject(parent, source), h(source.h) {}
+Handle::Handle(tavex_base* parent, const Handle& source) : KVObject(parent, source) {
+  copy_fields(source, *this, handle_fields);
+}
 
 tavex_base* Handle::clone(tavex_base* new_parent) const {
   return new Handle(new_parent, *this);
@@ -22,7 +24,7 @@ tavex_base* Handle::clone(tavex_base* new_parent) const {
 
 void Handle::write(xml_writer& writer) const {
   KVObject::write(writer);
-  write_children(writer, *this, handle_children);
+  write_fields(writer, *this, handle_fields);
 }
 
 const char* Handle::element_name() const {

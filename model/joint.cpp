@@ -1,39 +1,32 @@
 #include "model/joint.hpp"
 
-#include "core/element_rules.hpp"
-#include "core/owned_fields.hpp"
+#include "core/field_description.hpp"
 #include "model/joint_side.hpp"
 
 namespace tavex {
 
 namespace {
-constexpr auto joint_children = std::tuple{
-    slot_child{"base", &Joint::base, &make_default<JointSide>},
-    slot_child{"follower", &Joint::follower, &make_default<JointSide>},
-    list_child{"primitives", &Joint::primitives},
+constexpr auto joint_fields = std::tuple{
+    slot_field{"base", &Joint::base, &make_default<JointSide>},
+    slot_field{"follower", &Joint::follower, &make_default<JointSide>},
+    list_field{"primitives", &Joint::primitives},
 };
 }  // namespace
 
 Joint::Joint(tavex_base* parent) : Block(parent) {
-  unwind_release guard(this, base, follower);
-  base = make_default<JointSide>(this);
-  follower = make_default<JointSide>(this);
+  construct_fields(*this, joint_fields);
 }
 
 Joint::Joint(tavex_base* parent, xml_reader& reader) : Block(parent, reader) {
-  unwind_release guard(this, base, follower, primitives);
-  read_children(reader, *this, joint_children);
+  read_fields(reader, *this, joint_fields);
 }
 
 Joint::Joint(tavex_base* parent, const Joint& source) : Block(parent, source) {
-  unwind_release guard(this, base, follower, primitives);
-  clone_into(source.base, this, base);
-  clone_into(source.follower, this, follower);
-  clone_list(source.primitives, this, primitives);
+  copy_fields(source, *this, joint_fields);
 }
 
 Joint::~Joint() {
-  release_fields(this, base, follower, primitives);
+  release_fields(*this, joint_fields);
 }
 
 tavex_base* Joint::clone(tavex_base* new_parent) const {
@@ -42,7 +35,7 @@ tavex_base* Joint::clone(tavex_base* new_parent) const {
 
 void Joint::write(xml_writer& writer) const {
   Block::write(writer);
-  write_children(writer, *this, joint_children);
+  write_fields(writer, *this, joint_fields);
 }
 
 const char* Joint::element_name() const {

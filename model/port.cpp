@@ -1,37 +1,31 @@
 #include "model/port.hpp"
 
-#include "core/element_rules.hpp"
-#include "core/owned_fields.hpp"
+#include "core/field_description.hpp"
 #include "model/connectable.hpp"
 
 namespace tavex {
 
 namespace {
-constexpr auto port_children = std::tuple{
-    slot_child{"outside", &Port::outside, &make_default<Connectable>},
-    slot_child{"inside", &Port::inside, &make_default<Connectable>},
+constexpr auto port_fields = std::tuple{
+    slot_field{"outside", &Port::outside, &make_default<Connectable>},
+    slot_field{"inside", &Port::inside, &make_default<Connectable>},
 };
 }  // namespace
 
 Port::Port(tavex_base* parent) : Block(parent) {
-  unwind_release guard(this, outside, inside);
-  outside = make_default<Connectable>(this);
-  inside = make_default<Connectable>(this);
+  construct_fields(*this, port_fields);
 }
 
 Port::Port(tavex_base* parent, xml_reader& reader) : Block(parent, reader) {
-  unwind_release guard(this, outside, inside);
-  read_children(reader, *this, port_children);
+  read_fields(reader, *this, port_fields);
 }
 
 Port::Port(tavex_base* parent, const Port& source) : Block(parent, source) {
-  unwind_release guard(this, outside, inside);
-  clone_into(source.outside, this, outside);
-  clone_into(source.inside, this, inside);
+  copy_fields(source, *this, port_fields);
 }
 
 Port::~Port() {
-  release_fields(this, outside, inside);
+  release_fields(*this, port_fields);
 }
 
 tavex_base* Port::clone(tavex_base* new_parent) const {
@@ -40,7 +34,7 @@ tavex_base* Port::clone(tavex_base* new_parent) const {
 
 void Port::write(xml_writer& writer) const {
   Block::write(writer);
-  write_children(writer, *this, port_children);
+  write_fields(writer, *this, port_fields);
 }
 
 const char* Port::element_name() const {

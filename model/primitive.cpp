@@ -1,24 +1,25 @@
 #include "model/primitive.hpp"
 
-#include "core/element_rules.hpp"
+#include "core/field_description.hpp"
 
 namespace tavex {
 
 namespace {
-constexpr auto primitive_children = std::tuple{
-    text_child{"referenceFrame", &Primitive::referenceFrame},
-    real_array_child{"axis", &Primitive::axis},
+constexpr auto primitive_fields = std::tuple{
+    text_field{"referenceFrame", &Primitive::referenceFrame},
+    real_array_field{"axis", &Primitive::axis},
 };
 }  // namespace
 
 Primitive::Primitive(tavex_base* parent) : KVObject(parent) {}
 
 Primitive::Primitive(tavex_base* parent, xml_reader& reader) : KVObject(parent, reader) {
-  read_children(reader, *this, primitive_children);
+  read_fields(reader, *this, primitive_fields);
 }
 
-Primitive::Primitive(tavex_base* parent, const Primitive& source)
-    : KVObject(parent, source), referenceFrame(source.referenceFrame), axis(source.axis) {}
+Primitive::Primitive(tavex_base* parent, const Primitive& source) : KVObject(parent, source) {
+  copy_fields(source, *this, primitive_fields);
+}
 
 tavex_base* Primitive::clone(tavex_base* new_parent) const {
   return new Primitive(new_parent, *this);
@@ -26,7 +27,7 @@ tavex_base* Primitive::clone(tavex_base* new_parent) const {
 
 void Primitive::write(xml_writer& writer) const {
   KVObject::write(writer);
-  write_children(writer, *this, primitive_children);
+  write_fields(writer, *this, primitive_fields);
 }
 
 const char* Primitive::element_name() const {

@@ -1,20 +1,19 @@
 #include "model/subsystem.hpp"
 
-#include "core/element_rules.hpp"
+#include "core/field_description.hpp"
 #include "core/kinovar_xml_file.hpp"
-#include "core/owned_fields.hpp"
 
 namespace tavex {
 
 namespace {
 
-constexpr auto subsystem_children = std::tuple{
-    list_child{"bodies", &Subsystem::bodies},
-    list_child{"joints", &Subsystem::joints},
-    list_child{"grounds", &Subsystem::grounds},
-    list_child{"subsystems", &Subsystem::subsystems},
-    list_child{"connectionPorts", &Subsystem::connectionPorts},
-    real_child{"id", &Subsystem::id},
+constexpr auto subsystem_fields = std::tuple{
+    list_field{"bodies", &Subsystem::bodies},
+    list_field{"joints", &Subsystem::joints},
+    list_field{"grounds", &Subsystem::grounds},
+    list_field{"subsystems", &Subsystem::subsystems},
+    list_field{"connectionPorts", &Subsystem::connectionPorts},
+    real_field{"id", &Subsystem::id},
 };
 
 // The document root's default top-level subsystem comes from here, the layer that knows
@@ -27,22 +26,15 @@ constexpr auto subsystem_children = std::tuple{
 Subsystem::Subsystem(tavex_base* parent) : Block(parent) {}
 
 Subsystem::Subsystem(tavex_base* parent, xml_reader& reader) : Block(parent, reader) {
-  unwind_release guard(this, bodies, joints, grounds, subsystems, connectionPorts);
-  read_children(reader, *this, subsystem_children);
+  read_fields(reader, *this, subsystem_fields);
 }
 
-Subsystem::Subsystem(tavex_base* parent, const Subsystem& source)
-    : Block(parent, source), id(source.id) {
-  unwind_release guard(this, bodies, joints, grounds, subsystems, connectionPorts);
-  clone_list(source.bodies, this, bodies);
-  clone_list(source.joints, this, joints);
-  clone_list(source.grounds, this, grounds);
-  clone_list(source.subsystems, this, subsystems);
-  clone_list(source.connectionPorts, this, connectionPorts);
+Subsystem::Subsystem(tavex_base* parent, const Subsystem& source) : Block(parent, source) {
+  copy_fields(source, *this, subsystem_fields);
 }
 
 Subsystem::~Subsystem() {
-  release_fields(this, bodies, joints, grounds, subsystems, connectionPorts);
+  release_fields(*this, subsystem_fields);
 }
 
 tavex_base* Subsystem::clone(tavex_base* new_parent) const {
@@ -51,7 +43,7 @@ tavex_base* Subsystem::clone(tavex_base* new_parent) const {
 
 void Subsystem::write(xml_writer& writer) const {
   Block::write(writer);
-  write_children(writer, *this, subsystem_children);
+  write_fields(writer, *this, subsystem_fields);
 }
 
 const char* Subsystem::element_name() const {

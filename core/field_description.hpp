@@ -1,0 +1,197 @@
+// A model class's own fields as one table, which everything that handles the fields walks:
+// the default constructor (slots get their default object), the reading constructor and
+// write (in the same order, so that no child can be read and then forgotten on write), the
+// copy constructor and the destructor (owned objects copied deeply and released). A field
+// kept for host users only is wrapped in host_only: it is copied but neither read nor
+// written, and reading gives it its default. The table is a tuple of entries:
+//   constexpr auto frame_fields = std::tuple{real_array_field{"position", &Frame::position},
+//                                            ..., host_only{text_field{"show", &Frame::show}}};
+// A class calls the walkers with its own table only; its base classes walk theirs.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <tuple>
+
+#include "core/element_rules.hpp"
+#include "core/owned_fields.hpp"
+#include "core/property_table.hpp"
+#include "core/tavex_base.hpp"
+
+namespace tavex {
+
+template <class Owner>
+struct text_field {
+  const char* name;
+  std::string Owner::*field;
+  void read(xml_reader& reader, Owner& owner) const { read_text_leaf(reader, name, owner.*field); }
+  void write(xml_writer& writer, const Owner& owner) const {
+    write_text_leaf(writer, name, owner.*field);
+  }
+  void copy(const Owner& source, Owner& owner) const { owner.*field = source.*field; }
+};
+
+template <class Owner>
+struct real_field {
+  const char* name;
+  double Owner::*field;
+  void read(xml_reader& reader, Owner& owner) const { read_real_leaf(reader, name, owner.*field); }
+  void write(xml_writer& writer, const Owner& owner) const {
+    write_real_leaf(writer, name, owner.*field);
+  }
+  void copy(const Owner& source, Owner& owner) const { owner.*field = source.*field; }
+};
+
+template <class Owner, std::size_t N>
+struct real_array_field {
+  const char* name;
+  std::array<double, N> Owner::*field;
+  void read(xml_reader& reader, Owner& owner) const {
+    read_real_array_leaf(reader, name, owner.*field);
+  }
+  void write(xml_writer& writer, const Owner& owner) const {
+    write_real_array_leaf(writer, name, owner.*field);
+  }
+  void copy(const Owner& source, Owner& owner) const { owner.*field = source.*field; }
+};
+
+// An owned list of objects.
+template <class Owner>
+struct list_field {
+  const char* name;
+  object_list Owner::*field;
+  void read(xml_reader& reader, Owner& owner) const {
+    read_object_list(reader, name, &owner, owner.*field);
+  }
+  void write(xml_writer& writer, const Owner& owner) const {
+    write_object_list(writer, name, owner.*field);
+  }
+  void copy(const Owner& source, Owner& owner) const {
+    clone_list(source.*field, &owner, owner.*field);
+  }
+  void release(Owner& owner) const { release_field(&owner, owner.*field); }
+};
+
+// A slot that always holds one owned object, `make_default`'s when nothing else is given.
+template <class Owner>
+struct slot_field {
+  const char* name;
+  tavex_base* Owner::*field;
+  construction_function make_default;
+  void read(xml_reader& reader, Owner& owner) const {
+    read_object_slot(reader, name, &owner, owner.*field, make_default);
+  }
+  void write(xml_writer& writer, const Owner& owner) const {
+    write_object_slot(writer, name, owner.*field);
+  }
+  void construct(Owner& owner) const { owner.*field = make_default(&owner); }
+  void copy(const Owner& source, Owner& owner) const {
+    clone_into(source.*field, &owner, owner.*field);
+  }
+  void release(Owner& owner) const { release_field(&owner, owner.*field); }
+};
+
+// A field host users set and read that is not stored in the file: every object read gets
+// the default.
+template <class Field>
+struct host_only : Field {
+  template <class Owner>
+  void read(xml_reader&, Owner& owner) const {
+    if constexpr (requires { this->construct(owner); }) this->construct(owner);
+  }
+  template <class Owner>
+  void write(xml_writer&, const Owner&) const {}
+};
+
+// Deduction from the field, spelled out for compilers that do not deduce aggregates.
+template <class Owner>
+text_field(const char*, std::string Owner::*) -> text_field<Owner>;
+template <class Owner>
+real_field(const char*, double Owner::*) -> real_field<Owner>;
+template <class Owner, std::size_t N>
+real_array_field(const char*, std::array<double, N> Owner::*) -> real_array_field<Owner, N>;
+template <class Owner>
+list_field(const char*, object_list Owner::*) -> list_field<Owner>;
+template <class Owner>
+slot_field(const char*, tavex_base* Owner::*, construction_function) -> slot_field<Owner>;
+template <class Field>
+host_only(Field) -> host_only<Field>;
+
+namespace field_detail {
+
+template <class Field, class Owner>
+concept owns_objects = requires(const Field& field, Owner& owner) {
+  field.release(owner);
+};
+
+// Runs `fill` over the fields; should it throw, the objects the fields own so far are
+// released before the exception passes on. The destructor of a class whose constructor
+// did not finish never runs, so without this the children read or copied so far would leak.
+template <class Owner, class... Fields, class Fill>
+void fill_fields(Owner& owner, const std::tuple<Fields...>& fields, Fill fill) {
+  if constexpr ((owns_objects<Fields, Owner> || ...)) {
+    try {
+      fill();
+    } catch (...) {
+      release_fields(owner, fields);
+      throw;
+    }
+  } else {
+    fill();
+  }
+}
+
+}  // namespace field_detail
+
+// Releases the owned fields in table order, each list front to back, and leaves them empty.
+template <class Owner, class... Fields>
+void release_fields(Owner& owner, const std::tuple<Fields...>& fields) {
+  std::apply(
+      [&](const Fields&... field) {
+        auto release_one = [&](const auto& one) {
+          if constexpr (field_detail::owns_objects<std::decay_t<decltype(one)>, Owner>) {
+            one.release(owner);
+          }
+        };
+        (release_one(field), ...);
+      },
+      fields);
+}
+
+// For the default constructor: every slot takes its default object.
+template <class Owner, class... Fields>
+void construct_fields(Owner& owner, const std::tuple<Fields...>& fields) {
+  field_detail::fill_fields(owner, fields, [&] {
+    std::apply(
+        [&](const Fields&... field) {
+          auto construct_one = [&](const auto& one) {
+            if constexpr (requires { one.construct(owner); }) one.construct(owner);
+          };
+          (construct_one(field), ...);
+        },
+        fields);
+  });
+}
+
+template <class Owner, class... Fields>
+void read_fields(xml_reader& reader, Owner& owner, const std::tuple<Fields...>& fields) {
+  field_detail::fill_fields(owner, fields, [&] {
+    std::apply([&](const Fields&... field) { (field.read(reader, owner), ...); }, fields);
+  });
+}
+
+template <class Owner, class... Fields>
+void write_fields(xml_writer& writer, const Owner& owner, const std::tuple<Fields...>& fields) {
+  std::apply([&](const Fields&... field) { (field.write(writer, owner), ...); }, fields);
+}
+
+// For the copy constructor: values are copied, owned objects cloned deeply (see clone_child).
+template <class Owner, class... Fields>
+void copy_fields(const Owner& source, Owner& owner, const std::tuple<Fields...>& fields) {
+  field_detail::fill_fields(owner, fields, [&] {
+    std::apply([&](const Fields&... field) { (field.copy(source, owner), ...); }, fields);
+  });
+}
+
+}  // namespace tavex
