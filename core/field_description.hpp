@@ -1,9 +1,9 @@
 // A model class's own fields as one table, which everything that handles the fields walks:
-// the default constructor (slots get their default object), the reading constructor and
-// write (in the same order, so that no child can be read and then forgotten on write), the
-// copy constructor and the destructor (owned objects copied deeply and released). A field
-// kept for host users only is wrapped in host_only: it is copied but neither read nor
-// written, and reading gives it its default. The table is a tuple of entries:
+// the host properties (named like the elements), the default constructor (slots get their default
+// object), the reading constructor and write (in the same order, so that no child can be read and
+// then forgotten on write), the copy constructor and the destructor (owned objects copied deeply
+// and released). A field kept for host users only is wrapped in host_only: it is copied but neither
+// read nor written, and reading gives it its default. The table is a tuple of entries:
 //   constexpr auto frame_fields = std::tuple{real_array_field{"position", &Frame::position},
 //                                            ..., host_only{text_field{"show", &Frame::show}}};
 // A class calls the walkers with its own table only; its base classes walk theirs.
@@ -13,7 +13,10 @@
 #include <cstddef>
 #include <string>
 #include <tuple>
+#include <type_traits>
+#include <utility>
 
+#include "core/accessors.hpp"
 #include "core/element_rules.hpp"
 #include "core/owned_fields.hpp"
 #include "core/property_table.hpp"
@@ -23,6 +26,7 @@ namespace tavex {
 
 template <class Owner>
 struct text_field {
+  static constexpr property_kind host_kind = property_kind::text;
   const char* name;
   std::string Owner::*field;
   void read(xml_reader& reader, Owner& owner) const { read_text_leaf(reader, name, owner.*field); }
@@ -34,6 +38,7 @@ struct text_field {
 
 template <class Owner>
 struct real_field {
+  static constexpr property_kind host_kind = property_kind::real;
   const char* name;
   double Owner::*field;
   void read(xml_reader& reader, Owner& owner) const { read_real_leaf(reader, name, owner.*field); }
@@ -45,6 +50,8 @@ struct real_field {
 
 template <class Owner, std::size_t N>
 struct real_array_field {
+  static constexpr property_kind host_kind =
+      N == 3 ? property_kind::vector3 : property_kind::matrix33;
   const char* name;
   std::array<double, N> Owner::*field;
   void read(xml_reader& reader, Owner& owner) const {
@@ -56,11 +63,14 @@ struct real_array_field {
   void copy(const Owner& source, Owner& owner) const { owner.*field = source.*field; }
 };
 
-// An owned list of objects.
+// An owned list of objects; host users add new `make_default` objects to it.
 template <class Owner>
 struct list_field {
+  static constexpr property_kind host_kind = property_kind::list;
   const char* name;
   object_list Owner::*field;
+  construction_function make_default;
+  const char* class_name;  // the host class of the objects held
   void read(xml_reader& reader, Owner& owner) const {
     read_object_list(reader, name, &owner, owner.*field);
   }
@@ -76,9 +86,11 @@ struct list_field {
 // A slot that always holds one owned object, `make_default`'s when nothing else is given.
 template <class Owner>
 struct slot_field {
+  static constexpr property_kind host_kind = property_kind::object;
   const char* name;
   tavex_base* Owner::*field;
   construction_function make_default;
+  const char* class_name;  // the host class of the object held
   void read(xml_reader& reader, Owner& owner) const {
     read_object_slot(reader, name, &owner, owner.*field, make_default);
   }
@@ -112,9 +124,11 @@ real_field(const char*, double Owner::*) -> real_field<Owner>;
 template <class Owner, std::size_t N>
 real_array_field(const char*, std::array<double, N> Owner::*) -> real_array_field<Owner, N>;
 template <class Owner>
-list_field(const char*, object_list Owner::*) -> list_field<Owner>;
+list_field(const char*, object_list Owner::*, construction_function, const char*)
+    -> list_field<Owner>;
 template <class Owner>
-slot_field(const char*, tavex_base* Owner::*, construction_function) -> slot_field<Owner>;
+slot_field(const char*, tavex_base* Owner::*, construction_function, const char*)
+    -> slot_field<Owner>;
 template <class Field>
 host_only(Field) -> host_only<Field>;
 
@@ -142,7 +156,35 @@ void fill_fields(Owner& owner, const std::tuple<Fields...>& fields, Fill fill) {
   }
 }
 
+// The host property of entry I of the table: named like the element, with the access
+// function of its kind.
+template <const auto& Fields, std::size_t I>
+constexpr property_row host_row() {
+  constexpr const auto& entry = std::get<I>(Fields);
+  constexpr property_kind kind = std::decay_t<decltype(entry)>::host_kind;
+  if constexpr (kind == property_kind::text) {
+    return text_property<entry.field>(entry.name);
+  } else if constexpr (kind == property_kind::real) {
+    return real_property<entry.field>(entry.name);
+  } else if constexpr (kind == property_kind::vector3 || kind == property_kind::matrix33) {
+    return matrix_property<entry.field>(entry.name);
+  } else if constexpr (kind == property_kind::object) {
+    return owned_object_property<entry.field>(entry.name, entry.class_name);
+  } else {
+    return list_property<entry.field, entry.make_default>(entry.name, entry.class_name);
+  }
+}
+
 }  // namespace field_detail
+
+// The host properties of a class, one for each entry of its table, in table order.
+template <const auto& Fields>
+constexpr auto host_rows() {
+  return []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<property_row, sizeof...(I)>{field_detail::host_row<Fields, I>()...};
+  }
+  (std::make_index_sequence<std::tuple_size_v<std::decay_t<decltype(Fields)>>>());
+}
 
 // Releases the owned fields in table order, each list front to back, and leaves them empty.
 template <class Owner, class... Fields>

@@ -24,7 +24,7 @@ constexpr auto root_fields = std::tuple{
     text_field{"createdOn", &KinovarXMLFile::createdOn},
     text_field{"createdBy", &KinovarXMLFile::createdBy},
     text_field{"modelName", &KinovarXMLFile::modelName},
-    slot_field{"subsystem", &KinovarXMLFile::subsystem, &make_default_subsystem},
+    slot_field{"subsystem", &KinovarXMLFile::subsystem, &make_default_subsystem, "Subsystem"},
 };
 
 }  // namespace
@@ -64,6 +64,11 @@ const char* KinovarXMLFile::element_name() const {
 
 KDClass* KinovarXMLFile::host_class() const {
   return resolve_host_class(element_name());
+}
+
+std::span<const property_row> KinovarXMLFile::host_properties() {
+  static constexpr auto rows = host_rows<root_fields>();
+  return rows;
 }
 
 }  // namespace tavex

@@ -2,6 +2,7 @@
 // the whole model hangs. It has no name of its own.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "core/property_table.hpp"
@@ -20,6 +21,8 @@ class KinovarXMLFile : public tavex_base {
   tavex_base* clone(tavex_base* new_parent) const override;
   void write(xml_writer& writer) const override;
   const char* element_name() const override;
+  // The host properties of the class's own fields, in registration order.
+  static std::span<const property_row> host_properties();
   KDClass* host_class() const override;
 
   // The subsystem class lives in the model layer above this one; it installs the

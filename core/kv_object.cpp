@@ -38,4 +38,9 @@ KDClass* KVObject::host_class() const {
   return resolve_host_class(element_name());
 }
 
+std::span<const property_row> KVObject::host_properties() {
+  static constexpr auto rows = host_rows<kv_object_fields>();
+  return rows;
+}
+
 }  // namespace tavex

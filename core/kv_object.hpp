@@ -2,8 +2,10 @@
 // read but that is never stored. Every element class except the document root builds on it.
 #pragma once
 
+#include <span>
 #include <string>
 
+#include "core/property_table.hpp"
 #include "core/tavex_base.hpp"
 
 namespace tavex {
@@ -17,6 +19,8 @@ class KVObject : public tavex_base {
   tavex_base* clone(tavex_base* new_parent) const override;
   void write(xml_writer& writer) const override;
   const char* element_name() const override;
+  // The host properties of the class's own fields, in registration order.
+  static std::span<const property_row> host_properties();
   // The host class named like the element, for this class and every class below it.
   KDClass* host_class() const override;
 

@@ -7,7 +7,7 @@ namespace tavex {
 
 namespace {
 constexpr auto block_fields = std::tuple{
-    host_only{slot_field{"handle", &Block::handle, &make_default<Handle>}},
+    host_only{slot_field{"handle", &Block::handle, &make_default<Handle>, "Handle"}},
     text_field{"status", &Block::status},
 };
 }  // namespace
@@ -39,6 +39,11 @@ void Block::write(xml_writer& writer) const {
 
 const char* Block::element_name() const {
   return "Block";
+}
+
+std::span<const property_row> Block::host_properties() {
+  static constexpr auto rows = host_rows<block_fields>();
+  return rows;
 }
 
 }  // namespace tavex

@@ -1,6 +1,7 @@
 #include "model/body.hpp"
 
 #include "core/field_description.hpp"
+#include "model/frame.hpp"
 
 namespace tavex {
 
@@ -14,7 +15,7 @@ constexpr auto body_fields = std::tuple{
     text_field{"volumeUnits", &Body::volumeUnits},
     real_field{"surfaceArea", &Body::surfaceArea},
     text_field{"surfaceAreaUnits", &Body::surfaceAreaUnits},
-    list_field{"frames", &Body::frames},
+    list_field{"frames", &Body::frames, &make_default<Frame>, "Frame"},
     text_field{"geometryFileName", &Body::geometryFileName},
 };
 }  // namespace
@@ -44,6 +45,11 @@ void Body::write(xml_writer& writer) const {
 
 const char* Body::element_name() const {
   return "Body";
+}
+
+std::span<const property_row> Body::host_properties() {
+  static constexpr auto rows = host_rows<body_fields>();
+  return rows;
 }
 
 }  // namespace tavex

@@ -19,6 +19,8 @@ class Body : public Block {
   tavex_base* clone(tavex_base* new_parent) const override;
   void write(xml_writer& writer) const override;
   const char* element_name() const override;
+  // The host properties of the class's own fields, in registration order.
+  static std::span<const property_row> host_properties();
 
   double mass = 0.0;
   std::string massUnits;

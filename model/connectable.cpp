@@ -6,8 +6,8 @@
 namespace tavex {
 
 namespace {
-constexpr auto connectable_fields =
-    std::tuple{host_only{slot_field{"port", &Connectable::port, &make_default<PortHandle>}}};
+constexpr auto connectable_fields = std::tuple{
+    host_only{slot_field{"port", &Connectable::port, &make_default<PortHandle>, "PortHandle"}}};
 }  // namespace
 
 Connectable::Connectable(tavex_base* parent) : KVObject(parent) {
@@ -32,6 +32,11 @@ tavex_base* Connectable::clone(tavex_base* new_parent) const {
 
 const char* Connectable::element_name() const {
   return "Connectable";
+}
+
+std::span<const property_row> Connectable::host_properties() {
+  static constexpr auto rows = host_rows<connectable_fields>();
+  return rows;
 }
 
 }  // namespace tavex

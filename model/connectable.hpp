@@ -15,6 +15,8 @@ class Connectable : public KVObject {
 
   tavex_base* clone(tavex_base* new_parent) const override;
   const char* element_name() const override;
+  // The host properties of the class's own fields, in registration order.
+  static std::span<const property_row> host_properties();
 
   // Owned, normally a PortHandle; never null once constructed. Not stored in the file:
   // every connectable read gets a new default one.

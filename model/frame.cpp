@@ -41,4 +41,9 @@ const char* Frame::element_name() const {
   return "Frame";
 }
 
+std::span<const property_row> Frame::host_properties() {
+  static constexpr auto rows = host_rows<frame_fields>();
+  return rows;
+}
+
 }  // namespace tavex

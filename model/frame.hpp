@@ -18,6 +18,8 @@ class Frame : public Connectable {
   tavex_base* clone(tavex_base* new_parent) const override;
   void write(xml_writer& writer) const override;
   const char* element_name() const override;
+  // The host properties of the class's own fields, in registration order.
+  static std::span<const property_row> host_properties();
 
   std::array<double, 3> position{};
   std::string positionOrigin;

@@ -7,7 +7,7 @@ namespace tavex {
 
 namespace {
 constexpr auto ground_fields =
-    std::tuple{slot_field{"frame", &Ground::frame, &make_default<Frame>}};
+    std::tuple{slot_field{"frame", &Ground::frame, &make_default<Frame>, "Frame"}};
 }  // namespace
 
 Ground::Ground(tavex_base* parent) : Block(parent) {
@@ -37,6 +37,11 @@ void Ground::write(xml_writer& writer) const {
 
 const char* Ground::element_name() const {
   return "Ground";
+}
+
+std::span<const property_row> Ground::host_properties() {
+  static constexpr auto rows = host_rows<ground_fields>();
+  return rows;
 }
 
 }  // namespace tavex

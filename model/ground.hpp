@@ -15,6 +15,8 @@ class Ground : public Block {
   tavex_base* clone(tavex_base* new_parent) const override;
   void write(xml_writer& writer) const override;
   const char* element_name() const override;
+  // The host properties of the class's own fields, in registration order.
+  static std::span<const property_row> host_properties();
 
   tavex_base* frame = nullptr;  // owned, normally a Frame; never null once constructed
 };

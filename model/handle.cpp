@@ -31,4 +31,9 @@ const char* Handle::element_name() const {
   return "Handle";
 }
 
+std::span<const property_row> Handle::host_properties() {
+  static constexpr auto rows = host_rows<handle_fields>();
+  return rows;
+}
+
 }  // namespace tavex

@@ -2,14 +2,15 @@
 
 #include "core/field_description.hpp"
 #include "model/joint_side.hpp"
+#include "model/primitive.hpp"
 
 namespace tavex {
 
 namespace {
 constexpr auto joint_fields = std::tuple{
-    slot_field{"base", &Joint::base, &make_default<JointSide>},
-    slot_field{"follower", &Joint::follower, &make_default<JointSide>},
-    list_field{"primitives", &Joint::primitives},
+    slot_field{"base", &Joint::base, &make_default<JointSide>, "JointSide"},
+    slot_field{"follower", &Joint::follower, &make_default<JointSide>, "JointSide"},
+    list_field{"primitives", &Joint::primitives, &make_default<Primitive>, "Primitive"},
 };
 }  // namespace
 
@@ -40,6 +41,11 @@ void Joint::write(xml_writer& writer) const {
 
 const char* Joint::element_name() const {
   return "Joint";
+}
+
+std::span<const property_row> Joint::host_properties() {
+  static constexpr auto rows = host_rows<joint_fields>();
+  return rows;
 }
 
 }  // namespace tavex

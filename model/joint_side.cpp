@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/element_rules.hpp"
+#include "core/accessors.hpp"
 #include "model/class_table.hpp"
 #include "model/connection_cycles.hpp"
 #include "xml/reader.hpp"
@@ -142,6 +142,16 @@ void JointSide::connection_fixup(void* side, tavex_base* target) {
   tavex_base* old = self->connection;
   self->connection = target != nullptr ? target->retain() : nullptr;
   tavex_base::release(old);
+}
+
+// The connection is shared, so a copy holds the same object and reading resolves a
+// reference: it is the one field no table entry describes.
+std::span<const property_row> JointSide::host_properties() {
+  static constexpr property_row rows[] = {
+      shared_object_property<&JointSide::connection, &JointSide::would_cycle>("connection",
+                                                                              "Connectable"),
+  };
+  return rows;
 }
 
 }  // namespace tavex

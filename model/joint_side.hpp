@@ -18,6 +18,8 @@ class JointSide : public Connectable {
   tavex_base* clone(tavex_base* new_parent) const override;
   void write(xml_writer& writer) const override;
   const char* element_name() const override;
+  // The host properties of the class's own fields, in registration order.
+  static std::span<const property_row> host_properties();
 
   // True when holding `target` would close a cycle of counted references, after which the
   // tree could never be freed: the target is this side or one of its owners, or holds one

@@ -7,8 +7,8 @@ namespace tavex {
 
 namespace {
 constexpr auto port_fields = std::tuple{
-    slot_field{"outside", &Port::outside, &make_default<Connectable>},
-    slot_field{"inside", &Port::inside, &make_default<Connectable>},
+    slot_field{"outside", &Port::outside, &make_default<Connectable>, "Connectable"},
+    slot_field{"inside", &Port::inside, &make_default<Connectable>, "Connectable"},
 };
 }  // namespace
 
@@ -39,6 +39,11 @@ void Port::write(xml_writer& writer) const {
 
 const char* Port::element_name() const {
   return "Port";
+}
+
+std::span<const property_row> Port::host_properties() {
+  static constexpr auto rows = host_rows<port_fields>();
+  return rows;
 }
 
 }  // namespace tavex

@@ -16,6 +16,8 @@ class Port : public Block {
   tavex_base* clone(tavex_base* new_parent) const override;
   void write(xml_writer& writer) const override;
   const char* element_name() const override;
+  // The host properties of the class's own fields, in registration order.
+  static std::span<const property_row> host_properties();
 
   tavex_base* outside = nullptr;  // owned, normally a Connectable; never null once constructed
   tavex_base* inside = nullptr;   // owned, normally a Connectable; never null once constructed

@@ -34,4 +34,9 @@ const char* Primitive::element_name() const {
   return "Primitive";
 }
 
+std::span<const property_row> Primitive::host_properties() {
+  static constexpr auto rows = host_rows<primitive_fields>();
+  return rows;
+}
+
 }  // namespace tavex

@@ -17,6 +17,8 @@ class Primitive : public KVObject {
   tavex_base* clone(tavex_base* new_parent) const override;
   void write(xml_writer& writer) const override;
   const char* element_name() const override;
+  // The host properties of the class's own fields, in registration order.
+  static std::span<const property_row> host_properties();
 
   std::string referenceFrame;  // a name, never looked up
   std::array<double, 3> axis{};

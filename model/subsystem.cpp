@@ -2,17 +2,21 @@
 
 #include "core/field_description.hpp"
 #include "core/kinovar_xml_file.hpp"
+#include "model/body.hpp"
+#include "model/ground.hpp"
+#include "model/joint.hpp"
+#include "model/port.hpp"
 
 namespace tavex {
 
 namespace {
 
 constexpr auto subsystem_fields = std::tuple{
-    list_field{"bodies", &Subsystem::bodies},
-    list_field{"joints", &Subsystem::joints},
-    list_field{"grounds", &Subsystem::grounds},
-    list_field{"subsystems", &Subsystem::subsystems},
-    list_field{"connectionPorts", &Subsystem::connectionPorts},
+    list_field{"bodies", &Subsystem::bodies, &make_default<Body>, "Body"},
+    list_field{"joints", &Subsystem::joints, &make_default<Joint>, "Joint"},
+    list_field{"grounds", &Subsystem::grounds, &make_default<Ground>, "Ground"},
+    list_field{"subsystems", &Subsystem::subsystems, &make_default<Subsystem>, "Subsystem"},
+    list_field{"connectionPorts", &Subsystem::connectionPorts, &make_default<Port>, "Port"},
     real_field{"id", &Subsystem::id},
 };
 
@@ -48,6 +52,11 @@ void Subsystem::write(xml_writer& writer) const {
 
 const char* Subsystem::element_name() const {
   return "Subsystem";
+}
+
+std::span<const property_row> Subsystem::host_properties() {
+  static constexpr auto rows = host_rows<subsystem_fields>();
+  return rows;
 }
 
 }  // namespace tavex
