@@ -38,10 +38,7 @@ vornel::Ref read_document_or_null(const input_file& input) {
   } catch (const vornel::Error& e) {
     message = e.what();
   }
-  // The module names the file by the name it was given to read, the descriptor's. The
-  // failure is thrown once the handler is left: on Windows, where the module and the tool
-  // each carry their own exception runtime, a throw from inside the handler of an error
-  // the module raised ends the process.
+  // The module names the file by the name it was given to read, the descriptor's.
   for (std::size_t at = 0; (at = message.find(input.path(), at)) != std::string::npos;) {
     message.replace(at, input.path().size(), input.shown_name());
     at += input.shown_name().size();
