@@ -113,8 +113,11 @@ std::vector<LostReference> lost_references(const vornel::Ref& root) {
   const std::vector<ObjectProperty>* properties = nullptr;
   std::vector<std::pair<vornel::Ref, std::string>> children;
   while (!pending.empty()) {
-    const auto [object, path] = std::move(pending.back());
+    // Named members rather than a structured binding: the lambda below captures them.
+    const std::pair<vornel::Ref, std::string> entry = std::move(pending.back());
     pending.pop_back();
+    const vornel::Ref& object = entry.first;
+    const std::string& path = entry.second;
     if (object.class_of() != last_class) {
       last_class = object.class_of();
       properties = &object_properties(last_class);

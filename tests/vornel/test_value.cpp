@@ -33,7 +33,8 @@ TEST_F(RefTest, CopiesCountAndTheLastOneDestroys) {
     Ref d = std::move(c);
     EXPECT_FALSE(c);
     EXPECT_EQ(h->referenceCount(), 3);
-    d = d;  // self-assignment keeps the reference
+    Ref& same = d;
+    d = same;  // self-assignment keeps the reference
     EXPECT_EQ(h->referenceCount(), 3);
   }
   EXPECT_EQ(h->referenceCount(), 1);

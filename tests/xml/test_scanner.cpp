@@ -1,6 +1,8 @@
 // The scanner: every rule, precedence and longest match, chunked input, fatal errors.
 // libstdc++'s <regex> trips a false -Wmaybe-uninitialized in sanitizer builds.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,6 +1,8 @@
 // Leaf values, the element tree's text form, and the number conversions behind them.
 // libstdc++'s <regex> trips a false -Wmaybe-uninitialized in sanitizer builds.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <gtest/gtest.h>
 
 #include <clocale>

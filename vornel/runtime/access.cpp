@@ -170,7 +170,8 @@ Matrix get_numbers(const std::vector<Ref>& objects, const std::string& property)
       // The module's double read in place (reading it cannot fail): no host value made.
       KDInterface* handle = objects[i].get();
       void* raw = call_module([&] { return info->getValue(nullptr, handle); });
-      if (raw == nullptr) [[unlikely]] throw no_value(i);
+      if (raw == nullptr) [[unlikely]]
+        throw no_value(i);
       result.real.push_back(*static_cast<const double*>(raw));
       call_module([&] { info->releaseValue(nullptr, handle, raw); });
       take_shape(i, 1, 1);
