@@ -111,6 +111,16 @@ std::string link_target(const std::string& path, const struct stat& link) {
   return next;
 }
 
+// Whether /proc names this process's descriptors, asked once: a mount of /proc does not
+// come and go under a running writer, and a link that fails all the same fails the write
+// cleanly, the old file kept.
+#ifdef O_TMPFILE
+bool process_descriptors_named() {
+  static const bool named = ::access("/proc/self/fd", X_OK) == 0;
+  return named;
+}
+#endif
+
 class system_file_system final : public file_system {
  public:
   target_info inspect(const std::string& path) override {
@@ -118,6 +128,9 @@ class system_file_system final : public file_system {
     // Symbolic links are followed one at a time: a link whose target does not exist yet
     // still names the file to make, and a link to /dev/stdout still names a descriptor.
     std::string hop = path;
+    // The last lstat, when it found no link: the file itself, so no second stat is needed.
+    struct stat info;
+    bool found = false;
     for (int hops = 0; hops < 40; ++hops) {
       target.path = hop;
       if ((target.descriptor = named_descriptor(hop)) >= 0) {
@@ -128,15 +141,16 @@ class system_file_system final : public file_system {
         target.kind = target_kind::other;
         return target;
       }
-      struct stat link;
-      if (::lstat(hop.c_str(), &link) != 0) return target;  // missing: made where it points
-      if (!S_ISLNK(link.st_mode)) break;
-      std::string next = link_target(hop, link);
+      if (::lstat(hop.c_str(), &info) != 0) return target;  // missing: made where it points
+      if (!S_ISLNK(info.st_mode)) {
+        found = true;
+        break;
+      }
+      std::string next = link_target(hop, info);
       if (next.empty()) break;
       hop = std::move(next);
     }
-    struct stat info;
-    if (::stat(hop.c_str(), &info) != 0) return target;
+    if (!found && ::stat(hop.c_str(), &info) != 0) return target;
     if (!S_ISREG(info.st_mode)) {
       // Terminals, pipes and devices are written through the name given, whatever it is.
       target.kind = target_kind::other;
@@ -155,7 +169,7 @@ class system_file_system final : public file_system {
   int create_unnamed(const std::string& folder, unsigned mode) override {
 #ifdef O_TMPFILE
     // Such a file gets its name through /proc once complete; without /proc it could get none.
-    if (::access("/proc/self/fd", X_OK) != 0) {
+    if (!process_descriptors_named()) {
       errno = EOPNOTSUPP;
       return -1;
     }
@@ -271,10 +285,13 @@ int named_descriptor(const std::string& path) {
   for (const auto& s : standard) {
     if (path == s.name) return s.descriptor;
   }
-  const std::string own = "/proc/" + std::to_string(::getpid()) + "/fd/";
+  // This process's own /proc folder is asked for only for a name under /proc.
+  const std::string own =
+      path.compare(0, 6, "/proc/") == 0 ? "/proc/" + std::to_string(::getpid()) + "/fd/" : "";
   for (std::string_view folder :
        {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/"),
         std::string_view("/proc/thread-self/fd/"), std::string_view(own)}) {
+    if (folder.empty()) continue;
     if (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0) {
       const long long number = digits_value(std::string_view(path).substr(folder.size()));
       if (number >= 0 && number <= 1 << 30) return static_cast<int>(number);
