@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace tavex::tool {
@@ -214,8 +215,8 @@ void input_file::copy_from(int source) {
 }
 
 void input_file::read_all(const std::function<void(std::string_view)>& take) const {
-  std::vector<char> buffer(block_size);
 #ifdef _WIN32
+  std::vector<char> buffer(block_size);
   const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw input_problem(shown_name(), "cannot open: " + system_error_text(errno));
   const descriptor_closer file{fd};
@@ -226,15 +227,24 @@ void input_file::read_all(const std::function<void(std::string_view)>& take) con
     take(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
   }
 #else
+  // A small file is read in one block of its own size (and one byte more, which finds its
+  // end or that it grew); the block is not cleared first, so only the bytes read are touched.
+  std::size_t size = block_size;
+  struct stat info {};
+  if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+      static_cast<unsigned long long>(info.st_size) < block_size) {
+    size = static_cast<std::size_t>(info.st_size) + 1;
+  }
+  const std::unique_ptr<char[]> buffer(new char[size]);
   off_t offset = 0;
   for (;;) {
-    const ssize_t got = ::pread(fd_, buffer.data(), buffer.size(), offset);
+    const ssize_t got = ::pread(fd_, buffer.get(), size, offset);
     if (got == 0) return;
     if (got < 0) {
       if (errno == EINTR) continue;
       throw input_problem(shown_name(), "cannot read: " + system_error_text(errno));
     }
-    take(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    take(std::string_view(buffer.get(), static_cast<std::size_t>(got)));
     offset += got;
   }
 #endif
