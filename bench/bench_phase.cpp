@@ -59,11 +59,11 @@
 #include <vector>
 
 #include "bench/process_status.hpp"
-#include "core/kinovar_xml_file.hpp"
 #include "host/document_io.hpp"
 #include "model/class_table.hpp"
 #include "model/joint.hpp"
 #include "model/joint_side.hpp"
+#include "model/kinovar_xml_file.hpp"
 #include "model/port.hpp"
 #include "model/subsystem.hpp"
 #include "xml/packed_document.hpp"

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "core/kinovar_xml_file.hpp"
 #include "core/kv_object.hpp"
 #include "core/owned_fields.hpp"
 #include "model/block.hpp"
@@ -15,6 +14,7 @@
 #include "model/handle.hpp"
 #include "model/joint.hpp"
 #include "model/joint_side.hpp"
+#include "model/kinovar_xml_file.hpp"
 #include "model/massless_connector.hpp"
 #include "model/port.hpp"
 #include "model/port_handle.hpp"

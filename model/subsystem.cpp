@@ -1,7 +1,6 @@
 #include "model/subsystem.hpp"
 
 #include "core/field_description.hpp"
-#include "core/kinovar_xml_file.hpp"
 #include "model/body.hpp"
 #include "model/ground.hpp"
 #include "model/joint.hpp"
@@ -19,11 +18,6 @@ constexpr auto subsystem_fields = std::tuple{
     list_field{"connectionPorts", &Subsystem::connectionPorts, &make_default<Port>, "Port"},
     real_field{"id", &Subsystem::id},
 };
-
-// The document root's default top-level subsystem comes from here, the layer that knows
-// the class.
-[[maybe_unused]] const bool root_default_installed =
-    (KinovarXMLFile::set_default_subsystem(&make_default<Subsystem>), true);
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/kinovar_xml_file.hpp"
+#include "model/kinovar_xml_file.hpp"
 #include "model/body.hpp"
 #include "model/frame.hpp"
 #include "model/ground.hpp"

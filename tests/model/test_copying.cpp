@@ -3,13 +3,13 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/kinovar_xml_file.hpp"
 #include "core/owned_fields.hpp"
 #include "model/body.hpp"
 #include "model/frame.hpp"
 #include "model/handle.hpp"
 #include "model/joint.hpp"
 #include "model/joint_side.hpp"
+#include "model/kinovar_xml_file.hpp"
 #include "model/primitive.hpp"
 #include "model/subsystem.hpp"
 #include "model_documents.hpp"

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "core/element_rules.hpp"
-#include "core/kinovar_xml_file.hpp"
 #include "core/owned_fields.hpp"
 #include "model/body.hpp"
 #include "model/joint.hpp"
 #include "model/joint_side.hpp"
+#include "model/kinovar_xml_file.hpp"
 #include "model/subsystem.hpp"
 #include "model_documents.hpp"
 #include "support/ref_renumber.hpp"

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "core/kinovar_xml_file.hpp"
 #include "model/body.hpp"
 #include "model/frame.hpp"
 #include "model/ground.hpp"
 #include "model/joint.hpp"
 #include "model/joint_side.hpp"
+#include "model/kinovar_xml_file.hpp"
 #include "model/port.hpp"
 #include "model/subsystem.hpp"
 #include "model_documents.hpp"

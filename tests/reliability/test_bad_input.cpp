@@ -9,9 +9,9 @@
 #include <streambuf>
 #include <thread>
 
-#include "core/kinovar_xml_file.hpp"
 #include "host/document_io.hpp"
 #include "kdd/kdd.hpp"
+#include "model/kinovar_xml_file.hpp"
 #include "reliability_support.hpp"
 #include "support/document_compare.hpp"
 

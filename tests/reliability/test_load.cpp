@@ -3,10 +3,10 @@
 #include <chrono>
 #include <cstdio>
 
-#include "core/kinovar_xml_file.hpp"
 #include "model/body.hpp"
 #include "model/joint.hpp"
 #include "model/joint_side.hpp"
+#include "model/kinovar_xml_file.hpp"
 #include "model/subsystem.hpp"
 #include "reliability_support.hpp"
 #include "runtime/runtime.hpp"

@@ -25,10 +25,6 @@ class KinovarXMLFile : public tavex_base {
   static std::span<const property_row> host_properties();
   KDClass* host_class() const override;
 
-  // The subsystem class lives in the model layer above this one; it installs the
-  // construction function of the default subsystem when it is linked in.
-  static void set_default_subsystem(construction_function make);
-
   std::string formatVersion;
   std::string createdUsing;
   std::string createdFrom;

@@ -1,21 +1,11 @@
-#include "core/kinovar_xml_file.hpp"
-
-#include <stdexcept>
+#include "model/kinovar_xml_file.hpp"
 
 #include "core/field_description.hpp"
+#include "model/subsystem.hpp"
 
 namespace tavex {
 
 namespace {
-
-constinit construction_function default_subsystem = nullptr;
-
-tavex_base* make_default_subsystem(tavex_base* parent) {
-  if (default_subsystem == nullptr) {
-    throw std::logic_error("KinovarXMLFile needs the Subsystem class, which is not linked in");
-  }
-  return default_subsystem(parent);
-}
 
 constexpr auto root_fields = std::tuple{
     text_field{"formatVersion", &KinovarXMLFile::formatVersion},
@@ -24,14 +14,10 @@ constexpr auto root_fields = std::tuple{
     text_field{"createdOn", &KinovarXMLFile::createdOn},
     text_field{"createdBy", &KinovarXMLFile::createdBy},
     text_field{"modelName", &KinovarXMLFile::modelName},
-    slot_field{"subsystem", &KinovarXMLFile::subsystem, &make_default_subsystem, "Subsystem"},
+    slot_field{"subsystem", &KinovarXMLFile::subsystem, &make_default<Subsystem>, "Subsystem"},
 };
 
 }  // namespace
-
-void KinovarXMLFile::set_default_subsystem(construction_function make) {
-  default_subsystem = make;
-}
 
 KinovarXMLFile::KinovarXMLFile(tavex_base* parent) : tavex_base(parent) {
   construct_fields(*this, root_fields);
