@@ -49,7 +49,7 @@ struct array_size<std::array<double, N>> : std::integral_constant<std::size_t, N
 template <auto Field>
 std::string& text_access(tavex_base* owner, int mode, const std::string& value) {
   std::string& field = accessor_detail::owner_cast<Field>(owner).*Field;
-  if (mode == set) field = value;
+  if (mode == access_mode::set) field = value;
   return field;
 }
 
@@ -57,7 +57,7 @@ std::string& text_access(tavex_base* owner, int mode, const std::string& value) 
 template <auto Field>
 double real_access(tavex_base* owner, int mode, double value) {
   double& field = accessor_detail::owner_cast<Field>(owner).*Field;
-  if (mode == set) field = value;
+  if (mode == access_mode::set) field = value;
   return field;
 }
 
@@ -66,7 +66,7 @@ double real_access(tavex_base* owner, int mode, double value) {
 template <auto Field>
 double* matrix_access(tavex_base* owner, int mode, const double* value) {
   auto& field = accessor_detail::owner_cast<Field>(owner).*Field;
-  if (mode == set && value != nullptr) {
+  if (mode == access_mode::set && value != nullptr) {
     std::remove_reference_t<decltype(field)> copy;
     std::copy_n(value, copy.size(), copy.begin());
     field = copy;
@@ -80,7 +80,8 @@ double* matrix_access(tavex_base* owner, int mode, const double* value) {
 template <auto Field>
 tavex_base* owned_object_access(tavex_base* owner, int mode, tavex_base* value) {
   tavex_base*& field = accessor_detail::owner_cast<Field>(owner).*Field;
-  if (mode == set && value != nullptr) replace_owned(owner, field, clone_child(value, owner));
+  if (mode == access_mode::set && value != nullptr)
+    replace_owned(owner, field, clone_child(value, owner));
   return field;
 }
 
@@ -91,7 +92,7 @@ template <auto Field, auto Refuses>
 tavex_base* shared_object_access(tavex_base* owner, int mode, tavex_base* value) {
   auto& self = accessor_detail::owner_cast<Field>(owner);
   tavex_base*& field = self.*Field;
-  if (mode == set && value != nullptr && !std::invoke(Refuses, self, value)) {
+  if (mode == access_mode::set && value != nullptr && !std::invoke(Refuses, self, value)) {
     tavex_base* old = field;
     field = value->retain();
     tavex_base::release(old);

@@ -62,8 +62,12 @@ class tavex_base {
   tavex_base* parent;
 };
 
-// Access modes of property and list access functions.
-enum access_mode : int { get = 0, set = 1 };
+// Access modes of property access functions, named access_mode::get and access_mode::set
+// so that the bare words stay free in this namespace.
+namespace access_mode {
+enum : int { get = 0, set = 1 };
+}  // namespace access_mode
+// Modes of list access functions.
 enum list_mode : int {
   list_begin = 0,
   list_end = 1,

@@ -58,7 +58,8 @@ void for_each_held(const tavex_base* object, Visit&& visit) {
   for (const held_row& held : held_rows_of(object->element_name())) {
     const property_row& row = *held.row;
     if (row.kind == property_kind::object) {
-      if (tavex_base* target = row.object(owner, get, nullptr)) visit(target, held.shared);
+      if (tavex_base* target = row.object(owner, access_mode::get, nullptr))
+        visit(target, held.shared);
     } else {
       auto end = row.list(owner, list_end, nullptr);
       for (auto it = row.list(owner, list_begin, nullptr); it != end; ++it) {

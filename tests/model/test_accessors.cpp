@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "model/kinovar_xml_file.hpp"
 #include "model/body.hpp"
 #include "model/frame.hpp"
 #include "model/ground.hpp"
 #include "model/joint.hpp"
 #include "model/joint_side.hpp"
+#include "model/kinovar_xml_file.hpp"
 #include "model/port.hpp"
 #include "model/subsystem.hpp"
 #include "model_documents.hpp"
@@ -32,10 +32,10 @@ const property_row& row(const char* class_name, const char* property) {
 }
 
 tavex_base* get_object(tavex_base* owner, const char* property) {
-  return row(owner->element_name(), property).object(owner, get, nullptr);
+  return row(owner->element_name(), property).object(owner, access_mode::get, nullptr);
 }
 tavex_base* set_object(tavex_base* owner, const char* property, tavex_base* value) {
-  return row(owner->element_name(), property).object(owner, set, value);
+  return row(owner->element_name(), property).object(owner, access_mode::set, value);
 }
 
 TEST(Accessors, EveryScalarRowReadsAndWritesAFieldOfItsOwn) {
@@ -52,16 +52,16 @@ TEST(Accessors, EveryScalarRowReadsAndWritesAFieldOfItsOwn) {
       ++n;
       switch (r.kind) {
         case property_kind::text:
-          r.text(object.get(), set, r.name);
+          r.text(object.get(), access_mode::set, r.name);
           break;
         case property_kind::real:
-          r.real(object.get(), set, n);
+          r.real(object.get(), access_mode::set, n);
           break;
         case property_kind::vector3:
         case property_kind::matrix33: {
           double values[9];
           for (int i = 0; i < 9; ++i) values[i] = n * 10 + i;
-          r.matrix(object.get(), set, values);
+          r.matrix(object.get(), access_mode::set, values);
           break;
         }
         default:
@@ -73,14 +73,14 @@ TEST(Accessors, EveryScalarRowReadsAndWritesAFieldOfItsOwn) {
       ++n;
       switch (r.kind) {
         case property_kind::text:
-          EXPECT_EQ(r.text(object.get(), get, ""), r.name) << cls.name;
+          EXPECT_EQ(r.text(object.get(), access_mode::get, ""), r.name) << cls.name;
           break;
         case property_kind::real:
-          EXPECT_EQ(r.real(object.get(), get, 0), n) << cls.name << "." << r.name;
+          EXPECT_EQ(r.real(object.get(), access_mode::get, 0), n) << cls.name << "." << r.name;
           break;
         case property_kind::vector3:
         case property_kind::matrix33: {
-          const double* values = r.matrix(object.get(), get, nullptr);
+          const double* values = r.matrix(object.get(), access_mode::get, nullptr);
           const int size = r.kind == property_kind::vector3 ? 3 : 9;
           for (int i = 0; i < size; ++i) EXPECT_EQ(values[i], n * 10 + i) << r.name;
           break;
@@ -96,10 +96,10 @@ TEST(Accessors, MatrixSetCopiesAlsoFromTheOwnersOwnValues) {
   Frame frame(nullptr);
   frame.orientation = {9, 8, 7, 6, 5, 4, 3, 2, 1};
   const property_row& orientation = row("Frame", "orientation");
-  double* own = orientation.matrix(&frame, get, nullptr);
+  double* own = orientation.matrix(&frame, access_mode::get, nullptr);
   EXPECT_EQ(own, frame.orientation.data());
-  orientation.matrix(&frame, set, own);
-  orientation.matrix(&frame, set, nullptr);
+  orientation.matrix(&frame, access_mode::set, own);
+  orientation.matrix(&frame, access_mode::set, nullptr);
   EXPECT_EQ(frame.orientation, (std::array<double, 9>{9, 8, 7, 6, 5, 4, 3, 2, 1}));
 }
 
@@ -269,7 +269,7 @@ class Connections : public ::testing::Test {
   }
 
   tavex_base* connect(JointSide* s, tavex_base* target) {
-    return row("JointSide", "connection").object(s, set, target);
+    return row("JointSide", "connection").object(s, access_mode::set, target);
   }
 
   object_ptr root;
