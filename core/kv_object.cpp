@@ -11,27 +11,19 @@ constexpr auto kv_object_fields = std::tuple{
 };
 }  // namespace
 
-KVObject::KVObject(tavex_base* parent) : tavex_base(parent) {}
+KVObject::KVObject(tavex_base* parent) : element_kind(parent) {}
 
-KVObject::KVObject(tavex_base* parent, xml_reader& reader) : tavex_base(parent) {
+KVObject::KVObject(tavex_base* parent, xml_reader& reader) : element_kind(parent) {
   read_fields(reader, *this, kv_object_fields);
 }
 
-KVObject::KVObject(tavex_base* parent, const KVObject& source) : tavex_base(parent, source) {
+KVObject::KVObject(tavex_base* parent, const KVObject& source) : element_kind(parent, source) {
   copy_fields(source, *this, kv_object_fields);
-}
-
-tavex_base* KVObject::clone(tavex_base* new_parent) const {
-  return new KVObject(new_parent, *this);
 }
 
 void KVObject::write(xml_writer& writer) const {
   tavex_base::write(writer);
   write_fields(writer, *this, kv_object_fields);
-}
-
-const char* KVObject::element_name() const {
-  return "KVObject";
 }
 
 KDClass* KVObject::host_class() const {

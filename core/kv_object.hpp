@@ -5,20 +5,21 @@
 #include <span>
 #include <string>
 
+#include "core/element_kind.hpp"
 #include "core/property_table.hpp"
 #include "core/tavex_base.hpp"
 
 namespace tavex {
 
-class KVObject : public tavex_base {
+class KVObject : public element_kind<KVObject, tavex_base> {
  public:
+  static constexpr const char* element = "KVObject";
+
   explicit KVObject(tavex_base* parent);
   KVObject(tavex_base* parent, xml_reader& reader);
   KVObject(tavex_base* parent, const KVObject& source);
 
-  tavex_base* clone(tavex_base* new_parent) const override;
   void write(xml_writer& writer) const override;
-  const char* element_name() const override;
   // The host properties of the class's own fields, in registration order.
   static std::span<const property_row> host_properties();
   // The host class named like the element, for this class and every class below it.

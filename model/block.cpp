@@ -12,15 +12,15 @@ constexpr auto block_fields = std::tuple{
 };
 }  // namespace
 
-Block::Block(tavex_base* parent) : KVObject(parent) {
+Block::Block(tavex_base* parent) : element_kind(parent) {
   construct_fields(*this, block_fields);
 }
 
-Block::Block(tavex_base* parent, xml_reader& reader) : KVObject(parent, reader) {
+Block::Block(tavex_base* parent, xml_reader& reader) : element_kind(parent, reader) {
   read_fields(reader, *this, block_fields);
 }
 
-Block::Block(tavex_base* parent, const Block& source) : KVObject(parent, source) {
+Block::Block(tavex_base* parent, const Block& source) : element_kind(parent, source) {
   copy_fields(source, *this, block_fields);
 }
 
@@ -28,17 +28,9 @@ Block::~Block() {
   release_fields(*this, block_fields);
 }
 
-tavex_base* Block::clone(tavex_base* new_parent) const {
-  return new Block(new_parent, *this);
-}
-
 void Block::write(xml_writer& writer) const {
   KVObject::write(writer);
   write_fields(writer, *this, block_fields);
-}
-
-const char* Block::element_name() const {
-  return "Block";
 }
 
 std::span<const property_row> Block::host_properties() {

@@ -4,20 +4,21 @@
 
 #include <string>
 
+#include "core/element_kind.hpp"
 #include "core/kv_object.hpp"
 
 namespace tavex {
 
-class Block : public KVObject {
+class Block : public element_kind<Block, KVObject> {
  public:
+  static constexpr const char* element = "Block";
+
   explicit Block(tavex_base* parent);
   Block(tavex_base* parent, xml_reader& reader);
   Block(tavex_base* parent, const Block& source);
   ~Block() override;
 
-  tavex_base* clone(tavex_base* new_parent) const override;
   void write(xml_writer& writer) const override;
-  const char* element_name() const override;
   // The host properties of the class's own fields, in registration order.
   static std::span<const property_row> host_properties();
 

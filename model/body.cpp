@@ -20,13 +20,13 @@ constexpr auto body_fields = std::tuple{
 };
 }  // namespace
 
-Body::Body(tavex_base* parent) : Block(parent) {}
+Body::Body(tavex_base* parent) : element_kind(parent) {}
 
-Body::Body(tavex_base* parent, xml_reader& reader) : Block(parent, reader) {
+Body::Body(tavex_base* parent, xml_reader& reader) : element_kind(parent, reader) {
   read_fields(reader, *this, body_fields);
 }
 
-Body::Body(tavex_base* parent, const Body& source) : Block(parent, source) {
+Body::Body(tavex_base* parent, const Body& source) : element_kind(parent, source) {
   copy_fields(source, *this, body_fields);
 }
 
@@ -34,17 +34,9 @@ Body::~Body() {
   release_fields(*this, body_fields);
 }
 
-tavex_base* Body::clone(tavex_base* new_parent) const {
-  return new Body(new_parent, *this);
-}
-
 void Body::write(xml_writer& writer) const {
   Block::write(writer);
   write_fields(writer, *this, body_fields);
-}
-
-const char* Body::element_name() const {
-  return "Body";
 }
 
 std::span<const property_row> Body::host_properties() {

@@ -5,20 +5,21 @@
 #include <array>
 #include <string>
 
+#include "core/element_kind.hpp"
 #include "model/block.hpp"
 
 namespace tavex {
 
-class Body : public Block {
+class Body : public element_kind<Body, Block> {
  public:
+  static constexpr const char* element = "Body";
+
   explicit Body(tavex_base* parent);
   Body(tavex_base* parent, xml_reader& reader);
   Body(tavex_base* parent, const Body& source);
   ~Body() override;
 
-  tavex_base* clone(tavex_base* new_parent) const override;
   void write(xml_writer& writer) const override;
-  const char* element_name() const override;
   // The host properties of the class's own fields, in registration order.
   static std::span<const property_row> host_properties();
 

@@ -10,28 +10,21 @@ constexpr auto connectable_fields = std::tuple{
     host_only{slot_field{"port", &Connectable::port, &make_default<PortHandle>, "PortHandle"}}};
 }  // namespace
 
-Connectable::Connectable(tavex_base* parent) : KVObject(parent) {
+Connectable::Connectable(tavex_base* parent) : element_kind(parent) {
   construct_fields(*this, connectable_fields);
 }
 
-Connectable::Connectable(tavex_base* parent, xml_reader& reader) : KVObject(parent, reader) {
+Connectable::Connectable(tavex_base* parent, xml_reader& reader) : element_kind(parent, reader) {
   read_fields(reader, *this, connectable_fields);
 }
 
-Connectable::Connectable(tavex_base* parent, const Connectable& source) : KVObject(parent, source) {
+Connectable::Connectable(tavex_base* parent, const Connectable& source)
+    : element_kind(parent, source) {
   copy_fields(source, *this, connectable_fields);
 }
 
 Connectable::~Connectable() {
   release_fields(*this, connectable_fields);
-}
-
-tavex_base* Connectable::clone(tavex_base* new_parent) const {
-  return new Connectable(new_parent, *this);
-}
-
-const char* Connectable::element_name() const {
-  return "Connectable";
 }
 
 std::span<const property_row> Connectable::host_properties() {

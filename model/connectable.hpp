@@ -2,19 +2,20 @@
 // stands at either end of a port.
 #pragma once
 
+#include "core/element_kind.hpp"
 #include "core/kv_object.hpp"
 
 namespace tavex {
 
-class Connectable : public KVObject {
+class Connectable : public element_kind<Connectable, KVObject> {
  public:
+  static constexpr const char* element = "Connectable";
+
   explicit Connectable(tavex_base* parent);
   Connectable(tavex_base* parent, xml_reader& reader);
   Connectable(tavex_base* parent, const Connectable& source);
   ~Connectable() override;
 
-  tavex_base* clone(tavex_base* new_parent) const override;
-  const char* element_name() const override;
   // The host properties of the class's own fields, in registration order.
   static std::span<const property_row> host_properties();
 

@@ -18,27 +18,19 @@ constexpr auto frame_fields = std::tuple{
 };
 }  // namespace
 
-Frame::Frame(tavex_base* parent) : Connectable(parent) {}
+Frame::Frame(tavex_base* parent) : element_kind(parent) {}
 
-Frame::Frame(tavex_base* parent, xml_reader& reader) : Connectable(parent, reader) {
+Frame::Frame(tavex_base* parent, xml_reader& reader) : element_kind(parent, reader) {
   read_fields(reader, *this, frame_fields);
 }
 
-Frame::Frame(tavex_base* parent, const Frame& source) : Connectable(parent, source) {
+Frame::Frame(tavex_base* parent, const Frame& source) : element_kind(parent, source) {
   copy_fields(source, *this, frame_fields);
-}
-
-tavex_base* Frame::clone(tavex_base* new_parent) const {
-  return new Frame(new_parent, *this);
 }
 
 void Frame::write(xml_writer& writer) const {
   Connectable::write(writer);
   write_fields(writer, *this, frame_fields);
-}
-
-const char* Frame::element_name() const {
-  return "Frame";
 }
 
 std::span<const property_row> Frame::host_properties() {

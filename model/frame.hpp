@@ -5,19 +5,20 @@
 #include <array>
 #include <string>
 
+#include "core/element_kind.hpp"
 #include "model/connectable.hpp"
 
 namespace tavex {
 
-class Frame : public Connectable {
+class Frame : public element_kind<Frame, Connectable> {
  public:
+  static constexpr const char* element = "Frame";
+
   explicit Frame(tavex_base* parent);
   Frame(tavex_base* parent, xml_reader& reader);
   Frame(tavex_base* parent, const Frame& source);
 
-  tavex_base* clone(tavex_base* new_parent) const override;
   void write(xml_writer& writer) const override;
-  const char* element_name() const override;
   // The host properties of the class's own fields, in registration order.
   static std::span<const property_row> host_properties();
 

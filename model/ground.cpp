@@ -10,15 +10,15 @@ constexpr auto ground_fields =
     std::tuple{slot_field{"frame", &Ground::frame, &make_default<Frame>, "Frame"}};
 }  // namespace
 
-Ground::Ground(tavex_base* parent) : Block(parent) {
+Ground::Ground(tavex_base* parent) : element_kind(parent) {
   construct_fields(*this, ground_fields);
 }
 
-Ground::Ground(tavex_base* parent, xml_reader& reader) : Block(parent, reader) {
+Ground::Ground(tavex_base* parent, xml_reader& reader) : element_kind(parent, reader) {
   read_fields(reader, *this, ground_fields);
 }
 
-Ground::Ground(tavex_base* parent, const Ground& source) : Block(parent, source) {
+Ground::Ground(tavex_base* parent, const Ground& source) : element_kind(parent, source) {
   copy_fields(source, *this, ground_fields);
 }
 
@@ -26,17 +26,9 @@ Ground::~Ground() {
   release_fields(*this, ground_fields);
 }
 
-tavex_base* Ground::clone(tavex_base* new_parent) const {
-  return new Ground(new_parent, *this);
-}
-
 void Ground::write(xml_writer& writer) const {
   Block::write(writer);
   write_fields(writer, *this, ground_fields);
-}
-
-const char* Ground::element_name() const {
-  return "Ground";
 }
 
 std::span<const property_row> Ground::host_properties() {

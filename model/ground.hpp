@@ -1,20 +1,21 @@
 // A block fixed to the world, with the one frame through which things attach to it.
 #pragma once
 
+#include "core/element_kind.hpp"
 #include "model/block.hpp"
 
 namespace tavex {
 
-class Ground : public Block {
+class Ground : public element_kind<Ground, Block> {
  public:
+  static constexpr const char* element = "Ground";
+
   explicit Ground(tavex_base* parent);
   Ground(tavex_base* parent, xml_reader& reader);
   Ground(tavex_base* parent, const Ground& source);
   ~Ground() override;
 
-  tavex_base* clone(tavex_base* new_parent) const override;
   void write(xml_writer& writer) const override;
-  const char* element_name() const override;
   // The host properties of the class's own fields, in registration order.
   static std::span<const property_row> host_properties();
 

@@ -14,15 +14,15 @@ constexpr auto joint_fields = std::tuple{
 };
 }  // namespace
 
-Joint::Joint(tavex_base* parent) : Block(parent) {
+Joint::Joint(tavex_base* parent) : element_kind(parent) {
   construct_fields(*this, joint_fields);
 }
 
-Joint::Joint(tavex_base* parent, xml_reader& reader) : Block(parent, reader) {
+Joint::Joint(tavex_base* parent, xml_reader& reader) : element_kind(parent, reader) {
   read_fields(reader, *this, joint_fields);
 }
 
-Joint::Joint(tavex_base* parent, const Joint& source) : Block(parent, source) {
+Joint::Joint(tavex_base* parent, const Joint& source) : element_kind(parent, source) {
   copy_fields(source, *this, joint_fields);
 }
 
@@ -30,17 +30,9 @@ Joint::~Joint() {
   release_fields(*this, joint_fields);
 }
 
-tavex_base* Joint::clone(tavex_base* new_parent) const {
-  return new Joint(new_parent, *this);
-}
-
 void Joint::write(xml_writer& writer) const {
   Block::write(writer);
   write_fields(writer, *this, joint_fields);
-}
-
-const char* Joint::element_name() const {
-  return "Joint";
 }
 
 std::span<const property_row> Joint::host_properties() {

@@ -2,20 +2,21 @@
 // frame or port end elsewhere in the model, and a list of joint primitives.
 #pragma once
 
+#include "core/element_kind.hpp"
 #include "model/block.hpp"
 
 namespace tavex {
 
-class Joint : public Block {
+class Joint : public element_kind<Joint, Block> {
  public:
+  static constexpr const char* element = "Joint";
+
   explicit Joint(tavex_base* parent);
   Joint(tavex_base* parent, xml_reader& reader);
   Joint(tavex_base* parent, const Joint& source);
   ~Joint() override;
 
-  tavex_base* clone(tavex_base* new_parent) const override;
   void write(xml_writer& writer) const override;
-  const char* element_name() const override;
   // The host properties of the class's own fields, in registration order.
   static std::span<const property_row> host_properties();
 

@@ -71,9 +71,9 @@ void for_each_held(const tavex_base* object, Visit&& visit) {
 
 }  // namespace
 
-JointSide::JointSide(tavex_base* parent) : Connectable(parent) {}
+JointSide::JointSide(tavex_base* parent) : element_kind(parent) {}
 
-JointSide::JointSide(tavex_base* parent, xml_reader& reader) : Connectable(parent, reader) {
+JointSide::JointSide(tavex_base* parent, xml_reader& reader) : element_kind(parent, reader) {
   // The connection is filled in by the fix-up, after the whole document is read.
   reader.select_list("connection");
   if (reader.has_more()) {
@@ -82,7 +82,7 @@ JointSide::JointSide(tavex_base* parent, xml_reader& reader) : Connectable(paren
   reader.end_list();
 }
 
-JointSide::JointSide(tavex_base* parent, const JointSide& source) : Connectable(parent, source) {
+JointSide::JointSide(tavex_base* parent, const JointSide& source) : element_kind(parent, source) {
   // A copy placed inside its own connection target would hold its owner.
   if (source.connection != nullptr && !would_cycle(source.connection)) {
     connection = source.connection->retain();
@@ -93,19 +93,11 @@ JointSide::~JointSide() {
   tavex_base::release(connection);
 }
 
-tavex_base* JointSide::clone(tavex_base* new_parent) const {
-  return new JointSide(new_parent, *this);
-}
-
 void JointSide::write(xml_writer& writer) const {
   Connectable::write(writer);
   writer.begin_element("connection");
   writer.write_reference(connection);
   writer.end_element();
-}
-
-const char* JointSide::element_name() const {
-  return "JointSide";
 }
 
 bool JointSide::would_cycle(const tavex_base* target) const {

@@ -3,21 +3,22 @@
 // reference in the model to an object that is not owned: it is shared, never copied.
 #pragma once
 
+#include "core/element_kind.hpp"
 #include "model/connectable.hpp"
 
 namespace tavex {
 
-class JointSide : public Connectable {
+class JointSide : public element_kind<JointSide, Connectable> {
  public:
+  static constexpr const char* element = "JointSide";
+
   explicit JointSide(tavex_base* parent);
   JointSide(tavex_base* parent, xml_reader& reader);
   // The copy shares the source's connection.
   JointSide(tavex_base* parent, const JointSide& source);
   ~JointSide() override;
 
-  tavex_base* clone(tavex_base* new_parent) const override;
   void write(xml_writer& writer) const override;
-  const char* element_name() const override;
   // The host properties of the class's own fields, in registration order.
   static std::span<const property_row> host_properties();
 

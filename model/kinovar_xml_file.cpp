@@ -19,16 +19,16 @@ constexpr auto root_fields = std::tuple{
 
 }  // namespace
 
-KinovarXMLFile::KinovarXMLFile(tavex_base* parent) : tavex_base(parent) {
+KinovarXMLFile::KinovarXMLFile(tavex_base* parent) : element_kind(parent) {
   construct_fields(*this, root_fields);
 }
 
-KinovarXMLFile::KinovarXMLFile(tavex_base* parent, xml_reader& reader) : tavex_base(parent) {
+KinovarXMLFile::KinovarXMLFile(tavex_base* parent, xml_reader& reader) : element_kind(parent) {
   read_fields(reader, *this, root_fields);
 }
 
 KinovarXMLFile::KinovarXMLFile(tavex_base* parent, const KinovarXMLFile& source)
-    : tavex_base(parent, source) {
+    : element_kind(parent, source) {
   copy_fields(source, *this, root_fields);
 }
 
@@ -36,16 +36,8 @@ KinovarXMLFile::~KinovarXMLFile() {
   release_fields(*this, root_fields);
 }
 
-tavex_base* KinovarXMLFile::clone(tavex_base* new_parent) const {
-  return new KinovarXMLFile(new_parent, *this);
-}
-
 void KinovarXMLFile::write(xml_writer& writer) const {
   write_fields(writer, *this, root_fields);
-}
-
-const char* KinovarXMLFile::element_name() const {
-  return "KinovarXMLFile";
 }
 
 KDClass* KinovarXMLFile::host_class() const {

@@ -5,22 +5,23 @@
 #include <span>
 #include <string>
 
+#include "core/element_kind.hpp"
 #include "core/property_table.hpp"
 #include "core/tavex_base.hpp"
 
 namespace tavex {
 
-class KinovarXMLFile : public tavex_base {
+class KinovarXMLFile : public element_kind<KinovarXMLFile, tavex_base> {
  public:
+  static constexpr const char* element = "KinovarXMLFile";
+
   // A root with empty header fields and a new default subsystem.
   explicit KinovarXMLFile(tavex_base* parent);
   KinovarXMLFile(tavex_base* parent, xml_reader& reader);
   KinovarXMLFile(tavex_base* parent, const KinovarXMLFile& source);
   ~KinovarXMLFile() override;
 
-  tavex_base* clone(tavex_base* new_parent) const override;
   void write(xml_writer& writer) const override;
-  const char* element_name() const override;
   // The host properties of the class's own fields, in registration order.
   static std::span<const property_row> host_properties();
   KDClass* host_class() const override;

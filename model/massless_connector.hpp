@@ -2,18 +2,15 @@
 // "MasslessConnector".
 #pragma once
 
+#include "core/element_kind.hpp"
 #include "model/joint.hpp"
 
 namespace tavex {
 
-class MasslessConnector : public Joint {
+class MasslessConnector : public element_kind<MasslessConnector, Joint> {
  public:
-  explicit MasslessConnector(tavex_base* parent);
-  MasslessConnector(tavex_base* parent, xml_reader& reader);
-  MasslessConnector(tavex_base* parent, const MasslessConnector& source);
-
-  tavex_base* clone(tavex_base* new_parent) const override;
-  const char* element_name() const override;
+  using element_kind::element_kind;
+  static constexpr const char* element = "MasslessConnector";
 };
 
 }  // namespace tavex

@@ -12,15 +12,15 @@ constexpr auto port_fields = std::tuple{
 };
 }  // namespace
 
-Port::Port(tavex_base* parent) : Block(parent) {
+Port::Port(tavex_base* parent) : element_kind(parent) {
   construct_fields(*this, port_fields);
 }
 
-Port::Port(tavex_base* parent, xml_reader& reader) : Block(parent, reader) {
+Port::Port(tavex_base* parent, xml_reader& reader) : element_kind(parent, reader) {
   read_fields(reader, *this, port_fields);
 }
 
-Port::Port(tavex_base* parent, const Port& source) : Block(parent, source) {
+Port::Port(tavex_base* parent, const Port& source) : element_kind(parent, source) {
   copy_fields(source, *this, port_fields);
 }
 
@@ -28,17 +28,9 @@ Port::~Port() {
   release_fields(*this, port_fields);
 }
 
-tavex_base* Port::clone(tavex_base* new_parent) const {
-  return new Port(new_parent, *this);
-}
-
 void Port::write(xml_writer& writer) const {
   Block::write(writer);
   write_fields(writer, *this, port_fields);
-}
-
-const char* Port::element_name() const {
-  return "Port";
 }
 
 std::span<const property_row> Port::host_properties() {

@@ -2,20 +2,21 @@
 // by the port, to which joint sides elsewhere in the model may be attached.
 #pragma once
 
+#include "core/element_kind.hpp"
 #include "model/block.hpp"
 
 namespace tavex {
 
-class Port : public Block {
+class Port : public element_kind<Port, Block> {
  public:
+  static constexpr const char* element = "Port";
+
   explicit Port(tavex_base* parent);
   Port(tavex_base* parent, xml_reader& reader);
   Port(tavex_base* parent, const Port& source);
   ~Port() override;
 
-  tavex_base* clone(tavex_base* new_parent) const override;
   void write(xml_writer& writer) const override;
-  const char* element_name() const override;
   // The host properties of the class's own fields, in registration order.
   static std::span<const property_row> host_properties();
 

@@ -2,18 +2,15 @@
 // the same number as a Handle under its own element name.
 #pragma once
 
+#include "core/element_kind.hpp"
 #include "model/handle.hpp"
 
 namespace tavex {
 
-class PortHandle : public Handle {
+class PortHandle : public element_kind<PortHandle, Handle> {
  public:
-  explicit PortHandle(tavex_base* parent);
-  PortHandle(tavex_base* parent, xml_reader& reader);
-  PortHandle(tavex_base* parent, const PortHandle& source);
-
-  tavex_base* clone(tavex_base* new_parent) const override;
-  const char* element_name() const override;
+  using element_kind::element_kind;
+  static constexpr const char* element = "PortHandle";
 };
 
 }  // namespace tavex

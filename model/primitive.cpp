@@ -11,27 +11,19 @@ constexpr auto primitive_fields = std::tuple{
 };
 }  // namespace
 
-Primitive::Primitive(tavex_base* parent) : KVObject(parent) {}
+Primitive::Primitive(tavex_base* parent) : element_kind(parent) {}
 
-Primitive::Primitive(tavex_base* parent, xml_reader& reader) : KVObject(parent, reader) {
+Primitive::Primitive(tavex_base* parent, xml_reader& reader) : element_kind(parent, reader) {
   read_fields(reader, *this, primitive_fields);
 }
 
-Primitive::Primitive(tavex_base* parent, const Primitive& source) : KVObject(parent, source) {
+Primitive::Primitive(tavex_base* parent, const Primitive& source) : element_kind(parent, source) {
   copy_fields(source, *this, primitive_fields);
-}
-
-tavex_base* Primitive::clone(tavex_base* new_parent) const {
-  return new Primitive(new_parent, *this);
 }
 
 void Primitive::write(xml_writer& writer) const {
   KVObject::write(writer);
   write_fields(writer, *this, primitive_fields);
-}
-
-const char* Primitive::element_name() const {
-  return "Primitive";
 }
 
 std::span<const property_row> Primitive::host_properties() {

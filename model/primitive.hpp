@@ -4,19 +4,20 @@
 #include <array>
 #include <string>
 
+#include "core/element_kind.hpp"
 #include "core/kv_object.hpp"
 
 namespace tavex {
 
-class Primitive : public KVObject {
+class Primitive : public element_kind<Primitive, KVObject> {
  public:
+  static constexpr const char* element = "Primitive";
+
   explicit Primitive(tavex_base* parent);
   Primitive(tavex_base* parent, xml_reader& reader);
   Primitive(tavex_base* parent, const Primitive& source);
 
-  tavex_base* clone(tavex_base* new_parent) const override;
   void write(xml_writer& writer) const override;
-  const char* element_name() const override;
   // The host properties of the class's own fields, in registration order.
   static std::span<const property_row> host_properties();
 

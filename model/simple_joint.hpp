@@ -1,18 +1,15 @@
 // A joint kind of its own name: the data and layout of a Joint under the element "SimpleJoint".
 #pragma once
 
+#include "core/element_kind.hpp"
 #include "model/joint.hpp"
 
 namespace tavex {
 
-class SimpleJoint : public Joint {
+class SimpleJoint : public element_kind<SimpleJoint, Joint> {
  public:
-  explicit SimpleJoint(tavex_base* parent);
-  SimpleJoint(tavex_base* parent, xml_reader& reader);
-  SimpleJoint(tavex_base* parent, const SimpleJoint& source);
-
-  tavex_base* clone(tavex_base* new_parent) const override;
-  const char* element_name() const override;
+  using element_kind::element_kind;
+  static constexpr const char* element = "SimpleJoint";
 };
 
 }  // namespace tavex

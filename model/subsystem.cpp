@@ -21,13 +21,13 @@ constexpr auto subsystem_fields = std::tuple{
 
 }  // namespace
 
-Subsystem::Subsystem(tavex_base* parent) : Block(parent) {}
+Subsystem::Subsystem(tavex_base* parent) : element_kind(parent) {}
 
-Subsystem::Subsystem(tavex_base* parent, xml_reader& reader) : Block(parent, reader) {
+Subsystem::Subsystem(tavex_base* parent, xml_reader& reader) : element_kind(parent, reader) {
   read_fields(reader, *this, subsystem_fields);
 }
 
-Subsystem::Subsystem(tavex_base* parent, const Subsystem& source) : Block(parent, source) {
+Subsystem::Subsystem(tavex_base* parent, const Subsystem& source) : element_kind(parent, source) {
   copy_fields(source, *this, subsystem_fields);
 }
 
@@ -35,17 +35,9 @@ Subsystem::~Subsystem() {
   release_fields(*this, subsystem_fields);
 }
 
-tavex_base* Subsystem::clone(tavex_base* new_parent) const {
-  return new Subsystem(new_parent, *this);
-}
-
 void Subsystem::write(xml_writer& writer) const {
   Block::write(writer);
   write_fields(writer, *this, subsystem_fields);
-}
-
-const char* Subsystem::element_name() const {
-  return "Subsystem";
 }
 
 std::span<const property_row> Subsystem::host_properties() {

@@ -2,20 +2,21 @@
 // connection ports of one level of the assembly, and a number "id".
 #pragma once
 
+#include "core/element_kind.hpp"
 #include "model/block.hpp"
 
 namespace tavex {
 
-class Subsystem : public Block {
+class Subsystem : public element_kind<Subsystem, Block> {
  public:
+  static constexpr const char* element = "Subsystem";
+
   explicit Subsystem(tavex_base* parent);
   Subsystem(tavex_base* parent, xml_reader& reader);
   Subsystem(tavex_base* parent, const Subsystem& source);
   ~Subsystem() override;
 
-  tavex_base* clone(tavex_base* new_parent) const override;
   void write(xml_writer& writer) const override;
-  const char* element_name() const override;
   // The host properties of the class's own fields, in registration order.
   static std::span<const property_row> host_properties();
 
