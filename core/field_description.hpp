@@ -4,14 +4,15 @@
 // then forgotten on write), the copy constructor and the destructor (owned objects copied deeply
 // and released). A field kept for host users only is wrapped in host_only: it is copied but neither
 // read nor written, and reading gives it its default. The table is a tuple of entries:
-//   constexpr auto frame_fields = std::tuple{real_array_field{"position", &Frame::position},
-//                                            ..., host_only{text_field{"show", &Frame::show}}};
+//   constexpr auto frame_fields = std::tuple{leaf_field{"position", &Frame::position},
+//                                            ..., host_only{leaf_field{"show", &Frame::show}}};
 // A class calls the walkers with its own table only; its base classes walk theirs.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -24,41 +25,57 @@
 
 namespace tavex {
 
-template <class Owner>
-struct text_field {
-  static constexpr property_kind host_kind = property_kind::text;
-  const char* name;
-  std::string Owner::*field;
-  void read(xml_reader& reader, Owner& owner) const { read_text_leaf(reader, name, owner.*field); }
-  void write(xml_writer& writer, const Owner& owner) const {
-    write_text_leaf(writer, name, owner.*field);
-  }
-  void copy(const Owner& source, Owner& owner) const { owner.*field = source.*field; }
-};
+namespace field_detail {
 
-template <class Owner>
-struct real_field {
-  static constexpr property_kind host_kind = property_kind::real;
-  const char* name;
-  double Owner::*field;
-  void read(xml_reader& reader, Owner& owner) const { read_real_leaf(reader, name, owner.*field); }
-  void write(xml_writer& writer, const Owner& owner) const {
-    write_real_leaf(writer, name, owner.*field);
-  }
-  void copy(const Owner& source, Owner& owner) const { owner.*field = source.*field; }
-};
+// The leaf rules by the type of the field: a text, a real, or a fixed number of reals.
+inline void read_leaf(xml_reader& reader, std::string_view name, std::string& field) {
+  read_text_leaf(reader, name, field);
+}
+inline void read_leaf(xml_reader& reader, std::string_view name, double& field) {
+  read_real_leaf(reader, name, field);
+}
+template <std::size_t N>
+void read_leaf(xml_reader& reader, std::string_view name, std::array<double, N>& field) {
+  read_real_array_leaf(reader, name, field);
+}
+inline void write_leaf(xml_writer& writer, std::string_view name, const std::string& field) {
+  write_text_leaf(writer, name, field);
+}
+inline void write_leaf(xml_writer& writer, std::string_view name, double field) {
+  write_real_leaf(writer, name, field);
+}
+template <std::size_t N>
+void write_leaf(xml_writer& writer, std::string_view name, const std::array<double, N>& field) {
+  write_real_array_leaf(writer, name, field);
+}
 
-template <class Owner, std::size_t N>
-struct real_array_field {
-  static constexpr property_kind host_kind =
-      N == 3 ? property_kind::vector3 : property_kind::matrix33;
+// The host's data type of each kind of leaf; a leaf of any other type does not compile.
+template <class Value>
+struct leaf_kind;
+template <>
+struct leaf_kind<std::string> : std::integral_constant<property_kind, property_kind::text> {};
+template <>
+struct leaf_kind<double> : std::integral_constant<property_kind, property_kind::real> {};
+template <>
+struct leaf_kind<std::array<double, 3>>
+    : std::integral_constant<property_kind, property_kind::vector3> {};
+template <>
+struct leaf_kind<std::array<double, 9>>
+    : std::integral_constant<property_kind, property_kind::matrix33> {};
+
+}  // namespace field_detail
+
+// A leaf holding a text, a real or a fixed array of reals.
+template <class Owner, class Value>
+struct leaf_field {
+  static constexpr property_kind host_kind = field_detail::leaf_kind<Value>::value;
   const char* name;
-  std::array<double, N> Owner::*field;
+  Value Owner::*field;
   void read(xml_reader& reader, Owner& owner) const {
-    read_real_array_leaf(reader, name, owner.*field);
+    field_detail::read_leaf(reader, name, owner.*field);
   }
   void write(xml_writer& writer, const Owner& owner) const {
-    write_real_array_leaf(writer, name, owner.*field);
+    field_detail::write_leaf(writer, name, owner.*field);
   }
   void copy(const Owner& source, Owner& owner) const { owner.*field = source.*field; }
 };
@@ -117,12 +134,8 @@ struct host_only : Field {
 };
 
 // Deduction from the field, spelled out for compilers that do not deduce aggregates.
-template <class Owner>
-text_field(const char*, std::string Owner::*) -> text_field<Owner>;
-template <class Owner>
-real_field(const char*, double Owner::*) -> real_field<Owner>;
-template <class Owner, std::size_t N>
-real_array_field(const char*, std::array<double, N> Owner::*) -> real_array_field<Owner, N>;
+template <class Owner, class Value>
+leaf_field(const char*, Value Owner::*) -> leaf_field<Owner, Value>;
 template <class Owner>
 list_field(const char*, object_list Owner::*, construction_function, const char*)
     -> list_field<Owner>;

@@ -6,8 +6,8 @@ namespace tavex {
 
 namespace {
 constexpr auto kv_object_fields = std::tuple{
-    text_field{"name", &KVObject::name},
-    host_only{real_field{"tag", &KVObject::tag}},
+    leaf_field{"name", &KVObject::name},
+    host_only{leaf_field{"tag", &KVObject::tag}},
 };
 }  // namespace
 

@@ -8,7 +8,7 @@ namespace tavex {
 namespace {
 constexpr auto block_fields = std::tuple{
     host_only{slot_field{"handle", &Block::handle, &make_default<Handle>, "Handle"}},
-    text_field{"status", &Block::status},
+    leaf_field{"status", &Block::status},
 };
 }  // namespace
 

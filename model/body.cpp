@@ -7,16 +7,16 @@ namespace tavex {
 
 namespace {
 constexpr auto body_fields = std::tuple{
-    real_field{"mass", &Body::mass},
-    text_field{"massUnits", &Body::massUnits},
-    real_array_field{"inertia", &Body::inertia},
-    text_field{"inertiaUnits", &Body::inertiaUnits},
-    real_field{"volume", &Body::volume},
-    text_field{"volumeUnits", &Body::volumeUnits},
-    real_field{"surfaceArea", &Body::surfaceArea},
-    text_field{"surfaceAreaUnits", &Body::surfaceAreaUnits},
+    leaf_field{"mass", &Body::mass},
+    leaf_field{"massUnits", &Body::massUnits},
+    leaf_field{"inertia", &Body::inertia},
+    leaf_field{"inertiaUnits", &Body::inertiaUnits},
+    leaf_field{"volume", &Body::volume},
+    leaf_field{"volumeUnits", &Body::volumeUnits},
+    leaf_field{"surfaceArea", &Body::surfaceArea},
+    leaf_field{"surfaceAreaUnits", &Body::surfaceAreaUnits},
     list_field{"frames", &Body::frames, &make_default<Frame>, "Frame"},
-    text_field{"geometryFileName", &Body::geometryFileName},
+    leaf_field{"geometryFileName", &Body::geometryFileName},
 };
 }  // namespace
 

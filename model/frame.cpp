@@ -6,15 +6,15 @@ namespace tavex {
 
 namespace {
 constexpr auto frame_fields = std::tuple{
-    real_array_field{"position", &Frame::position},
-    text_field{"positionOrigin", &Frame::positionOrigin},
-    text_field{"positionReferenceFrame", &Frame::positionReferenceFrame},
-    text_field{"positionUnits", &Frame::positionUnits},
-    real_array_field{"orientation", &Frame::orientation},
-    text_field{"orientationType", &Frame::orientationType},
-    text_field{"orientationUnits", &Frame::orientationUnits},
-    text_field{"orientationReferenceFrame", &Frame::orientationReferenceFrame},
-    host_only{text_field{"show", &Frame::show}},
+    leaf_field{"position", &Frame::position},
+    leaf_field{"positionOrigin", &Frame::positionOrigin},
+    leaf_field{"positionReferenceFrame", &Frame::positionReferenceFrame},
+    leaf_field{"positionUnits", &Frame::positionUnits},
+    leaf_field{"orientation", &Frame::orientation},
+    leaf_field{"orientationType", &Frame::orientationType},
+    leaf_field{"orientationUnits", &Frame::orientationUnits},
+    leaf_field{"orientationReferenceFrame", &Frame::orientationReferenceFrame},
+    host_only{leaf_field{"show", &Frame::show}},
 };
 }  // namespace
 

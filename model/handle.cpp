@@ -5,7 +5,7 @@
 namespace tavex {
 
 namespace {
-constexpr auto handle_fields = std::tuple{real_field{"h", &Handle::h}};
+constexpr auto handle_fields = std::tuple{leaf_field{"h", &Handle::h}};
 }  // namespace
 
 Handle::Handle(tavex_base* parent) : element_kind(parent) {}

@@ -8,12 +8,12 @@ namespace tavex {
 namespace {
 
 constexpr auto root_fields = std::tuple{
-    text_field{"formatVersion", &KinovarXMLFile::formatVersion},
-    text_field{"createdUsing", &KinovarXMLFile::createdUsing},
-    text_field{"createdFrom", &KinovarXMLFile::createdFrom},
-    text_field{"createdOn", &KinovarXMLFile::createdOn},
-    text_field{"createdBy", &KinovarXMLFile::createdBy},
-    text_field{"modelName", &KinovarXMLFile::modelName},
+    leaf_field{"formatVersion", &KinovarXMLFile::formatVersion},
+    leaf_field{"createdUsing", &KinovarXMLFile::createdUsing},
+    leaf_field{"createdFrom", &KinovarXMLFile::createdFrom},
+    leaf_field{"createdOn", &KinovarXMLFile::createdOn},
+    leaf_field{"createdBy", &KinovarXMLFile::createdBy},
+    leaf_field{"modelName", &KinovarXMLFile::modelName},
     slot_field{"subsystem", &KinovarXMLFile::subsystem, &make_default<Subsystem>, "Subsystem"},
 };
 

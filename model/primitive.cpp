@@ -6,8 +6,8 @@ namespace tavex {
 
 namespace {
 constexpr auto primitive_fields = std::tuple{
-    text_field{"referenceFrame", &Primitive::referenceFrame},
-    real_array_field{"axis", &Primitive::axis},
+    leaf_field{"referenceFrame", &Primitive::referenceFrame},
+    leaf_field{"axis", &Primitive::axis},
 };
 }  // namespace
 

@@ -16,7 +16,7 @@ constexpr auto subsystem_fields = std::tuple{
     list_field{"grounds", &Subsystem::grounds, &make_default<Ground>, "Ground"},
     list_field{"subsystems", &Subsystem::subsystems, &make_default<Subsystem>, "Subsystem"},
     list_field{"connectionPorts", &Subsystem::connectionPorts, &make_default<Port>, "Port"},
-    real_field{"id", &Subsystem::id},
+    leaf_field{"id", &Subsystem::id},
 };
 
 }  // namespace
