@@ -103,7 +103,7 @@ inline const unsigned char* decode(const unsigned char* at, packed_value& v) {
       case negative_decimal: {
         at = read_number(at, n);
         const auto scale = static_cast<std::int8_t>(*at++);
-        const double real = scanner::scaled_decimal(n, scale);
+        const double real = exact_decimal(n, scale);
         v.kind = packed_value::real_value;
         v.real = c == negative_decimal ? -real : real;
         return at;

@@ -2,7 +2,6 @@
 // strings as it recognises them.
 #pragma once
 
-#include <cfloat>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -71,10 +70,8 @@ class scanner {
   inline double real_value() const;
   inline std::int32_t integer_value() const;
   // For a real that real_value() takes from its digits alone: the digits and the power of
-  // ten they are scaled by, so that scaled_decimal(digits, scale) is that value again.
+  // ten they are scaled by, so that exact_decimal(digits, scale) is that value again.
   inline bool decimal_parts(std::uint64_t& digits, std::int32_t& scale) const;
-  // Digits times ten to the scale, correctly rounded, where decimal_parts gave them.
-  static inline double scaled_decimal(std::uint64_t digits, std::int32_t scale);
 
   // The tokens NAME and '>' right after TAG_OPEN or END_TAG_OPEN, taken in one step when
   // they stand in the buffer in their plainest form: the name at once, the '>' right after
@@ -301,32 +298,15 @@ inline int scanner::quick_token(unsigned char* p) {
 }
 
 inline bool scanner::decimal_parts(std::uint64_t& digits, std::int32_t& scale) const {
-#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
-  // Exactly the correctly rounded value when both the digits and the power of ten are
-  // exact doubles: one division rounds once (see parse_real).
   scale = plain_exponent_ - static_cast<std::int32_t>(plain_fraction_);
   digits = plain_digits_;
-  return plain_count_ != 0 && plain_count_ <= 19 && scale >= -22 && scale <= 22 &&
-         plain_digits_ <= (std::uint64_t{1} << 53);
-#else
-  (void)digits;
-  (void)scale;
-  return false;
-#endif
-}
-
-inline double scanner::scaled_decimal(std::uint64_t digits, std::int32_t scale) {
-  static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  const double d = static_cast<double>(digits);
-  return scale < 0 ? d / powers[-scale] : d * powers[scale];
+  return plain_count_ != 0 && exact_decimal_fits(plain_digits_, plain_count_, scale);
 }
 
 inline double scanner::real_value() const {
   std::uint64_t digits;
   std::int32_t scale;
-  if (decimal_parts(digits, scale)) return scaled_decimal(digits, scale);
+  if (decimal_parts(digits, scale)) return exact_decimal(digits, scale);
   return parse_real(text());
 }
 

@@ -80,18 +80,12 @@ bool decimal_text_overflows(std::string_view text) {
 }
 
 // The value of a plain decimal text (digits with at most one full stop, nothing else), when
-// it can be had exactly with one division: at most 19 significant digits whose integer is
-// below 2^53, and at most 22 digits after the full stop. Both operands are then exact
-// doubles and the quotient is rounded once, which is the correctly rounded value every
-// conversion gives. Needs arithmetic in double precision itself (not in a wider format
-// rounded afterwards); false where it cannot be had so.
+// exact_decimal converts it; false where it cannot be had so.
 bool plain_decimal_value(std::string_view text, double& value) {
-#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
-  static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (!exact_decimal_arithmetic) return false;
   std::uint64_t mantissa = 0;
-  int significant = 0, fraction = -1;
+  unsigned significant = 0;
+  int fraction = -1;
   bool any_digit = false;
   for (const char c : text) {
     if (c == '.') {
@@ -107,15 +101,10 @@ bool plain_decimal_value(std::string_view text, double& value) {
     if (++significant > 19) return false;
     mantissa = mantissa * 10 + d;
   }
-  if (!any_digit || fraction > 22 || mantissa > (std::uint64_t{1} << 53)) return false;
-  value = fraction > 0 ? static_cast<double>(mantissa) / powers[fraction]
-                       : static_cast<double>(mantissa);
+  const std::int32_t scale = fraction > 0 ? -fraction : 0;
+  if (!any_digit || !exact_decimal_fits(mantissa, significant, scale)) return false;
+  value = exact_decimal(mantissa, scale);
   return true;
-#else
-  (void)text;
-  (void)value;
-  return false;
-#endif
 }
 
 // For a positive finite value that is the double nearest to a decimal of six significant
@@ -127,9 +116,7 @@ bool plain_decimal_value(std::string_view text, double& value) {
 // conversion.
 bool six_digit_decimal(double value, std::uint32_t& digits, int& exponent) {
 #if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
-  static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const auto& powers = exact_powers_of_ten;
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   const int binary = static_cast<int>((bits >> 52) & 0x7ff);

@@ -1,6 +1,7 @@
 // Typed leaf values of an element tree: integers, reals and strings.
 #pragma once
 
+#include <cfloat>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -75,6 +76,32 @@ xml_real_data* new_real_value(double value);
 std::int32_t parse_integer(std::string_view text, int base);
 // Real text as atof converts it: overflow gives +-infinity, underflow the nearest value.
 double parse_real(std::string_view text);
+// Exact decimal conversion. A decimal of at most 19 significant digits whose integer is at
+// most 2^53, scaled by a power of ten of at most 22 either way, is two exact doubles: one
+// multiplication or division rounds once, which gives the correctly rounded value every
+// conversion gives. That needs arithmetic in double precision itself, not in a wider format
+// rounded afterwards; where the platform has no such arithmetic nothing is converted so.
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
+inline constexpr bool exact_decimal_arithmetic = true;
+#else
+inline constexpr bool exact_decimal_arithmetic = false;
+#endif
+// Whether `digits` (of `significant` significant digits) times ten to `scale` is converted
+// exactly by exact_decimal.
+constexpr bool exact_decimal_fits(std::uint64_t digits, unsigned significant, std::int32_t scale) {
+  return exact_decimal_arithmetic && significant <= 19 && scale >= -22 && scale <= 22 &&
+         digits <= (std::uint64_t{1} << 53);
+}
+// The powers of ten that are exact doubles.
+inline constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// `digits` times ten to `scale`, correctly rounded, where exact_decimal_fits holds.
+inline double exact_decimal(std::uint64_t digits, std::int32_t scale) {
+  const double d = static_cast<double>(digits);
+  return scale < 0 ? d / exact_powers_of_ten[-scale] : d * exact_powers_of_ten[scale];
+}
+
 // Appends a real in the general six-significant-digit form; infinity as 1e999. NaN has no
 // form that reads back and appears as "nan" (the writer refuses NaN before printing).
 void append_real(std::string& out, double value);
