@@ -28,8 +28,8 @@ struct open_element {
 };
 
 std::size_t tag_entries(const open_element& e) {
-  if (e.attributes > 1) return 6;
-  return e.attributes == 1 || e.has_child || e.has_values ? 5 : 4;
+  if (e.attributes > 1) return parser_stack::element_tags + 2;
+  return parser_stack::element_tags + (e.attributes == 1 || e.has_child || e.has_values ? 1 : 0);
 }
 
 // Position after a double-quoted string starting at `i`, backslash pairs included, as the

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "xml/parser.hpp"
+
 namespace tavex {
 
 // Null when the DOCTYPE parts can be written on one line that the parser skips, else the
@@ -23,7 +25,7 @@ struct document_nesting {
 // more entries for its tags (five with content or an attribute, six with several).
 document_nesting measure_nesting(std::string_view text);
 
-// The parser's stacks hold 10000 entries; the push that would fill them fails.
-inline constexpr std::size_t parser_stack_entries = 9999;
+// The most entries the parser's stack holds.
+inline constexpr std::size_t parser_stack_entries = parser_stack::entries;
 
 }  // namespace tavex

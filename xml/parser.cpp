@@ -54,7 +54,7 @@ namespace tavex {
 namespace {
 
 // A shift that would fill the automaton's stack to this many entries ends the parse.
-constexpr std::size_t stack_limit = 10000;
+constexpr std::size_t stack_limit = parser_stack::entries + 1;
 
 // Why a parse ended without a tree; the diagnostic is written where it happens.
 struct parse_failed {};
@@ -310,7 +310,8 @@ class parser {
 template <class Builder>
 void parser<Builder>::shift() {
   if (depth_ + 1 >= stack_limit) {
-    fail("elements nested too deeply: the parser stack holds at most 9999 entries");
+    fail("elements nested too deeply: the parser stack holds at most " +
+         std::to_string(parser_stack::entries) + " entries");
   }
   ++depth_;
   has_lookahead_ = false;

@@ -20,6 +20,15 @@ struct parse_diagnostic {
 // accepted. Reentrant: every call has its own scanner and parser state.
 xml_node* parse_document(std::istream& in, parse_diagnostic* diagnostic = nullptr);
 
+// The parser's shift-reduce stack, as far as what may be written depends on it: it holds
+// at most `entries` entries (the shift that would fill it to one more ends the parse), and
+// an element's tags take `element_tags` entries above those below its start tag, one more
+// with content or an attribute, two more with several attributes.
+struct parser_stack {
+  static constexpr std::size_t entries = 9999;
+  static constexpr std::size_t element_tags = 4;
+};
+
 // Buffer sizes of one parse. The defaults are the file format's; tests use small ones to
 // reach buffer growth and the too-long-token failure with small inputs.
 struct parse_limits {

@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "core/tavex_base.hpp"
+#include "xml/parser.hpp"
 
 namespace tavex {
 
@@ -293,7 +294,8 @@ void xml_writer::end_leaf() {
 // For the parser's stack: the leaf's start tag entry, and its value list when it has one.
 void xml_writer::leaf_ends(bool has_values) {
   deepest_ = std::max(deepest_, open_.size() + 1);
-  most_entries_ = std::max(most_entries_, entries_ + (has_values ? 5 : 4));
+  most_entries_ =
+      std::max(most_entries_, entries_ + parser_stack::element_tags + (has_values ? 1 : 0));
   open_element& parent = open_.back();
   if (!parent.counted_child) {
     parent.counted_child = true;
@@ -473,11 +475,14 @@ void xml_writer::close_compound() {
   // empty one four, or five when its start tag carries a number, which is known only once
   // the document is numbered.
   if (e.counted_child) {
-    most_entries_ = std::max(most_entries_, e.base + 5);
+    most_entries_ = std::max(most_entries_, e.base + parser_stack::element_tags + 1);
   } else if (e.site != 0) {
-    sites_[e.site - 1].empty_base = static_cast<std::uint32_t>(e.base + 1);
+    // Held short, and saturated above the parser's bound: what it cannot hold is too deep.
+    static_assert(parser_stack::entries + 1 < std::uint32_t(-1));
+    sites_[e.site - 1].empty_base =
+        static_cast<std::uint32_t>(std::min<std::size_t>(e.base + 1, parser_stack::entries + 1));
   } else {
-    most_entries_ = std::max(most_entries_, e.base + 4);
+    most_entries_ = std::max(most_entries_, e.base + parser_stack::element_tags);
   }
   entries_ -= e.counted_child ? 2 : 1;
   open_.pop_back();
@@ -626,7 +631,8 @@ std::size_t xml_writer::parser_stack_need() const {
   std::size_t need = most_entries_;
   sites_.each([&](const ref_site& site) {
     if (site.empty_base != 0) {
-      need = std::max<std::size_t>(need, site.empty_base - 1 + (site.number != 0 ? 5 : 4));
+      need = std::max<std::size_t>(
+          need, site.empty_base - 1 + parser_stack::element_tags + (site.number != 0 ? 1 : 0));
     }
   });
   return need;
