@@ -1,6 +1,7 @@
 // Arbitrary bytes through the parse path: no crash, leak or undefined behaviour, and the
 // same outcome whatever the scanner's buffer size; an accepted tree prints as text that
-// reads back and prints the same from then on.
+// reads back and prints the same from then on; the packed builder accepts and refuses what
+// the element-tree builder does, and builds the same elements.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/builder_compare.hpp"
 #include "xml/parser.hpp"
 
 namespace {
@@ -40,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tavex::parse_limits tiny;
   tiny.initial_buffer = 1 + size % 13;
   if (parse(input, tiny).text != whole.text) std::abort();
+  if (!tavex::testing::builders_agree(input)) std::abort();
   if (whole.root) {
     // Reals print with six digits and a negative zero reads back as an integer, so the
     // first reprint may differ; after that the text is fixed.
