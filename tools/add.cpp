@@ -10,7 +10,6 @@
 #include "object_path.hpp"
 #include "output.hpp"
 #include "path_finder.hpp"
-#include "rounding.hpp"
 
 namespace tavex::tool {
 
@@ -25,11 +24,7 @@ int run_add(const arguments& args) {
   if (operands.size() < 2) throw usage_error("add takes a FILE, a LIST and PROPERTY=VALUE...");
   const std::string& list = operands[1];
   parse_path(list);
-  std::vector<path_assignment> changes;
-  for (std::size_t i = 2; i < operands.size(); ++i) {
-    changes.push_back(split_change(operands[i]));
-    parse_path(changes.back().path);
-  }
+  const std::vector<path_assignment> changes = split_changes(operands, 2);
   const std::string output = args.value_or("output", operands[0]);
   const edit_lock lock(operands[0], output);
   const input_file input(operands[0]);
@@ -50,11 +45,7 @@ int run_add(const arguments& args) {
   for (const path_assignment& change : changes) {
     assign(element, root, change, list + "[new]." + change.path);
   }
-  const std::size_t rounded = rounded_reals(root);
-  write_options options;
-  options.force = args.has("force");
-  rewrite_document(root, input, output, options);
-  report_rounded(rounded);
+  write_edited(root, input, output, args.has("force"), nullptr);
   const auto path = path_finder(root).path_of(element, path_style::names);
   const std::string said = path.value_or(list) + "\n";
   if (output == "-") {

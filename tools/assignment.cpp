@@ -16,6 +16,16 @@ path_assignment split_change(const std::string& operand) {
   throw usage_error("'" + operand + "' is not PATH=VALUE");
 }
 
+std::vector<path_assignment> split_changes(const std::vector<std::string>& operands,
+                                           std::size_t first) {
+  std::vector<path_assignment> changes;
+  for (std::size_t i = first; i < operands.size(); ++i) {
+    changes.push_back(split_change(operands[i]));
+    parse_path(changes.back().path);
+  }
+  return changes;
+}
+
 void assign(const Ref& base, const Ref& root, const path_assignment& change,
             const std::string& shown, connection_record* taken) {
   const path_target target = resolve_path(base, change.path);

@@ -1,7 +1,9 @@
 // One change of a property chosen by path, PATH=VALUE, as set and add make it.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "connection_check.hpp"
 #include "object_path.hpp"
@@ -12,6 +14,10 @@ namespace tavex::tool {
 // PATH=VALUE, split at the first '=' outside a quoted name of the path; usage_error when
 // the operand is not one.
 path_assignment split_change(const std::string& operand);
+// Every operand from `first` on as PATH=VALUE, each path checked before anything is read, so
+// a mistyped change is refused before the file is touched.
+std::vector<path_assignment> split_changes(const std::vector<std::string>& operands,
+                                           std::size_t first);
 
 // Sets the property the path names, followed from base; a value that names an object is a
 // path from root. shown: how the change names the path in messages. failure, with the

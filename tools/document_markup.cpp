@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "failure.hpp"
+#include "rounding.hpp"
 
 namespace tavex::tool {
 
@@ -254,6 +255,16 @@ void rewrite_document(const vornel::Ref& root, const input_file& input, const st
   if (!options.line) options.line = markup.doctype_parts;
   write_document(root, output, options);
   report_lost_markup(markup, input, output, options.line.has_value());
+}
+
+void write_edited(const vornel::Ref& root, const input_file& input, const std::string& output,
+                  bool force, const connection_record* before) {
+  const std::size_t rounded = rounded_reals(root);
+  write_options options;
+  options.force = force;
+  options.before = before;
+  rewrite_document(root, input, output, options);
+  report_rounded(rounded);
 }
 
 }  // namespace tavex::tool

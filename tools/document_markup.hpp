@@ -42,4 +42,9 @@ void report_lost_markup(const document_markup& markup, const input_file& input,
 void rewrite_document(const vornel::Ref& root, const input_file& input, const std::string& output,
                       write_options options);
 
+// How an edit ends: root written back as rewrite_document does (forced or not; before names
+// the sides' old targets), then word of how many reals the file holds rounded.
+void write_edited(const vornel::Ref& root, const input_file& input, const std::string& output,
+                  bool force, const connection_record* before);
+
 }  // namespace tavex::tool

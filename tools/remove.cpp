@@ -14,7 +14,6 @@
 #include "output.hpp"
 #include "path_finder.hpp"
 #include "property.hpp"
-#include "rounding.hpp"
 
 namespace tavex::tool {
 
@@ -184,12 +183,7 @@ int run_remove(const arguments& args) {
     }
   }
   for (const std::string& side : cut) print_warning(side + ": left unconnected");
-  const std::size_t rounded = rounded_reals(root);
-  write_options options;
-  options.force = args.has("force");
-  options.before = &taken;
-  rewrite_document(root, input, output, options);
-  report_rounded(rounded);
+  write_edited(root, input, output, args.has("force"), &taken);
   return exit_success;
 }
 

@@ -7,7 +7,6 @@
 #include "edit_lock.hpp"
 #include "failure.hpp"
 #include "object_path.hpp"
-#include "rounding.hpp"
 #include "value_text.hpp"
 
 namespace tavex::tool {
@@ -23,11 +22,7 @@ using assignment = path_assignment;
 int run_set(const arguments& args) {
   const auto& operands = args.operands();
   if (operands.size() < 2) throw usage_error("set takes a FILE and at least one PATH=VALUE");
-  std::vector<assignment> changes;
-  for (std::size_t i = 1; i < operands.size(); ++i) {
-    changes.push_back(split_change(operands[i]));
-    parse_path(changes.back().path);
-  }
+  const std::vector<assignment> changes = split_changes(operands, 1);
   const std::string output = args.value_or("output", operands[0]);
   const edit_lock lock(operands[0], output);
   const input_file input(operands[0]);
@@ -36,12 +31,7 @@ int run_set(const arguments& args) {
   // Every change is made before anything is written: one that is refused leaves the
   // file as it was.
   for (const assignment& change : changes) assign(root, root, change, change.path, &taken);
-  const std::size_t rounded = rounded_reals(root);
-  write_options options;
-  options.force = args.has("force");
-  options.before = &taken;
-  rewrite_document(root, input, output, options);
-  report_rounded(rounded);
+  write_edited(root, input, output, args.has("force"), &taken);
   return exit_success;
 }
 
