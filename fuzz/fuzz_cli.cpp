@@ -188,6 +188,16 @@ void get_path(const Ref& root, const std::string& path) {
   }
 }
 
+// The same numbers, a NaN counting as the same as a NaN: the host keeps a NaN it is given
+// (only writing the document refuses it), and it reads back as one.
+bool same_numbers(const std::vector<double>& a, const std::vector<double>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i] && !(std::isnan(a[i]) && std::isnan(b[i]))) return false;
+  }
+  return true;
+}
+
 // `tavex set`: a value the host takes reads back as given.
 void set_path(const Ref& root, const std::string& path, const std::string& value_text) {
   checked_path(path);
@@ -213,7 +223,8 @@ void set_path(const Ref& root, const std::string& path, const std::string& value
     }
   } else if (value.kind() == ValueKind::matrix) {
     const Value back = vornel::get(target.owner, target.property.name);
-    if (back.kind() != ValueKind::matrix || back.as_matrix().real != value.as_matrix().real) {
+    if (back.kind() != ValueKind::matrix ||
+        !same_numbers(back.as_matrix().real, value.as_matrix().real)) {
       finding(path + " was set to numbers that do not read back");
     }
   }
