@@ -19,6 +19,7 @@
 
 #include "core/accessors.hpp"
 #include "core/element_rules.hpp"
+#include "core/field_info.hpp"
 #include "core/owned_fields.hpp"
 #include "core/property_table.hpp"
 #include "core/tavex_base.hpp"
@@ -63,6 +64,19 @@ template <>
 struct leaf_kind<std::array<double, 9>>
     : std::integral_constant<property_kind, property_kind::matrix33> {};
 
+// The plain description of each kind of leaf.
+template <class Value>
+constexpr field_info leaf_info(const char* name) {
+  constexpr property_kind kind = leaf_kind<Value>::value;
+  if constexpr (kind == property_kind::text) {
+    return {name, field_kind::text, 0, nullptr, true};
+  } else if constexpr (kind == property_kind::real) {
+    return {name, field_kind::real, 0, nullptr, true};
+  } else {
+    return {name, field_kind::reals, std::tuple_size_v<Value>, nullptr, true};
+  }
+}
+
 }  // namespace field_detail
 
 // A leaf holding a text, a real or a fixed array of reals.
@@ -78,6 +92,7 @@ struct leaf_field {
     field_detail::write_leaf(writer, name, owner.*field);
   }
   void copy(const Owner& source, Owner& owner) const { owner.*field = source.*field; }
+  constexpr field_info info() const { return field_detail::leaf_info<Value>(name); }
 };
 
 // An owned list of objects; host users add new `make_default` objects to it.
@@ -97,6 +112,7 @@ struct list_field {
   void copy(const Owner& source, Owner& owner) const {
     clone_list(source.*field, &owner, owner.*field);
   }
+  constexpr field_info info() const { return {name, field_kind::list, 0, class_name, true}; }
   void release(Owner& owner) const { release_field(&owner, owner.*field); }
 };
 
@@ -118,6 +134,7 @@ struct slot_field {
   void copy(const Owner& source, Owner& owner) const {
     clone_into(source.*field, &owner, owner.*field);
   }
+  constexpr field_info info() const { return {name, field_kind::object, 0, class_name, true}; }
   void release(Owner& owner) const { release_field(&owner, owner.*field); }
 };
 
@@ -131,6 +148,11 @@ struct host_only : Field {
   }
   template <class Owner>
   void write(xml_writer&, const Owner&) const {}
+  constexpr field_info info() const {
+    field_info kept = Field::info();
+    kept.stored = false;
+    return kept;
+  }
 };
 
 // Deduction from the field, spelled out for compilers that do not deduce aggregates.
@@ -197,6 +219,16 @@ constexpr auto host_rows() {
     return std::array<property_row, sizeof...(I)>{field_detail::host_row<Fields, I>()...};
   }
   (std::make_index_sequence<std::tuple_size_v<std::decay_t<decltype(Fields)>>>());
+}
+
+// The plain description of every entry of the table, in table order.
+template <const auto& Fields>
+constexpr auto field_infos() {
+  return std::apply(
+      [](const auto&... field) {
+        return std::array<field_info, sizeof...(field)>{field.info()...};
+      },
+      Fields);
 }
 
 // Releases the owned fields in table order, each list front to back, and leaves them empty.

@@ -35,4 +35,9 @@ std::span<const property_row> KVObject::host_properties() {
   return rows;
 }
 
+std::span<const field_info> KVObject::field_infos() {
+  static constexpr auto infos = tavex::field_infos<kv_object_fields>();
+  return infos;
+}
+
 }  // namespace tavex

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/element_kind.hpp"
+#include "core/field_info.hpp"
 #include "core/property_table.hpp"
 #include "core/tavex_base.hpp"
 
@@ -22,6 +23,8 @@ class KVObject : public element_kind<KVObject, tavex_base> {
   void write(xml_writer& writer) const override;
   // The host properties of the class's own fields, in registration order.
   static std::span<const property_row> host_properties();
+  // The plain description of the same fields, in the same order.
+  static std::span<const field_info> field_infos();
   // The host class named like the element, for this class and every class below it.
   KDClass* host_class() const override;
 

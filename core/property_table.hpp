@@ -6,6 +6,7 @@
 
 #include <span>
 
+#include "core/field_info.hpp"
 #include "core/tavex_base.hpp"
 #include "xml/reader.hpp"
 
@@ -39,6 +40,7 @@ struct class_description {
   construction_function construct;
   element_factory factory;
   std::span<const property_row> properties;
+  std::span<const field_info> fields;  // the same fields as plain data, in file order
 };
 
 }  // namespace tavex

@@ -38,4 +38,9 @@ std::span<const property_row> Block::host_properties() {
   return rows;
 }
 
+std::span<const field_info> Block::field_infos() {
+  static constexpr auto infos = tavex::field_infos<block_fields>();
+  return infos;
+}
+
 }  // namespace tavex

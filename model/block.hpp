@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/element_kind.hpp"
+#include "core/field_info.hpp"
 #include "core/kv_object.hpp"
 
 namespace tavex {
@@ -21,6 +22,8 @@ class Block : public element_kind<Block, KVObject> {
   void write(xml_writer& writer) const override;
   // The host properties of the class's own fields, in registration order.
   static std::span<const property_row> host_properties();
+  // The plain description of the same fields, in the same order.
+  static std::span<const field_info> field_infos();
 
   // Owned, normally a Handle; never null once constructed. Not stored in the file: every
   // block read gets a new default one.

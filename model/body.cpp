@@ -44,4 +44,9 @@ std::span<const property_row> Body::host_properties() {
   return rows;
 }
 
+std::span<const field_info> Body::field_infos() {
+  static constexpr auto infos = tavex::field_infos<body_fields>();
+  return infos;
+}
+
 }  // namespace tavex

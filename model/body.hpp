@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/element_kind.hpp"
+#include "core/field_info.hpp"
 #include "model/block.hpp"
 
 namespace tavex {
@@ -22,6 +23,8 @@ class Body : public element_kind<Body, Block> {
   void write(xml_writer& writer) const override;
   // The host properties of the class's own fields, in registration order.
   static std::span<const property_row> host_properties();
+  // The plain description of the same fields, in the same order.
+  static std::span<const field_info> field_infos();
 
   double mass = 0.0;
   std::string massUnits;

@@ -32,34 +32,39 @@ tavex_base* read_element(tavex_base* parent, xml_reader& reader) {
   return new T(parent, reader);
 }
 
-// A class with the host properties of its own fields; a class that adds none to its
-// superclass's has none.
+// A class with fields of its own: their host properties and their plain description.
 template <class T>
-class_description describe(const char* name, const char* superclass,
-                           std::span<const property_row> properties) {
-  return {name, superclass, &make_default<T>, &read_element<T>, properties};
+class_description describe(const char* name, const char* superclass) {
+  return {
+      name, superclass, &make_default<T>, &read_element<T>, T::host_properties(), T::field_infos()};
+}
+
+// A class that adds only an element name of its own to its superclass.
+template <class T>
+class_description describe_kind(const char* name, const char* superclass) {
+  return {name, superclass, &make_default<T>, &read_element<T>, {}, {}};
 }
 
 }  // namespace
 
 std::span<const class_description> model_classes() {
   static const class_description classes[] = {
-      describe<KVObject>("KVObject", "tavex_base", KVObject::host_properties()),
-      describe<Handle>("Handle", "KVObject", Handle::host_properties()),
-      describe<PortHandle>("PortHandle", "Handle", {}),
-      describe<Connectable>("Connectable", "KVObject", Connectable::host_properties()),
-      describe<Frame>("Frame", "Connectable", Frame::host_properties()),
-      describe<JointSide>("JointSide", "Connectable", JointSide::host_properties()),
-      describe<Primitive>("Primitive", "KVObject", Primitive::host_properties()),
-      describe<Block>("Block", "KVObject", Block::host_properties()),
-      describe<Body>("Body", "Block", Body::host_properties()),
-      describe<Joint>("Joint", "Block", Joint::host_properties()),
-      describe<SimpleJoint>("SimpleJoint", "Joint", {}),
-      describe<MasslessConnector>("MasslessConnector", "Joint", {}),
-      describe<Ground>("Ground", "Block", Ground::host_properties()),
-      describe<Subsystem>("Subsystem", "Block", Subsystem::host_properties()),
-      describe<Port>("Port", "Block", Port::host_properties()),
-      describe<KinovarXMLFile>("KinovarXMLFile", "tavex_base", KinovarXMLFile::host_properties()),
+      describe<KVObject>("KVObject", "tavex_base"),
+      describe<Handle>("Handle", "KVObject"),
+      describe_kind<PortHandle>("PortHandle", "Handle"),
+      describe<Connectable>("Connectable", "KVObject"),
+      describe<Frame>("Frame", "Connectable"),
+      describe<JointSide>("JointSide", "Connectable"),
+      describe<Primitive>("Primitive", "KVObject"),
+      describe<Block>("Block", "KVObject"),
+      describe<Body>("Body", "Block"),
+      describe<Joint>("Joint", "Block"),
+      describe_kind<SimpleJoint>("SimpleJoint", "Joint"),
+      describe_kind<MasslessConnector>("MasslessConnector", "Joint"),
+      describe<Ground>("Ground", "Block"),
+      describe<Subsystem>("Subsystem", "Block"),
+      describe<Port>("Port", "Block"),
+      describe<KinovarXMLFile>("KinovarXMLFile", "tavex_base"),
   };
   return classes;
 }

@@ -32,4 +32,9 @@ std::span<const property_row> Connectable::host_properties() {
   return rows;
 }
 
+std::span<const field_info> Connectable::field_infos() {
+  static constexpr auto infos = tavex::field_infos<connectable_fields>();
+  return infos;
+}
+
 }  // namespace tavex

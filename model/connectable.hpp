@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/element_kind.hpp"
+#include "core/field_info.hpp"
 #include "core/kv_object.hpp"
 
 namespace tavex {
@@ -18,6 +19,8 @@ class Connectable : public element_kind<Connectable, KVObject> {
 
   // The host properties of the class's own fields, in registration order.
   static std::span<const property_row> host_properties();
+  // The plain description of the same fields, in the same order.
+  static std::span<const field_info> field_infos();
 
   // Owned, normally a PortHandle; never null once constructed. Not stored in the file:
   // every connectable read gets a new default one.

@@ -38,4 +38,9 @@ std::span<const property_row> Frame::host_properties() {
   return rows;
 }
 
+std::span<const field_info> Frame::field_infos() {
+  static constexpr auto infos = tavex::field_infos<frame_fields>();
+  return infos;
+}
+
 }  // namespace tavex

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/element_kind.hpp"
+#include "core/field_info.hpp"
 #include "model/connectable.hpp"
 
 namespace tavex {
@@ -21,6 +22,8 @@ class Frame : public element_kind<Frame, Connectable> {
   void write(xml_writer& writer) const override;
   // The host properties of the class's own fields, in registration order.
   static std::span<const property_row> host_properties();
+  // The plain description of the same fields, in the same order.
+  static std::span<const field_info> field_infos();
 
   std::array<double, 3> position{};
   std::string positionOrigin;

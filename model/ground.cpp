@@ -36,4 +36,9 @@ std::span<const property_row> Ground::host_properties() {
   return rows;
 }
 
+std::span<const field_info> Ground::field_infos() {
+  static constexpr auto infos = tavex::field_infos<ground_fields>();
+  return infos;
+}
+
 }  // namespace tavex

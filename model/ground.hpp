@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/element_kind.hpp"
+#include "core/field_info.hpp"
 #include "model/block.hpp"
 
 namespace tavex {
@@ -18,6 +19,8 @@ class Ground : public element_kind<Ground, Block> {
   void write(xml_writer& writer) const override;
   // The host properties of the class's own fields, in registration order.
   static std::span<const property_row> host_properties();
+  // The plain description of the same fields, in the same order.
+  static std::span<const field_info> field_infos();
 
   tavex_base* frame = nullptr;  // owned, normally a Frame; never null once constructed
 };

@@ -28,4 +28,9 @@ std::span<const property_row> Handle::host_properties() {
   return rows;
 }
 
+std::span<const field_info> Handle::field_infos() {
+  static constexpr auto infos = tavex::field_infos<handle_fields>();
+  return infos;
+}
+
 }  // namespace tavex

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/element_kind.hpp"
+#include "core/field_info.hpp"
 #include "core/kv_object.hpp"
 
 namespace tavex {
@@ -17,6 +18,8 @@ class Handle : public element_kind<Handle, KVObject> {
   void write(xml_writer& writer) const override;
   // The host properties of the class's own fields, in registration order.
   static std::span<const property_row> host_properties();
+  // The plain description of the same fields, in the same order.
+  static std::span<const field_info> field_infos();
 
   double h = 0.0;
 };

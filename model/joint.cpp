@@ -40,4 +40,9 @@ std::span<const property_row> Joint::host_properties() {
   return rows;
 }
 
+std::span<const field_info> Joint::field_infos() {
+  static constexpr auto infos = tavex::field_infos<joint_fields>();
+  return infos;
+}
+
 }  // namespace tavex

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/element_kind.hpp"
+#include "core/field_info.hpp"
 #include "model/connectable.hpp"
 
 namespace tavex {
@@ -21,6 +22,8 @@ class JointSide : public element_kind<JointSide, Connectable> {
   void write(xml_writer& writer) const override;
   // The host properties of the class's own fields, in registration order.
   static std::span<const property_row> host_properties();
+  // The plain description of the same field.
+  static std::span<const field_info> field_infos();
 
   // True when holding `target` would close a cycle of counted references, after which the
   // tree could never be freed: the target is this side or one of its owners, or holds one

@@ -49,4 +49,9 @@ std::span<const property_row> KinovarXMLFile::host_properties() {
   return rows;
 }
 
+std::span<const field_info> KinovarXMLFile::field_infos() {
+  static constexpr auto infos = tavex::field_infos<root_fields>();
+  return infos;
+}
+
 }  // namespace tavex

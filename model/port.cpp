@@ -38,4 +38,9 @@ std::span<const property_row> Port::host_properties() {
   return rows;
 }
 
+std::span<const field_info> Port::field_infos() {
+  static constexpr auto infos = tavex::field_infos<port_fields>();
+  return infos;
+}
+
 }  // namespace tavex

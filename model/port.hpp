@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/element_kind.hpp"
+#include "core/field_info.hpp"
 #include "model/block.hpp"
 
 namespace tavex {
@@ -19,6 +20,8 @@ class Port : public element_kind<Port, Block> {
   void write(xml_writer& writer) const override;
   // The host properties of the class's own fields, in registration order.
   static std::span<const property_row> host_properties();
+  // The plain description of the same fields, in the same order.
+  static std::span<const field_info> field_infos();
 
   tavex_base* outside = nullptr;  // owned, normally a Connectable; never null once constructed
   tavex_base* inside = nullptr;   // owned, normally a Connectable; never null once constructed

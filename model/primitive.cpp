@@ -31,4 +31,9 @@ std::span<const property_row> Primitive::host_properties() {
   return rows;
 }
 
+std::span<const field_info> Primitive::field_infos() {
+  static constexpr auto infos = tavex::field_infos<primitive_fields>();
+  return infos;
+}
+
 }  // namespace tavex

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/element_kind.hpp"
+#include "core/field_info.hpp"
 #include "core/kv_object.hpp"
 
 namespace tavex {
@@ -20,6 +21,8 @@ class Primitive : public element_kind<Primitive, KVObject> {
   void write(xml_writer& writer) const override;
   // The host properties of the class's own fields, in registration order.
   static std::span<const property_row> host_properties();
+  // The plain description of the same fields, in the same order.
+  static std::span<const field_info> field_infos();
 
   std::string referenceFrame;  // a name, never looked up
   std::array<double, 3> axis{};

@@ -45,4 +45,9 @@ std::span<const property_row> Subsystem::host_properties() {
   return rows;
 }
 
+std::span<const field_info> Subsystem::field_infos() {
+  static constexpr auto infos = tavex::field_infos<subsystem_fields>();
+  return infos;
+}
+
 }  // namespace tavex

@@ -1,11 +1,16 @@
 // The class table the host binding registers: lookup by name, the construction functions
 // and element factories. What the host sees of each class (names, superclasses, properties
 // in order) is checked where the host registers them.
+#include <map>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/kv_object.hpp"
+#include "model/model_schema.hpp"
 #include "model_documents.hpp"
+#include "xml/node.hpp"
 
 namespace {
 
@@ -64,6 +69,84 @@ TEST(ClassTable, EveryObjectAsksForTheHostClassOfItsElementName) {
   }
   set_host_class_resolver(nullptr);
   EXPECT_EQ(asked_for, expected);
+}
+
+// The fields of a class and of every superclass, the superclass's first.
+std::vector<const field_info*> all_fields(const class_schema& cls) {
+  std::vector<const field_info*> fields;
+  if (cls.superclass != nullptr) fields = all_fields(*find_class_schema(cls.superclass));
+  for (const field_info& field : cls.fields) fields.push_back(&field);
+  return fields;
+}
+
+// The plain description agrees with what is written: every stored field is a child element
+// of a default object, in order, and nothing else is.
+TEST(ModelSchema, StoredFieldsAreTheChildElementsWrittenInOrder) {
+  ASSERT_EQ(model_schema().size(), model_classes().size());
+  for (const class_schema& cls : model_schema()) {
+    object_ptr made(find_model_class(cls.name)->construct(nullptr));
+    std::istringstream text(write_text(made.get()));
+    std::unique_ptr<xml_node> root(parse_document(text));
+    auto* element = dynamic_cast<xml_compound_node*>(root.get());
+    ASSERT_NE(element, nullptr) << cls.name;
+    EXPECT_EQ(element->name, cls.name);
+    std::vector<std::string> written, stored;
+    for (const xml_node* child : element->children) written.push_back(child->name);
+    for (const field_info* field : all_fields(cls)) {
+      if (field->stored) stored.emplace_back(field->name);
+    }
+    EXPECT_EQ(written, stored) << cls.name;
+  }
+  EXPECT_EQ(find_class_schema("tavex_base"), nullptr);
+}
+
+// The plain description names the same fields as the host properties, with matching kinds.
+TEST(ModelSchema, FieldsMatchTheHostPropertiesOfEachClass) {
+  const std::map<property_kind, field_kind> kinds = {
+      {property_kind::text, field_kind::text},     {property_kind::real, field_kind::real},
+      {property_kind::vector3, field_kind::reals}, {property_kind::matrix33, field_kind::reals},
+      {property_kind::list, field_kind::list},
+  };
+  for (const class_description& cls : model_classes()) {
+    const class_schema* plain = find_class_schema(cls.name);
+    ASSERT_NE(plain, nullptr) << cls.name;
+    ASSERT_EQ(plain->fields.size(), cls.properties.size()) << cls.name;
+    for (std::size_t i = 0; i < cls.properties.size(); ++i) {
+      const property_row& row = cls.properties[i];
+      const field_info& field = plain->fields[i];
+      EXPECT_STREQ(field.name, row.name);
+      if (row.kind == property_kind::object) {
+        EXPECT_TRUE(field.kind == field_kind::object || field.kind == field_kind::reference);
+      } else {
+        EXPECT_EQ(field.kind, kinds.at(row.kind)) << field.name;
+      }
+      EXPECT_EQ(field.count, row.kind == property_kind::vector3    ? 3u
+                             : row.kind == property_kind::matrix33 ? 9u
+                                                                   : 0u)
+          << field.name;
+      EXPECT_EQ(field.class_name == nullptr, row.class_name == nullptr) << field.name;
+      if (row.class_name != nullptr) {
+        EXPECT_STREQ(field.class_name, row.class_name);
+      }
+    }
+  }
+}
+
+// What the file does not show: which fields are for host users only, and the one reference.
+TEST(ModelSchema, TellsHostOnlyFieldsAndTheSharedConnection) {
+  std::vector<std::string> host_only, references;
+  for (const class_schema& cls : model_schema()) {
+    for (const field_info& field : cls.fields) {
+      const std::string name = std::string(cls.name) + "." + field.name;
+      if (!field.stored) host_only.push_back(name);
+      if (field.kind == field_kind::reference) references.push_back(name);
+    }
+  }
+  EXPECT_EQ(host_only, (std::vector<std::string>{"KVObject.tag", "Connectable.port", "Frame.show",
+                                                 "Block.handle"}));
+  EXPECT_EQ(references, std::vector<std::string>{"JointSide.connection"});
+  EXPECT_EQ(find_class_schema("KinovarXMLFile")->superclass, nullptr);
+  EXPECT_STREQ(find_class_schema("SimpleJoint")->superclass, "Joint");
 }
 
 }  // namespace
