@@ -2,10 +2,10 @@
 #include "core/element_rules.hpp"
 
 #include <algorithm>
-#include <stdexcept>
 #include <string>
 
 #include "core/owned_fields.hpp"
+#include "xml/module_error.hpp"
 #include "xml/reader.hpp"
 #include "xml/values.hpp"
 #include "xml/writer.hpp"
@@ -22,9 +22,9 @@ class nesting_level {
  public:
   nesting_level(int& depth, const char* doing) : depth_(depth) {
     if (depth_ >= max_nesting_depth) {
-      throw std::length_error(std::string("model objects nested more than ") +
-                              std::to_string(max_nesting_depth) + " levels deep cannot be " +
-                              doing);
+      throw module_error(error_code::nested_too_deep,
+                         std::string("model objects nested more than ") +
+                             std::to_string(max_nesting_depth) + " levels deep cannot be " + doing);
     }
     ++depth_;
   }

@@ -18,8 +18,8 @@ class xml_reader;
 class xml_writer;
 
 // Objects nest at most this many levels below the root object of a document, in reading
-// and in writing; going deeper throws std::length_error. The bound keeps every document
-// that is read writable and every written document readable: written, each level takes up
+// and in writing; going deeper throws a module_error (nested_too_deep). The bound keeps every
+// document that is read writable and every written document readable: written, each level takes up
 // to four entries of the parser's stack, which holds 10000.
 inline constexpr int max_nesting_depth = 2000;
 

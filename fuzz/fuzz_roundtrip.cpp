@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <memory>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -16,6 +15,7 @@
 #include "host/document_checks.hpp"
 #include "model/class_table.hpp"
 #include "support/document_compare.hpp"
+#include "xml/module_error.hpp"
 #include "xml/reader.hpp"
 #include "xml/writer.hpp"
 
@@ -42,7 +42,7 @@ object_ptr read(std::string_view text) {
   tavex::xml_reader reader(registry());
   try {
     return object_ptr(reader.read_document(in));
-  } catch (const std::length_error&) {
+  } catch (const tavex::module_error&) {
     return nullptr;
   }
 }

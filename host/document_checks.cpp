@@ -1,22 +1,9 @@
-// DOCTYPE parts and element nesting of a document about to be written.
+// The element nesting of a document about to be written.
 #include "host/document_checks.hpp"
 
-#include <cstring>
 #include <vector>
 
 namespace tavex {
-
-const char* doctype_problem(const char* name, const char* word, const char* literal) {
-  for (const char* part : {name, word, literal}) {
-    if (part != nullptr && std::strchr(part, '\n') != nullptr) {
-      return "a DOCTYPE part holds a line end";
-    }
-  }
-  if (literal != nullptr && std::strchr(literal, '"') != nullptr) {
-    return "the DOCTYPE literal holds a double quote";
-  }
-  return nullptr;
-}
 
 namespace {
 

@@ -9,11 +9,6 @@
 
 namespace tavex {
 
-// Null when the DOCTYPE parts can be written on one line that the parser skips, else the
-// reason: no part may hold a line end, and the literal, written between double quotes, may
-// not hold one itself.
-const char* doctype_problem(const char* name, const char* word, const char* literal);
-
 struct document_nesting {
   std::size_t elements = 0;    // deepest nesting of elements
   std::size_t stack_need = 0;  // most parser stack entries reading the text takes

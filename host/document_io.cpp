@@ -4,7 +4,6 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <streambuf>
 #include <string>
 
@@ -20,6 +19,7 @@
 #include "host/document_checks.hpp"
 #include "host/line_end_buffer.hpp"
 #include "kdd/kdd.hpp"
+#include "xml/module_error.hpp"
 #include "xml/reader.hpp"
 #include "xml/writer.hpp"
 
@@ -109,8 +109,9 @@ tavex_base* read_document_file(const char* path) {
   // A stream that failed to open yields no bytes, so the parse fails and gives no root.
   try {
     return reader.read_document(in);
-  } catch (const std::length_error& e) {
-    // A document the parser takes but whose objects nest deeper than the model reads.
+  } catch (const module_error& e) {
+    // A document the parser takes but the model does not read: objects nested too deep,
+    // more items or names than a document counts.
     const std::string message = std::string("cannot read \"") + path + "\": " + e.what();
     throw new GenericException(message.c_str());
   }
@@ -121,19 +122,14 @@ void write_document_file(const tavex_base* root, const char* path, const char* d
                          file_system& files) {
   if (path == nullptr) throw new GenericException("cannot write: no file name given");
   if (root == nullptr) cannot_write(path, "there is no object to write");
-  if (const char* problem = doctype_problem(doctype_name, doctype_word, doctype_literal)) {
-    cannot_write(path, problem);
-  }
   xml_writer writer;
   try {
     // The document is numbered first and then written straight into the file as it is
-    // made: a model of hundreds of megabytes needs no copy of its text in memory.
+    // made: a model of hundreds of megabytes needs no copy of its text in memory. What the
+    // file cannot hold (DOCTYPE parts, a NaN, objects nested too deep) is met here, before
+    // the file is touched.
     writer.number_document(root, 2, doctype_name, doctype_word, doctype_literal);
-  } catch (const std::domain_error& e) {
-    // A value the file cannot hold (NaN).
-    cannot_write(path, e.what());
-  } catch (const std::length_error& e) {
-    // Objects nested deeper than the model writes.
+  } catch (const module_error& e) {
     cannot_write(path, e.what());
   }
 

@@ -9,8 +9,9 @@ namespace tavex {
 
 // The root object of the document in the file (one counted reference for the caller), or
 // null when the file cannot be opened or read, or holds no document the reader accepts. A
-// document whose objects nest deeper than the model reads is refused with a
-// GenericException* naming the file.
+// document the parser takes but the model does not read (objects nested deeper than the
+// model reads, more items in one element or more element names than a document counts) is
+// refused with a GenericException* naming the file and the reason.
 tavex_base* read_document_file(const char* path);
 
 // Writes `root` and everything it owns as a document to `path`, with the DOCTYPE line

@@ -2,8 +2,8 @@
 #include "xml/packed_document.hpp"
 
 #include <cstring>
-#include <stdexcept>
 
+#include "xml/module_error.hpp"
 #include "xml/short_bytes.hpp"
 
 namespace tavex {
@@ -40,7 +40,9 @@ std::uint32_t packed_document::intern(std::string_view name) {
     if (is(entry - 1, name)) return entry - 1;
   }
   const auto number = static_cast<std::uint32_t>(names_.size());
-  if (number >= packed_element::no_name) throw std::length_error("too many element names");
+  if (number >= packed_element::no_name) {
+    throw module_error(error_code::too_many_names, "too many element names in one document");
+  }
   names_.emplace_back(keep_text(name), name.size());
   table_[i] = number + 1;
   // At most half full, so that every probe ends soon.

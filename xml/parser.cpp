@@ -46,6 +46,7 @@
 #include <utility>
 #include <vector>
 
+#include "xml/module_error.hpp"
 #include "xml/packed_document.hpp"
 #include "xml/scanner.hpp"
 
@@ -237,7 +238,9 @@ class packed_builder {
   };
 
   packed_element finish(packed_element::kind_code kind, std::size_t count) {
-    if (count > UINT32_MAX) throw std::length_error("too many items in one element");
+    if (count > UINT32_MAX) {
+      throw module_error(error_code::too_many_items, "too many items in one element");
+    }
     const open_tag& tag = tags_.back();
     packed_element e = packed_element::make(tag.name, kind, tag.ref_number != 0);
     e.count = static_cast<std::uint32_t>(count);
@@ -494,6 +497,7 @@ void out_of_memory(parse_diagnostic* diagnostic) {
 }
 
 // Runs a parse; null (and the diagnostic) when the text is not accepted or memory ran out.
+// A document beyond what the builder can count throws its module_error, which says so.
 template <class Builder>
 typename Builder::result run_parse(std::istream& in, parse_diagnostic* diagnostic,
                                    const parse_limits& limits) {
@@ -504,6 +508,7 @@ typename Builder::result run_parse(std::istream& in, parse_diagnostic* diagnosti
     return {};
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
+    // A standard container asked to grow past the most it can hold: memory, in effect.
   }
   // The parser's destructor has freed everything it built.
   out_of_memory(diagnostic);

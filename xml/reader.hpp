@@ -53,7 +53,8 @@ class xml_reader {
   xml_reader& operator=(const xml_reader&) = delete;
 
   // The root object (count 1, owned by the caller) or null. The element tree is freed
-  // before the references are resolved; when an exception passes through, the tree is
+  // before the references are resolved; when an exception passes through (a module_error
+  // for a document beyond what is read, objects nested too deep among them), the tree is
   // freed too and no fix-up runs.
   tavex_base* read_document(std::istream& in);
   // The same from a tree the caller already has (borrowed, not freed).

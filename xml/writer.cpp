@@ -22,6 +22,8 @@
 #include <utility>
 
 #include "core/tavex_base.hpp"
+#include "xml/doctype_parts.hpp"
+#include "xml/module_error.hpp"
 #include "xml/parser.hpp"
 
 namespace tavex {
@@ -40,14 +42,6 @@ std::string quoted(std::string_view name) {
 const char* element_name_of(const tavex_base* object) {
   const char* name = object->element_name();
   return name != nullptr ? name : "";
-}
-
-// The scanner skips a DOCTYPE line only up to its line end, so a part holding one would
-// leave the rest of the line to be read as content.
-void check_doctype_part(const char* part, const char* what) {
-  if (part != nullptr && std::strchr(part, '\n') != nullptr) {
-    throw std::invalid_argument(std::string("DOCTYPE ") + what + " holds a line end");
-  }
 }
 
 // ` ref = "N"`, at `out` (room for 24 bytes); its length.
@@ -257,7 +251,7 @@ void xml_writer::add_real(double value) {
   if (!leaf_open_) throw std::logic_error("add_value with no open leaf");
   // A NaN has no text form that reads back.
   if (std::isnan(value))
-    throw std::domain_error("cannot write NaN in element " + quoted(leaf_name()));
+    throw module_error(error_code::nan_value, "cannot write NaN in element " + quoted(leaf_name()));
   value_begins();
   if (mode_ == text_mode::counted) return;
   char text[32];
@@ -349,7 +343,7 @@ void xml_writer::write_leaf(std::string_view name, std::span<const double> value
   require_no_open_leaf("begin_leaf");
   for (const double value : values) {
     if (std::isnan(value)) {
-      throw std::domain_error("cannot write NaN in element " + quoted(name));
+      throw module_error(error_code::nan_value, "cannot write NaN in element " + quoted(name));
     }
   }
   if (open_.empty()) {
@@ -705,10 +699,8 @@ namespace {
 void check_arguments(const tavex_base* root, const char* doctype_name, const char* doctype_word,
                      const char* doctype_literal) {
   if (root == nullptr) throw std::invalid_argument("no root object to write");
-  if (doctype_name != nullptr) {
-    check_doctype_part(doctype_name, "name");
-    check_doctype_part(doctype_word, "word");
-    check_doctype_part(doctype_literal, "literal");
+  if (const char* problem = doctype_problem(doctype_name, doctype_word, doctype_literal)) {
+    throw module_error(error_code::bad_doctype, problem);
   }
 }
 

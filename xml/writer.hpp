@@ -29,7 +29,7 @@ class xml_writer {
   ~xml_writer();
 
   // Element building, for the model objects' write operations. Misuse of the calling
-  // order throws std::logic_error; a NaN value throws std::domain_error naming the element.
+  // order throws std::logic_error; a NaN value throws a module_error naming the element.
   void begin_leaf(std::string_view name);
   void add_value(xml_data* value);  // takes ownership, also when it throws
   // The same for a real or a string value, written without making a value object.
@@ -46,7 +46,8 @@ class xml_writer {
   void write_reference(const tavex_base* object);
 
   // Writes the whole document. The text is built completely before the first byte goes to
-  // the stream, so a failure writes nothing. Doctype parts may be null.
+  // the stream, so a failure writes nothing. Doctype parts may be null; parts that
+  // doctype_problem refuses throw a module_error before anything is written.
   void write_document(std::ostream& out, const tavex_base* root, int indent,
                       const char* doctype_name, const char* doctype_word,
                       const char* doctype_literal);

@@ -128,20 +128,4 @@ TEST(DocumentChecks, TheWriterCountsNestingAsTheMeasureCountsItsText) {
   }
 }
 
-TEST(DocumentChecks, DoctypePartsMustStandOnOneLine) {
-  const struct {
-    const char *name, *word, *literal;
-    bool fine;
-  } cases[] = {
-      {"N", "W", "L", true},       {nullptr, nullptr, nullptr, true}, {"N\"", "W\"", "L", true},
-      {"", "", "", true},          {"N\n", nullptr, nullptr, false},  {"N", "W\n", nullptr, false},
-      {"N", nullptr, "\n", false}, {"N", "W", "a\"b", false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(tavex::doctype_problem(c.name, c.word, c.literal) == nullptr, c.fine)
-        << (c.name ? c.name : "null") << " / " << (c.word ? c.word : "null") << " / "
-        << (c.literal ? c.literal : "null");
-  }
-}
-
 }  // namespace

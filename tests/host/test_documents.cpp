@@ -268,18 +268,20 @@ TEST_F(Documents, EmitWritesToAPipeDirectly) {
 
 #endif
 
-TEST_F(Documents, DoctypePartsThatCannotStandOnOneLineAreRefused) {
+TEST_F(Documents, DoctypePartsThatWouldNotReadBackAreRefused) {
   Ref frame = make("Frame");
   const struct {
     const char* name;
     const char* word;
     const char* literal;
-  } cases[] = {{"a\nb", "W", "L"}, {"N", "W\n", "L"}, {"N", "W", "x\ny"}, {"N", "W", "say \"hi\""}};
+    const char* reason;
+  } cases[] = {{"a\nb", "W", "L", "the DOCTYPE name holds a line end"},
+               {"N", "W\n", "L", "the DOCTYPE word holds a line end"},
+               {"N", "W", "x\ny", "the DOCTYPE literal holds a line end"},
+               {"N", "W", "say \"hi\"", "the DOCTYPE literal holds a double quote"}};
   for (const auto& c : cases) {
-    EXPECT_EQ(error_of([&] {
-                emit(frame, path("d.xml"), c.name, c.word, c.literal);
-              }).rfind("cannot write \"" + path("d.xml") + "\": ", 0),
-              0u);
+    EXPECT_EQ(error_of([&] { emit(frame, path("d.xml"), c.name, c.word, c.literal); }),
+              "cannot write \"" + path("d.xml") + "\": " + c.reason);
   }
   EXPECT_TRUE(files().empty());
   // A double quote is harmless in the name and the word.

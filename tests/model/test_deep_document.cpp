@@ -1,7 +1,6 @@
 // Documents nested as deep as objects may nest: read, connected, written, read back,
 // copied and destroyed; deeper ones are refused with an error, never a crash or a file
 // that cannot be read back.
-#include <stdexcept>
 #include <string>
 
 #include "core/element_rules.hpp"
@@ -13,6 +12,7 @@
 #include "model/subsystem.hpp"
 #include "model_documents.hpp"
 #include "support/ref_renumber.hpp"
+#include "xml/module_error.hpp"
 
 namespace {
 
@@ -73,13 +73,13 @@ TEST(DeepDocument, IsReadWrittenReadBackCopiedAndDestroyed) {
 
 TEST(DeepDocument, DeeperDocumentsAreRefused) {
   leak_check leaks;
-  EXPECT_THROW(read_text(nested_document(deepest_levels + 1)), std::length_error);
+  EXPECT_THROW(read_text(nested_document(deepest_levels + 1)), tavex::module_error);
   // As deep as the parser takes, each element the first child of the one around it.
   std::string text;
   for (int i = 0; i < 4900; ++i) text += "<Subsystem><subsystems>";
   text += R"(<Subsystem><name>"last"</name></Subsystem>)";
   for (int i = 0; i < 4900; ++i) text += "</subsystems></Subsystem>";
-  EXPECT_THROW(read_text(text), std::length_error);
+  EXPECT_THROW(read_text(text), tavex::module_error);
 }
 
 TEST(DeepDocument, TreesBuiltDeeperThanTheBoundAreCopiedButNotWritten) {
@@ -90,7 +90,7 @@ TEST(DeepDocument, TreesBuiltDeeperThanTheBoundAreCopiedButNotWritten) {
     level->subsystems.push_back(new Subsystem(level));
     level = &as<Subsystem>(level->subsystems.back());
   }
-  EXPECT_THROW(write_text(chain.get()), std::length_error);
+  EXPECT_THROW(write_text(chain.get()), tavex::module_error);
   object_ptr copy(clone_child(chain.get(), nullptr));
   // The part within the bound is written.
   EXPECT_NO_THROW(write_text(as<Subsystem>(chain.get()).subsystems.at(0)));

@@ -60,7 +60,7 @@ expect_error('tavex.emit(m, "kept.xml")', 'cannot write "kept.xml": cannot write
 assert(fileread("kept.xml"), "previous contents");
 bad.mass = 1;
 expect_error('tavex.emit(m, "x.xml", "a\nb", "SYSTEM", "x.dtd")', ...
-             'cannot write "x.xml": a DOCTYPE part holds a line end');
+             'cannot write "x.xml": the DOCTYPE name holds a line end');
 assert(!exist("x.xml", "file"));
 expect_error('tavex.emit(m)', ...
              "call tavex.emit(ROOT, FILE) or tavex.emit(ROOT, FILE, NAME, WORD, LITERAL)");

@@ -16,12 +16,15 @@
 #include "core/object_memory.hpp"
 #include "support/ref_renumber.hpp"
 #include "support/test_objects.hpp"
+#include "xml/module_error.hpp"
 #include "xml/parser.hpp"
 #include "xml/writer.hpp"
 
 namespace {
 
 using namespace tavex_test;
+using tavex::error_code;
+using tavex::module_error;
 
 constexpr const char* declaration = "<?xml version=\"1.0\"?>\n";
 
@@ -107,19 +110,45 @@ TEST_F(Writer, TheDoctypeLineHoldsThePartsGiven) {
   }
 }
 
-TEST_F(Writer, ADoctypePartWithALineEndIsRefused) {
-  // The line would end early and the rest of it would not read back.
+// One rule decides what the parts may hold, for every way a document is written: a part is
+// refused where the line would not read back as one DOCTYPE line.
+TEST_F(Writer, DoctypePartsThatWouldNotReadBackAreRefused) {
   leaf_object root(nullptr, "x");
-  for (const char* part : {"a\nb", "\n"}) {
+  const struct {
+    const char *name, *word, *literal;
+    const char* refusal;  // null: written
+  } rows[] = {
+      {"a\nb", "W", "L", "the DOCTYPE name holds a line end"},
+      {"N", "\n", "L", "the DOCTYPE word holds a line end"},
+      {"N", nullptr, "x\ny", "the DOCTYPE literal holds a line end"},
+      {"N", "W", "say \"hi\"", "the DOCTYPE literal holds a double quote"},
+      {"N", "W\n", "a\"b", "the DOCTYPE word holds a line end"},
+      // A double quote is harmless in the name and the word: a public identifier is a word
+      // of its own quotes.
+      {"N\"", "PUBLIC \"-//T//DTD K//EN\"", "k.dtd", nullptr},
+      {"", "", "", nullptr},
+      // Without a name no line is written, so the other parts do not matter.
+      {nullptr, "a\nb", "\"\n", nullptr},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.refusal ? r.refusal : "written");
     std::ostringstream out;
-    EXPECT_THROW(writer_.write_document(out, &root, 2, part, nullptr, nullptr),
-                 std::invalid_argument);
-    EXPECT_THROW(writer_.write_document(out, &root, 2, "N", part, nullptr), std::invalid_argument);
-    EXPECT_THROW(writer_.write_document(out, &root, 2, "N", nullptr, part), std::invalid_argument);
-    EXPECT_TRUE(out.str().empty());
+    if (r.refusal != nullptr) {
+      try {
+        writer_.write_document(out, &root, 2, r.name, r.word, r.literal);
+        ADD_FAILURE() << "written";
+      } catch (const module_error& e) {
+        EXPECT_EQ(e.code(), error_code::bad_doctype);
+        EXPECT_STREQ(e.what(), r.refusal);
+      }
+      EXPECT_TRUE(out.str().empty());
+      EXPECT_THROW(writer_.number_document(&root, 2, r.name, r.word, r.literal), module_error);
+    } else {
+      writer_.write_document(out, &root, 2, r.name, r.word, r.literal);
+      std::istringstream in(out.str());
+      EXPECT_NE(node_ptr(tavex::parse_document(in)), nullptr) << out.str();
+    }
   }
-  // Without a name no line is written, so the other parts do not matter.
-  EXPECT_EQ(text(root, nullptr, "a\nb", "\n"), text(root));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -404,7 +433,7 @@ TEST_F(Writer, AStreamedDocumentFailsBeforeItsFirstByte) {
   group_object root(nullptr, "root");
   root.add<leaf_object>("fine");
   root.add<leaf_object>("bad")->position[1] = std::nan("");
-  EXPECT_THROW(writer_.number_document(&root, 2, nullptr, nullptr, nullptr), std::domain_error);
+  EXPECT_THROW(writer_.number_document(&root, 2, nullptr, nullptr, nullptr), module_error);
   bool handed_out = false;
   EXPECT_THROW(writer_.stream_document([&](std::string_view) { handed_out = true; }),
                std::logic_error);
@@ -447,7 +476,8 @@ TEST_F(Writer, ANaNValueFailsTheWholeDocumentAndWritesNothing) {
     try {
       writer_.write_document(out, &root, 2, "N", nullptr, nullptr);
       FAIL() << "no exception";
-    } catch (const std::domain_error& e) {
+    } catch (const module_error& e) {
+      EXPECT_EQ(e.code(), error_code::nan_value);
       EXPECT_STREQ(e.what(), "cannot write NaN in element \"position\"");
     }
     EXPECT_TRUE(out.str().empty());

@@ -1,0 +1,15 @@
+// What the three parts of a DOCTYPE line may hold. The writer writes them as they are
+// given, `<!DOCTYPE name word "literal" >`, with no escaping, so a part is refused rather
+// than written where the line would not read back as one DOCTYPE line.
+#pragma once
+
+namespace tavex {
+
+// Null when the parts can be written, else why not. Without a name no line is written and
+// the other parts do not matter. A line end in any part would end the line early (the
+// scanner skips markup only up to the end of its line, and the rest would read as
+// content); a double quote in the literal would close it early, leaving a line that is no
+// DOCTYPE line for any reader but the scanner. Null parts are left out of the line.
+const char* doctype_problem(const char* name, const char* word, const char* literal);
+
+}  // namespace tavex
