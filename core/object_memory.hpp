@@ -1,9 +1,10 @@
 // Where model objects live. Objects are made with new and freed with delete as ever; but
-// the objects a document reader makes are laid out side by side, in the order they are
-// made, in memory of their own that nothing else has used: the order of their addresses is
-// the order of the document, whatever the process did before. The writer numbers shared
-// objects in the order of their addresses, so a document read and written again gets the
-// same numbers in every process, and reading needs no allocation per object.
+// those made while a reading scope is open (the host opens one around each document it
+// reads) are laid out side by side, in the order they are made, in memory of their own
+// that nothing else has used: the order of their addresses is the order of the document,
+// whatever the process did before. The writer numbers shared objects in the order of their
+// addresses, so a document read and written again gets the same numbers in every process,
+// and reading needs no allocation per object.
 //
 // That memory comes in blocks, each freed once the objects in it are gone, so a model that
 // is let go gives its memory back, and one of which a part is kept holds only the blocks

@@ -19,8 +19,8 @@ class xml_reader;
 
 class tavex_base {
  public:
-  // Objects a document reader makes are laid out in the order they are made (see
-  // core/object_memory.hpp).
+  // Objects made while a reading scope is open are laid out in the order they are made
+  // (see core/object_memory.hpp).
   static void* operator new(std::size_t size) { return object_memory::allocate(size); }
   static void operator delete(void* p, std::size_t size) noexcept {
     object_memory::release(p, size);

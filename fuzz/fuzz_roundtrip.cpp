@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/object_memory.hpp"
 #include "core/tavex_base.hpp"
 #include "host/document_checks.hpp"
 #include "model/class_table.hpp"
@@ -39,6 +40,8 @@ const tavex::element_factory_registry& registry() {
 // its objects nest deeper than the model reads.
 object_ptr read(std::string_view text) {
   std::istringstream in{std::string(text)};
+  // Laid out in the order of the document, as the module's parse lays them out.
+  const tavex::object_reading_scope objects;
   tavex::xml_reader reader(registry());
   try {
     return object_ptr(reader.read_document(in));

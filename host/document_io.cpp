@@ -15,6 +15,7 @@
 #include <cerrno>
 #endif
 
+#include "core/object_memory.hpp"
 #include "files/file_replacement.hpp"
 #include "host/document_checks.hpp"
 #include "host/line_end_buffer.hpp"
@@ -105,6 +106,10 @@ tavex_base* read_document_file(const char* path) {
     in.rdbuf(file.rdbuf());
   }
 #endif
+  // The model's objects lie side by side in the order of the document: reading needs no
+  // allocation per object, and the writer numbers shared objects in that order, so the
+  // document read and written again gets the same numbers in every process.
+  const object_reading_scope objects;
   xml_reader reader;
   // A stream that failed to open yields no bytes, so the parse fails and gives no root.
   try {

@@ -44,8 +44,8 @@ element_factory element_factory_registry::lookup(std::string_view name) const {
 // Puts the reader back to a clean state when a read ends, normally or by an exception.
 // While a document is read the reader holds one counted reference on every object it has
 // recorded under a ref number, so that a reading constructor that lets go of a child it
-// read cannot leave the resolution step with a freed object. The objects made are laid
-// out in the order they are made.
+// read cannot leave the resolution step with a freed object. Where the objects are laid
+// out is the caller's choice (object_reading_scope), made where a read begins.
 class xml_reader::read_scope {
  public:
   read_scope(xml_reader& reader, const packed_document* document) : reader_(reader) {
@@ -57,7 +57,6 @@ class xml_reader::read_scope {
 
  private:
   xml_reader& reader_;
-  object_reading_scope objects_;
 };
 
 xml_reader::xml_reader(const element_factory_registry& registry) : registry_(registry) {}

@@ -55,7 +55,9 @@ class xml_reader {
   // The root object (count 1, owned by the caller) or null. The element tree is freed
   // before the references are resolved; when an exception passes through (a module_error
   // for a document beyond what is read, objects nested too deep among them), the tree is
-  // freed too and no fix-up runs.
+  // freed too and no fix-up runs. The objects come from wherever new puts them: a caller
+  // that wants them laid out in the order of the document opens an object_reading_scope
+  // around the read.
   tavex_base* read_document(std::istream& in);
   // The same from a tree the caller already has (borrowed, not freed).
   tavex_base* read_tree(const xml_node* root);

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "module_session.hpp"
@@ -181,6 +183,45 @@ TEST_F(Documents, InnerHandlesAreMadeBelowTheirOwnersHandles) {
   EXPECT_EQ(vornel::above(body), top);
   EXPECT_EQ(vornel::above(top), root);
   EXPECT_FALSE(vornel::above(root));
+}
+
+// Shared objects are numbered in the order the document defines them, whatever their
+// numbers were and whatever the process did with its memory before: here the heap is left
+// with freed blocks of every small size, which an allocator that reuses memory last in,
+// first out would hand to the read's objects at falling addresses.
+TEST_F(Documents, SharedObjectsAreNumberedInTheOrderOfTheDocument) {
+  std::vector<void*> blocks;
+  for (std::size_t size = 16; size <= 1024; size += 16) {
+    for (int i = 0; i < 8; ++i) blocks.push_back(std::malloc(size));
+  }
+  std::sort(blocks.begin(), blocks.end());
+  for (void* block : blocks) std::free(block);
+
+  const std::string side =
+      "<JointSide><connection><Frame ref = \"N\"></Frame></connection></JointSide>";
+  auto joint = [&](const char* base, const char* follower) {
+    std::string b = side, f = side;
+    b.replace(b.find('N'), 1, base);
+    f.replace(f.find('N'), 1, follower);
+    return "<SimpleJoint><base>" + b + "</base><follower>" + f + "</follower></SimpleJoint>";
+  };
+  write_file(path("in.xml"),
+             "<Subsystem><bodies><Body><frames>"
+             "<Frame ref = \"3\"><name>\"a\"</name></Frame>"
+             "<Frame ref = \"2\"><name>\"b\"</name></Frame>"
+             "<Frame ref = \"1\"><name>\"c\"</name></Frame>"
+             "</frames></Body></bodies><joints>" +
+                 joint("1", "3") + joint("2", "1") + "</joints></Subsystem>");
+  emit(parse(path("in.xml")), path("out.xml"));
+
+  const std::string written = read_file(path("out.xml"));
+  // Each frame's defining element (references have no children) and its number.
+  const std::regex definition("<Frame ref = \"([0-9]+)\">\\s*<name>\"([a-z])\"");
+  std::vector<std::string> definitions;
+  for (std::sregex_iterator it(written.begin(), written.end(), definition), end; it != end; ++it) {
+    definitions.push_back((*it)[1].str() + "=" + (*it)[2].str());
+  }
+  EXPECT_EQ(definitions, (std::vector<std::string>{"1=a", "2=b", "3=c"})) << written;
 }
 
 // The system's own reasons, permission bits, links and pipes: POSIX file systems.

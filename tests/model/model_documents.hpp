@@ -10,6 +10,7 @@
 #include <string_view>
 #include <typeinfo>
 
+#include "core/object_memory.hpp"
 #include "core/tavex_base.hpp"
 #include "model/class_table.hpp"
 #include "xml/parser.hpp"
@@ -36,6 +37,8 @@ inline const tavex::element_factory_registry& model_registry() {
 // The root object of a document text, or null.
 inline object_ptr read_text(std::string_view text) {
   std::istringstream in{std::string(text)};
+  // Laid out in the order of the document, as the module's parse lays them out.
+  const tavex::object_reading_scope objects;
   tavex::xml_reader reader(model_registry());
   return object_ptr(reader.read_document(in));
 }

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/object_memory.hpp"
 #include "core/tavex_base.hpp"
 #include "model/class_table.hpp"
 #include "xml/reader.hpp"
@@ -61,6 +62,8 @@ inline const tavex::element_factory_registry& model_registry() {
 }
 
 inline object_ptr read_stream(std::istream& in) {
+  // Laid out in the order of the document, as the module's parse lays them out.
+  const tavex::object_reading_scope objects;
   tavex::xml_reader reader(model_registry());
   return object_ptr(reader.read_document(in));
 }

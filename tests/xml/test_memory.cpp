@@ -1,6 +1,6 @@
-// Trees a parse makes and objects a read makes live in memory of their own, which goes back
-// only when the last of them is deleted: parts taken out and kept, deleted after the rest,
-// in any order, on other threads, stay whole until then.
+// Trees a parse makes and objects made while a reading scope is open live in memory of their
+// own, which goes back only when the last of them is deleted: parts taken out and kept,
+// deleted after the rest, in any order, on other threads, stay whole until then.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/object_memory.hpp"
 #include "support/test_objects.hpp"
 #include "xml/parser.hpp"
 
@@ -99,6 +100,7 @@ TEST(ObjectMemory, ObjectsKeptFromAReadOutliveTheRestOnAnyThread) {
   const std::string text = many_groups(30, 300);
   for (int round = 0; round < 3; ++round) {
     std::istringstream in(text);
+    const tavex::object_reading_scope objects;
     xml_reader reader(test_registry());
     owned root(reader.read_document(in));
     ASSERT_NE(root, nullptr);
