@@ -33,17 +33,18 @@ std::string count_text(std::size_t n, const char* one, const char* many) {
 }
 
 const xml_compound_node* as_compound(const xml_node* node) {
-  return node != nullptr && node->kind() == 2 ? static_cast<const xml_compound_node*>(node)
-                                              : nullptr;
+  return node != nullptr && node->kind() == node_kind::compound
+             ? static_cast<const xml_compound_node*>(node)
+             : nullptr;
 }
 
 // The name an object element gives its object: the text of its first <name>, as read.
 std::string name_in(const xml_compound_node& element) {
   for (const xml_node* child : element.children) {
     if (child->name != "name") continue;
-    if (child->kind() != 1) return {};
+    if (child->kind() != node_kind::leaf) return {};
     const auto& values = static_cast<const xml_terminal_node*>(child)->values;
-    if (values.empty() || values[0]->kind() != 0) return {};
+    if (values.empty() || values[0]->kind() != value_kind::string) return {};
     return static_cast<const xml_string_data*>(values[0])->value;
   }
   return {};
@@ -213,9 +214,10 @@ class linter {
         case property_kind::real:
         case property_kind::numbers:
           values(*child, n, info, path_);
-          if (child->kind() == 1) {
+          if (child->kind() == node_kind::leaf) {
             const auto& given = static_cast<const xml_terminal_node&>(*child).values;
-            if (child->name == "orientationType" && !given.empty() && given[0]->kind() == 0) {
+            if (child->name == "orientationType" && !given.empty() &&
+                given[0]->kind() == value_kind::string) {
               orientation_type = static_cast<const xml_string_data*>(given[0])->value;
             }
             if (info.kind != property_kind::text && physically_checked(child->name)) {
@@ -267,7 +269,7 @@ class linter {
   void values(const xml_node& element, std::uint32_t number, const property_info& info,
               const std::string& where) {
     const char* fallback = info.kind == property_kind::text ? "empty" : "0";
-    if (element.kind() != 1) {
+    if (element.kind() != node_kind::leaf) {
       warn(warning::unread, number, where,
            std::string("holds elements where values belong; it reads as ") +
                (info.kind == property_kind::numbers ? "zeros" : fallback));
@@ -278,7 +280,7 @@ class linter {
     const std::size_t wanted = info.kind == property_kind::numbers ? info.count : 1;
     const bool want_text = info.kind == property_kind::text;
     for (std::size_t i = 0; i < given.size() && i < wanted; ++i) {
-      const bool text = given[i]->kind() == 0;
+      const bool text = given[i]->kind() == value_kind::string;
       if (text && want_text) {
         nul_in_text(static_cast<const xml_string_data&>(*given[i]).value, number, where);
         continue;
@@ -360,7 +362,7 @@ class linter {
     std::map<std::string, std::size_t> named;  // name -> index of the first element so named
     objects_in(container, number, path_,
                [&](const xml_node& child, std::uint32_t n, const KDClass& cls) {
-                 if (child.kind() != 2) {
+                 if (child.kind() != node_kind::compound) {
                    keep_path(n, path_);
                    warn(warning::unread, n, path_,
                         "the empty element " + element_text(child) +
@@ -401,7 +403,7 @@ class linter {
                    return;
                  }
                  taken = true;
-                 if (child.kind() != 2) {
+                 if (child.kind() != node_kind::compound) {
                    warn(warning::unread, n, path_,
                         "the empty element " + element_text(child) +
                             " reads as no object; a default one stands in");
@@ -563,7 +565,7 @@ std::optional<std::string> root_problem(const xml_node& root, const KDApplicatio
   if (linter(package, nullptr).reader_of(root.name) == nullptr) {
     return "the root element " + element_text(root) + " names no class; no object is read";
   }
-  if (root.kind() != 2) {
+  if (root.kind() != node_kind::compound) {
     return "the root element " + element_text(root) + " is empty; no object is read";
   }
   return std::nullopt;

@@ -10,6 +10,10 @@
 
 namespace tavex {
 
+// What an element holds: values (a leaf) or child elements (a compound). `none` stands
+// where there is no element at all, as for a null child of an element tree.
+enum class node_kind : std::uint8_t { none = 0, leaf = 1, compound = 2 };
+
 // One attribute of a start tag as the parser delivers it.
 struct attribute {
   std::string* name;
@@ -35,8 +39,7 @@ class xml_node {
   xml_node(const xml_node&) = delete;
   xml_node& operator=(const xml_node&) = delete;
 
-  // 1 leaf, 2 compound.
-  virtual int kind() const = 0;
+  virtual node_kind kind() const = 0;
   // Writes the element and everything below it at the given depth.
   virtual std::ostream& print(int depth, std::ostream& out, int indent) const;
   // Appends the same text to a string.
@@ -52,7 +55,7 @@ class xml_terminal_node final : public xml_node {
   // Parser form: takes over the tag and the value list (either may carry nothing).
   xml_terminal_node(start_tag* tag, std::vector<xml_data*>* values);
   ~xml_terminal_node() override;
-  int kind() const override { return 1; }
+  node_kind kind() const override { return node_kind::leaf; }
   void append_to(std::string& out, int depth, int indent) const override;
 
   std::vector<xml_data*> values;  // owned
@@ -64,7 +67,7 @@ class xml_compound_node final : public xml_node {
   // Parser form: takes over the tag and the element list.
   xml_compound_node(start_tag* tag, std::vector<xml_node*>* children);
   ~xml_compound_node() override;
-  int kind() const override { return 2; }
+  node_kind kind() const override { return node_kind::compound; }
   void append_to(std::string& out, int depth, int indent) const override;
 
   std::vector<xml_node*> children;  // owned

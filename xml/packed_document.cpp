@@ -183,15 +183,16 @@ std::unique_ptr<packed_document> pack_tree(const xml_node* root) {
   std::vector<packed_element> done;
   auto leaf_or_none = [&](const xml_node* node) {
     if (node == nullptr) {
-      return packed_element::make(packed_element::no_name, packed_element::none, false);
+      return packed_element::make(packed_element::no_name, node_kind::none, false);
     }
     const std::uint32_t name = document->intern(node->name);
     const std::int32_t ref = node->ref_number;
     // An element of neither kind is found by its name but read as neither.
     packed_element e = packed_element::make(
-        name, node->kind() == 1 ? packed_element::leaf : packed_element::none, ref != 0);
-    const auto* values =
-        node->kind() == 1 ? &static_cast<const xml_terminal_node*>(node)->values : nullptr;
+        name, node->kind() == node_kind::leaf ? node_kind::leaf : node_kind::none, ref != 0);
+    const auto* values = node->kind() == node_kind::leaf
+                             ? &static_cast<const xml_terminal_node*>(node)->values
+                             : nullptr;
     if (values != nullptr && !values->empty()) {
       document->begin_values(ref);
       for (const xml_data* v : *values) document->add_borrowed(v);
@@ -203,7 +204,7 @@ std::unique_ptr<packed_document> pack_tree(const xml_node* root) {
     return e;
   };
   auto visit = [&](const xml_node* node) {
-    if (node != nullptr && node->kind() == 2) {
+    if (node != nullptr && node->kind() == node_kind::compound) {
       stack.push_back({static_cast<const xml_compound_node*>(node), 0, done.size()});
     } else {
       done.push_back(leaf_or_none(node));
@@ -219,7 +220,7 @@ std::unique_ptr<packed_document> pack_tree(const xml_node* root) {
     }
     const std::int32_t ref = top.node->ref_number;
     packed_element e =
-        packed_element::make(document->intern(top.node->name), packed_element::compound, ref != 0);
+        packed_element::make(document->intern(top.node->name), node_kind::compound, ref != 0);
     e.count = static_cast<std::uint32_t>(done.size() - top.first);
     e.items = document->keep_children(done.data() + top.first, e.count, ref);
     done.resize(top.first);

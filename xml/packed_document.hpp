@@ -128,31 +128,30 @@ inline const unsigned char* decode(const unsigned char* at, packed_value& v) {
 // number and kind. Few elements carry a ref number; one that does keeps it in front of its
 // children or values, or in place of the address where it has none.
 struct packed_element {
-  enum kind_code : std::uint8_t { none = 0, leaf = 1, compound = 2 };
   // The children (compound), side by side, or the first byte of the values (leaf).
   const void* items;
   std::uint32_t count;
   std::uint32_t bits;  // the name's number, the kind and whether a ref number is kept
 
-  // `no_name` stands for a null child of an element tree, as `none` for its kind.
+  // `no_name` stands for a null child of an element tree, as node_kind::none for its kind.
   static constexpr std::uint32_t no_name = (std::uint32_t{1} << 29) - 1;
   static constexpr std::uint32_t has_ref = std::uint32_t{1} << 31;
   // Bytes in front of the children of a compound element that carries a ref number, and in
   // front of the values of a leaf.
   static constexpr std::size_t compound_ref_room = 8, leaf_ref_room = 4;
 
-  static packed_element make(std::uint32_t name, kind_code kind, bool with_ref) {
+  static packed_element make(std::uint32_t name, node_kind kind, bool with_ref) {
     packed_element e{};
     e.bits = (name & no_name) | static_cast<std::uint32_t>(kind) << 29 | (with_ref ? has_ref : 0);
     return e;
   }
 
   std::uint32_t name() const { return bits & no_name; }
-  kind_code kind() const { return static_cast<kind_code>(bits >> 29 & 3); }
+  node_kind kind() const { return static_cast<node_kind>(bits >> 29 & 3); }
   std::int32_t ref_number() const {
     if ((bits & has_ref) == 0) return 0;
     std::int32_t ref;
-    if (kind() == compound) {
+    if (kind() == node_kind::compound) {
       std::memcpy(&ref, static_cast<const char*>(items) - compound_ref_room, sizeof ref);
     } else if (count == 0) {
       ref = static_cast<std::int32_t>(

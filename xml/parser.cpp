@@ -211,7 +211,7 @@ class packed_builder {
   }
   void close_leaf() {
     const std::int32_t ref = tags_.back().ref_number;
-    packed_element e = finish(packed_element::leaf, value_count_);
+    packed_element e = finish(node_kind::leaf, value_count_);
     if (value_count_ != 0) {
       e.items = document_->end_values();
     } else if (ref != 0) {
@@ -223,7 +223,7 @@ class packed_builder {
   void close_compound() {
     const std::size_t first = tags_.back().first_child;
     const std::int32_t ref = tags_.back().ref_number;
-    packed_element e = finish(packed_element::compound, children_.size() - first);
+    packed_element e = finish(node_kind::compound, children_.size() - first);
     e.items = document_->keep_children(children_.data() + first, e.count, ref);
     children_.resize(first);
     done(e);
@@ -237,7 +237,7 @@ class packed_builder {
     std::size_t first_child;
   };
 
-  packed_element finish(packed_element::kind_code kind, std::size_t count) {
+  packed_element finish(node_kind kind, std::size_t count) {
     if (count > UINT32_MAX) {
       throw module_error(error_code::too_many_items, "too many items in one element");
     }

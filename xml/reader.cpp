@@ -113,7 +113,7 @@ tavex_base* xml_reader::read_tree(const xml_node* root_element) {
 
 tavex_base* xml_reader::read_root(const packed_element* root_element) {
   // Only a compound element can be an object; an empty root element reads as a leaf.
-  if (root_element == nullptr || root_element->kind() != packed_element::compound) return nullptr;
+  if (root_element == nullptr || root_element->kind() != node_kind::compound) return nullptr;
   return create_object(nullptr, root_element);
 }
 
@@ -136,7 +136,7 @@ std::uint32_t xml_reader::name_number(std::string_view name) const {
 const packed_element* xml_reader::child_named(std::string_view name) const {
   if (frames_.empty()) return nullptr;
   const packed_element* element = frames_.back().node;
-  if (element->kind() != packed_element::compound) return nullptr;
+  if (element->kind() != node_kind::compound) return nullptr;
   // Names are compared by their numbers; a name no element of the document has is none.
   const std::uint32_t number = name_number(name);
   if (number == packed_element::no_name) return nullptr;
@@ -151,7 +151,7 @@ void xml_reader::select_leaf(std::string_view name) {
   leaf_ = nullptr;
   // Only the first child of that name counts, whatever its kind.
   const packed_element* child = child_named(name);
-  if (child == nullptr || child->kind() != packed_element::leaf) return;
+  if (child == nullptr || child->kind() != node_kind::leaf) return;
   leaf_ = child;
   value_position_ = child->values();
   values_left_ = child->count;
@@ -204,7 +204,7 @@ void xml_reader::select_list(std::string_view name) {
   if (frames_.empty()) return;
   frames_.back().list_selected = false;
   const packed_element* child = child_named(name);
-  if (child == nullptr || child->kind() != packed_element::compound) return;
+  if (child == nullptr || child->kind() != node_kind::compound) return;
   element_frame& frame = frames_.back();
   frame.list_position = child->children();
   frame.list_stop = frame.list_position + child->count;
@@ -229,7 +229,7 @@ tavex_base* xml_reader::read_child_object(tavex_base* parent) {
   // An empty element (a leaf) cannot be an object; stepping past it lets every list loop
   // end, whatever the input holds.
   ++frames_.back().list_position;
-  if (child->kind() != packed_element::compound) return nullptr;
+  if (child->kind() != node_kind::compound) return nullptr;
 
   const std::int32_t ref = child->ref_number();
   tavex_base* object = create_object(parent, child);

@@ -390,9 +390,9 @@ void xml_string_data::append_to(std::string& out) const {
 double value_as_real(const xml_data* value) {
   if (!value) return 0.0;
   switch (value->kind()) {
-    case 1:
+    case value_kind::integer:
       return static_cast<const xml_integer_data*>(value)->value;
-    case 2:
+    case value_kind::real:
       return static_cast<const xml_real_data*>(value)->value;
     default:
       return 0.0;
@@ -401,7 +401,8 @@ double value_as_real(const xml_data* value) {
 
 void read_string_value(int& counter, std::string& target, const xml_data* value) {
   ++counter;
-  if (value && value->kind() == 0) target = static_cast<const xml_string_data*>(value)->value;
+  if (value && value->kind() == value_kind::string)
+    target = static_cast<const xml_string_data*>(value)->value;
 }
 
 xml_string_data* new_string_value(int& counter, std::string_view text) {

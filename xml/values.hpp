@@ -11,6 +11,9 @@
 
 namespace tavex {
 
+// What a leaf value is.
+enum class value_kind : std::uint8_t { string = 0, integer = 1, real = 2 };
+
 // Abstract base of every value a leaf element holds.
 class xml_data {
  public:
@@ -20,8 +23,7 @@ class xml_data {
   virtual std::ostream& print(std::ostream& out) const = 0;
   // Appends the same text form to a string (the writer's fast path).
   virtual void append_to(std::string& out) const = 0;
-  // 0 string, 1 integer, 2 real.
-  virtual int kind() const = 0;
+  virtual value_kind kind() const = 0;
   // Changes the sign of a numeric value in place; strings stay as they are.
   virtual void negate() = 0;
 };
@@ -41,7 +43,7 @@ class xml_integer_data final : public xml_data_template<std::int32_t> {
   using xml_data_template::xml_data_template;
   std::ostream& print(std::ostream& out) const override;
   void append_to(std::string& out) const override;
-  int kind() const override { return 1; }
+  value_kind kind() const override { return value_kind::integer; }
   std::int32_t* negate_value(std::int32_t* v) override;
 };
 
@@ -50,7 +52,7 @@ class xml_real_data final : public xml_data_template<double> {
   using xml_data_template::xml_data_template;
   std::ostream& print(std::ostream& out) const override;
   void append_to(std::string& out) const override;
-  int kind() const override { return 2; }
+  value_kind kind() const override { return value_kind::real; }
   double* negate_value(double* v) override;
 };
 
@@ -59,7 +61,7 @@ class xml_string_data final : public xml_data_template<std::string> {
   using xml_data_template::xml_data_template;
   std::ostream& print(std::ostream& out) const override;
   void append_to(std::string& out) const override;
-  int kind() const override { return 0; }
+  value_kind kind() const override { return value_kind::string; }
   std::string* negate_value(std::string* v) override { return v; }
 };
 

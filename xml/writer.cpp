@@ -233,7 +233,7 @@ void xml_writer::add_value(xml_data* value) {
     // would be reported as written.
     throw std::bad_alloc();
   }
-  if (value->kind() == 2) {
+  if (value->kind() == value_kind::real) {
     // A NaN has no text form that reads back.
     const auto* real = dynamic_cast<const xml_real_data*>(value);
     if (real != nullptr) {

@@ -25,7 +25,7 @@ inline bool same_packed(const packed_document& a, const packed_element* x, const
       x->ref_number() != y->ref_number()) {
     return false;
   }
-  if (x->kind() == packed_element::compound) {
+  if (x->kind() == node_kind::compound) {
     for (std::uint32_t i = 0; i < x->count; ++i) {
       if (!same_packed(a, x->children() + i, b, y->children() + i)) return false;
     }

@@ -155,7 +155,7 @@ std::string nested(int levels, bool with_sibling, const std::string& inner = "<v
 
 int depth_of(const xml_node* node) {
   int depth = 1;
-  while (node->kind() == 2) {
+  while (node->kind() == node_kind::compound) {
     node = static_cast<const xml_compound_node*>(node)->children.back();
     ++depth;
   }
@@ -226,7 +226,7 @@ TEST(Parser, UnscannableStringsReadBackAsOneValueEach) {
   const std::string once = printed(leaf);
   parsed back = parse(once);
   ASSERT_TRUE(back.root) << back.diagnostic.message << " in " << once;
-  ASSERT_EQ(back.root->kind(), 1);
+  ASSERT_EQ(back.root->kind(), node_kind::leaf);
   auto* read = static_cast<xml_terminal_node*>(back.root.get());
   ASSERT_EQ(read->values.size(), std::size(texts));
   EXPECT_EQ(static_cast<xml_string_data*>(read->values[0])->value, "plain");

@@ -528,7 +528,7 @@ TEST_F(Reader, EveryValueOfALongLeafIsHandedOutAsTheElementTreeHoldsIt) {
       handed[i]->append_to(got);
       (*wanted)[i]->append_to(want);
       bool same = handed[i]->kind() == (*wanted)[i]->kind() && got == want;
-      if (same && handed[i]->kind() == 2) {
+      if (same && handed[i]->kind() == tavex::value_kind::real) {
         // Reals bit for bit: the text form shows six digits only.
         const double a = static_cast<const tavex::xml_real_data*>(handed[i])->value;
         const double b = static_cast<const tavex::xml_real_data*>((*wanted)[i])->value;

@@ -40,8 +40,9 @@ std::string describe(int code, scanner& scan) {
       std::unique_ptr<xml_data> value(scan.token_value.data);
       std::string text;
       value->append_to(text);
-      if (value->kind() == 0) return "S:" + static_cast<xml_string_data*>(value.get())->value;
-      return (value->kind() == 1 ? "I:" : "R:") + text;
+      if (value->kind() == value_kind::string)
+        return "S:" + static_cast<xml_string_data*>(value.get())->value;
+      return (value->kind() == value_kind::integer ? "I:" : "R:") + text;
     }
     default:
       return std::string(1, static_cast<char>(code));
@@ -302,12 +303,12 @@ TEST(Scanner, NumbersConvertAsStrtodAndStrtol) {
   for (const std::string& n : numbers) {
     ASSERT_EQ(scan.next_token(), VALUE) << n;
     std::unique_ptr<xml_data> value(scan.token_value.data);
-    if (value->kind() == 2) {
+    if (value->kind() == value_kind::real) {
       const double expected = std::strtod(n.c_str(), nullptr);
       const double got = static_cast<xml_real_data*>(value.get())->value;
       ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << n;
     } else {
-      ASSERT_EQ(value->kind(), 1) << n;
+      ASSERT_EQ(value->kind(), value_kind::integer) << n;
       const bool octal = n.size() > 1 && n[0] == '0';
       const long long expected = std::strtoll(n.c_str(), nullptr, octal ? 8 : 10);
       const long long clamped = std::min<long long>(expected, INT32_MAX);

@@ -126,9 +126,9 @@ TEST(IntegerValue, PrintsAndNegates) {
   xml_real_data half(0.5);
   half.negate();
   EXPECT_EQ(half.value, -0.5);
-  EXPECT_EQ(xml_integer_data(1).kind(), 1);
-  EXPECT_EQ(xml_real_data(1).kind(), 2);
-  EXPECT_EQ(xml_string_data("").kind(), 0);
+  EXPECT_EQ(xml_integer_data(1).kind(), value_kind::integer);
+  EXPECT_EQ(xml_real_data(1).kind(), value_kind::real);
+  EXPECT_EQ(xml_string_data("").kind(), value_kind::string);
 }
 
 TEST(ParseInteger, FollowsStrtolWithA32BitLong) {
@@ -458,8 +458,8 @@ TEST(ElementText, PrintFormsByteForByte) {
               "  </bodies>\n"
               "  <name>\"s\"</name>\n"
               "</Subsystem>\n");
-    EXPECT_EQ(root.kind(), 2);
-    EXPECT_EQ(root.children[1]->kind(), 1);
+    EXPECT_EQ(root.kind(), node_kind::compound);
+    EXPECT_EQ(root.children[1]->kind(), node_kind::leaf);
   }
 }
 
@@ -507,7 +507,7 @@ TEST(ElementFromStartTag, RefNumberFromTheFirstRefAttribute) {
   start_tag* tag = make_tag("Frame", {{"ref", "6"}});
   struct probe : xml_node {
     using xml_node::xml_node;
-    int kind() const override { return 0; }
+    node_kind kind() const override { return node_kind::none; }
     void append_to(std::string&, int, int) const override {}
   } copy(*tag);
   EXPECT_EQ(copy.name, "Frame");
