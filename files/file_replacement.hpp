@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "files/file_system.hpp"
+#include "files/text_sink.hpp"
 
 namespace tavex {
 
@@ -72,10 +73,8 @@ class file_replacement {
   int tracked_ = -1;     // its place among the names a signal removes
 };
 
-// A text handed out in parts as it is made: calls `put` with each part in order; `put`
-// gives 0, or the errno of a failure, after which the text is not wanted any more. Gives 0,
-// or the errno of the failure that ended it.
-using text_sink = std::function<int(std::string_view part)>;
+// A text handed out in parts as it is made: calls `put` with each part in order and stops at
+// the first failure `put` gives. Gives 0, or the errno of the failure that ended it.
 using text_producer = std::function<int(const text_sink& put)>;
 
 // Replaces the contents of `path` by `text` through a file_replacement. When the producer

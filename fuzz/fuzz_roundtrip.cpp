@@ -16,6 +16,7 @@
 #include "host/document_checks.hpp"
 #include "model/class_table.hpp"
 #include "support/document_compare.hpp"
+#include "support/document_text.hpp"
 #include "xml/module_error.hpp"
 #include "xml/reader.hpp"
 #include "xml/writer.hpp"
@@ -51,8 +52,7 @@ object_ptr read(std::string_view text) {
 }
 
 std::string write(const tavex::tavex_base* root) {
-  tavex::xml_writer writer;
-  return writer.document_text(root, 2, nullptr, nullptr, nullptr);
+  return tavex_test::document_text(root);
 }
 
 // The same document streamed, as emit writes it, in small parts.
@@ -60,7 +60,12 @@ std::string stream(const tavex::tavex_base* root, std::size_t part_size) {
   tavex::xml_writer writer;
   writer.number_document(root, 2, nullptr, nullptr, nullptr);
   std::string text;
-  writer.stream_document([&](std::string_view part) { text.append(part); }, part_size);
+  writer.stream_document(
+      [&](std::string_view part) {
+        text.append(part);
+        return 0;
+      },
+      part_size);
   return text;
 }
 

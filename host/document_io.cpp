@@ -145,18 +145,10 @@ void write_document_file(const tavex_base* root, const char* path, const char* d
                            " elements deep, too deep to be read back");
   }
 
-  // A failed write ends the writing: the writer is stopped by an exception of its own kind
-  // and the failure's errno goes back to the file's replacement.
-  struct write_failed {};
+  // The text goes straight into the file as it is made; a failed write stops the writer,
+  // and its errno goes back to the file's replacement.
   const text_producer text = [&writer](const text_sink& put) {
-    int error = 0;
-    try {
-      writer.stream_document([&](std::string_view part) {
-        if ((error = put(part)) != 0) throw write_failed{};
-      });
-    } catch (const write_failed&) {
-    }
-    return error;
+    return writer.stream_document(put);
   };
   if (const write_status status = replace_file(path, text, files); !status.ok()) {
     cannot_write(path, status.reason);

@@ -1,13 +1,11 @@
-// Writing model objects: the text of each element is written as the objects write
-// themselves, straight into large blocks of memory, in the form the element tree prints
-// (so the bytes are those the tree would print). Only the ref numbers cannot be known yet:
-// the writer notes where each element that may carry one begins, and which object it
-// stands for. Once the whole document is written, the objects both written in full and
-// referred to are numbered in the order of their addresses (a sort of the notes), and the
-// document is delivered as the text between those places with the attributes in between.
-// A streamed document is walked twice instead: the first walk makes no text, only the
-// notes and the numbers; the second writes the text with the numbers in place, handing it
-// out block by block.
+// Writing model objects. The objects are walked twice. The ref numbers cannot be known
+// until every object has written itself, so the first walk makes no text: it notes each
+// element that may carry a number and which object it stands for, follows the parser's
+// stack, and meets every failure the document can cause; then the objects both written in
+// full and referred to are numbered in the order of their addresses (a sort of the notes).
+// The second walk writes the text, in the form the element tree prints (so the bytes are
+// those the tree would print) with the numbers in place, into one block of memory that is
+// handed out each time it fills.
 #include "xml/writer.hpp"
 
 #include <algorithm>
@@ -16,7 +14,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <ostream>
 #include <stdexcept>
 #include <typeinfo>
 #include <utility>
@@ -53,8 +50,6 @@ std::size_t attribute_text(char* out, std::int32_t number) {
   return static_cast<std::size_t>(end - out);
 }
 
-constexpr std::size_t first_text_block = std::size_t{64} << 10;
-constexpr std::size_t largest_text_block = std::size_t{4} << 20;
 constexpr std::string_view spaces =
     "                                                                "
     "                                                                ";
@@ -72,7 +67,6 @@ struct xml_writer::open_element {
 };
 
 struct xml_writer::ref_site {
-  std::uint64_t offset;          // in the text: right after the element's name
   std::int32_t number = 0;       // 0: no attribute
   std::uint32_t empty_base = 0;  // 1 + stack entries below it, for an element left empty
 };
@@ -109,10 +103,7 @@ xml_writer::~xml_writer() = default;
 
 void xml_writer::reset() {
   text_memory_ = std::make_unique<block_arena>();
-  blocks_.clear();
   block_ = cursor_ = limit_ = nullptr;
-  written_before_ = 0;
-  next_block_ = first_text_block;
   indent_ = 0;
   open_.clear();
   has_root_ = false;
@@ -121,16 +112,13 @@ void xml_writer::reset() {
   leaf_values_ = 0;
   serial_ = 0;
   names_.clear();
-  mode_ = text_mode::kept;
+  mode_ = text_mode::counted;
   sink_ = nullptr;
+  sink_failure_ = 0;
   stream_site_ = 0;
   numbered_ = {};
   sites_.clear();
   uses_.clear();
-  read_block_ = read_within_ = 0;
-  read_at_ = 0;
-  read_site_ = 0;
-  attribute_size_ = attribute_read_ = 0;
   entries_ = 1;
   deepest_ = 0;
   most_entries_ = 0;
@@ -151,22 +139,9 @@ void xml_writer::put_in_new_block(const char* data, std::size_t size) {
     }
     return;
   }
-  if (mode_ == text_mode::streamed) {
-    hand_out();
-    const auto room = static_cast<std::size_t>(limit_ - block_);
-    for (; size > room; data += room, size -= room) (*sink_)(std::string_view(data, room));
-    std::memcpy(cursor_, data, size);
-    cursor_ += size;
-    return;
-  }
-  if (block_ != nullptr) {
-    blocks_.push_back({block_, static_cast<std::size_t>(cursor_ - block_)});
-    written_before_ += static_cast<std::size_t>(cursor_ - block_);
-  }
-  const std::size_t wanted = std::max(next_block_, size);
-  block_ = cursor_ = static_cast<char*>(text_memory_->allocate_bytes(wanted));
-  limit_ = block_ + wanted;
-  next_block_ = std::min(next_block_ * 2, largest_text_block);
+  hand_out_block();
+  const auto room = static_cast<std::size_t>(limit_ - block_);
+  for (; size > room; data += room, size -= room) hand_out(data, room);
   std::memcpy(cursor_, data, size);
   cursor_ += size;
 }
@@ -446,7 +421,7 @@ void xml_writer::open_compound(std::string_view name, bool shareable, const tave
       put(attribute, attribute_text(attribute, number));
     }
   } else if (shareable) {
-    sites_.push_back(*text_memory_, {offset()});
+    sites_.push_back(*text_memory_, {});
     site = static_cast<std::uint32_t>(sites_.size());
     uses_.push_back(*text_memory_, {object, site - 1, definition});
   }
@@ -488,6 +463,8 @@ void xml_writer::close_compound() {
 
 void xml_writer::write_object(const tavex_base* object) {
   if (object == nullptr) throw std::logic_error("write_object of a null object");
+  // Once the text is not wanted any more, what remains of the walk is cut short here.
+  if (sink_failure_ != 0) return;
   require_no_open_leaf("write_object");
   const char* name = element_name_of(object);
   // Only an object held more than once can be referred to as well.
@@ -503,6 +480,7 @@ void xml_writer::write_object(const tavex_base* object) {
 
 void xml_writer::write_reference(const tavex_base* object) {
   require_no_open_leaf("write_reference");
+  if (sink_failure_ != 0) return;
   // A null reference is written as the base class's element, which no factory reads.
   open_compound(object != nullptr ? element_name_of(object) : "tavex_base", object != nullptr,
                 object, false);
@@ -511,9 +489,6 @@ void xml_writer::write_reference(const tavex_base* object) {
 
 // ---------------------------------------------------------------------------------------------
 
-// Orders the notes by object address, keeping text order among the notes of one object: a
-// radix sort eleven bits at a time from the lowest, over the bits in which the addresses
-// differ. It costs a few passes over the notes, however many there are.
 namespace {
 
 std::uintptr_t address_of(const void* object) {
@@ -632,68 +607,6 @@ std::size_t xml_writer::parser_stack_need() const {
   return need;
 }
 
-// The last block joins the full ones, so that reading out sees one list.
-void xml_writer::close_text() {
-  if (block_ != nullptr) {
-    blocks_.push_back({block_, static_cast<std::size_t>(cursor_ - block_)});
-    written_before_ += static_cast<std::size_t>(cursor_ - block_);
-  }
-  block_ = cursor_ = limit_ = nullptr;
-}
-
-std::uint64_t xml_writer::text_size() const {
-  std::uint64_t size = written_before_;
-  char attribute[24];
-  sites_.each([&](const ref_site& site) {
-    if (site.number != 0) size += attribute_text(attribute, site.number);
-  });
-  return size;
-}
-
-std::size_t xml_writer::read_text(char* out, std::size_t room) {
-  std::size_t done = 0;
-  // Where the text runs to before the next attribute (or its end).
-  auto next_stop = [this] {
-    while (read_site_ < sites_.size() && sites_[read_site_].number == 0) ++read_site_;
-    return read_site_ < sites_.size() ? sites_[read_site_].offset : written_before_;
-  };
-  std::uint64_t stop = next_stop();
-  while (done < room) {
-    if (attribute_read_ < attribute_size_) {
-      const std::size_t part = std::min(room - done, attribute_size_ - attribute_read_);
-      std::memcpy(out + done, attribute_ + attribute_read_, part);
-      attribute_read_ += part;
-      done += part;
-      continue;
-    }
-    if (read_at_ == stop) {
-      if (read_site_ == sites_.size()) break;
-      const std::int32_t number = sites_[read_site_++].number;
-      if (room - done >= sizeof attribute_) {
-        done += attribute_text(out + done, number);
-      } else {
-        attribute_size_ = attribute_text(attribute_, number);
-        attribute_read_ = 0;
-      }
-      stop = next_stop();
-      continue;
-    }
-    const text_block& b = blocks_[read_block_];
-    std::size_t part = b.size - read_within_;
-    if (stop - read_at_ < part) part = static_cast<std::size_t>(stop - read_at_);
-    if (room - done < part) part = room - done;
-    std::memcpy(out + done, b.data + read_within_, part);
-    done += part;
-    read_at_ += part;
-    read_within_ += part;
-    if (read_within_ == b.size) {
-      ++read_block_;
-      read_within_ = 0;
-    }
-  }
-  return done;
-}
-
 namespace {
 
 void check_arguments(const tavex_base* root, const char* doctype_name, const char* doctype_word,
@@ -725,13 +638,13 @@ void xml_writer::write_document_body(const tavex_base* root, const char* doctype
     put(">\n");
   }
   write_object(root);
-  if (!has_root_ || !open_.empty() || leaf_open_) {
+  if (sink_failure_ == 0 && (!has_root_ || !open_.empty() || leaf_open_)) {
     throw std::logic_error("the document's elements do not nest");
   }
 }
 
 // A walk over the objects begins: the elements' state as for a new document, the text going
-// where `mode` says, into one block of `block_size` bytes unless it is kept.
+// where `mode` says, into one block of `block_size` bytes.
 void xml_writer::start_walk(text_mode mode, std::size_t block_size) {
   open_.clear();
   has_root_ = false;
@@ -743,26 +656,18 @@ void xml_writer::start_walk(text_mode mode, std::size_t block_size) {
   deepest_ = 0;
   most_entries_ = 0;
   mode_ = mode;
-  if (mode != text_mode::kept) {
-    block_ = cursor_ = static_cast<char*>(text_memory_->allocate_bytes(block_size));
-    limit_ = block_ + block_size;
-  }
+  block_ = cursor_ = static_cast<char*>(text_memory_->allocate_bytes(block_size));
+  limit_ = block_ + block_size;
 }
 
-void xml_writer::hand_out() {
-  if (cursor_ != block_)
-    (*sink_)(std::string_view(block_, static_cast<std::size_t>(cursor_ - block_)));
+void xml_writer::hand_out(const char* data, std::size_t size) {
+  if (sink_failure_ == 0) sink_failure_ = (*sink_)(std::string_view(data, size));
+}
+
+// The block's text goes out, and the block is free again.
+void xml_writer::hand_out_block() {
+  if (cursor_ != block_) hand_out(block_, static_cast<std::size_t>(cursor_ - block_));
   cursor_ = block_;
-}
-
-void xml_writer::prepare_document(const tavex_base* root, int indent, const char* doctype_name,
-                                  const char* doctype_word, const char* doctype_literal) {
-  check_arguments(root, doctype_name, doctype_word, doctype_literal);
-  document_scope scope(*this, indent);
-  write_document_body(root, doctype_name, doctype_word, doctype_literal);
-  number_shared_objects();
-  close_text();
-  scope.done();
 }
 
 void xml_writer::number_document(const tavex_base* root, int indent, const char* doctype_name,
@@ -776,40 +681,27 @@ void xml_writer::number_document(const tavex_base* root, int indent, const char*
   scope.done();
 }
 
-void xml_writer::stream_document(const text_sink& out, std::size_t part_size) {
+int xml_writer::stream_document(const text_sink& out, std::size_t part_size) {
   if (numbered_.root == nullptr) throw std::logic_error("stream_document before number_document");
+  int failure = 0;
   try {
     indent_ = numbered_.indent;
     start_walk(text_mode::streamed, std::max<std::size_t>(part_size, 1));
     sink_ = &out;
     write_document_body(numbered_.root, numbered_.doctype[0], numbered_.doctype[1],
                         numbered_.doctype[2]);
-    if (stream_site_ != uses_.size()) {
+    // A walk cut short by the sink has passed fewer sites, as it should.
+    if (sink_failure_ == 0 && stream_site_ != uses_.size()) {
       throw std::logic_error("the objects wrote a different document the second time");
     }
-    hand_out();
+    hand_out_block();
+    failure = sink_failure_;
   } catch (...) {
     reset();
     throw;
   }
   reset();
-}
-
-std::string xml_writer::document_text(const tavex_base* root, int indent, const char* doctype_name,
-                                      const char* doctype_word, const char* doctype_literal) {
-  prepare_document(root, indent, doctype_name, doctype_word, doctype_literal);
-  std::string text(static_cast<std::size_t>(text_size()), '\0');
-  text.resize(read_text(text.data(), text.size()));
-  reset();
-  return text;
-}
-
-void xml_writer::write_document(std::ostream& out, const tavex_base* root, int indent,
-                                const char* doctype_name, const char* doctype_word,
-                                const char* doctype_literal) {
-  const std::string text = document_text(root, indent, doctype_name, doctype_word, doctype_literal);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.flush();
+  return failure;
 }
 
 }  // namespace tavex

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <iosfwd>
 #include <memory>
 #include <new>
 #include <span>
@@ -13,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/text_sink.hpp"
 #include "xml/block_arena.hpp"
 #include "xml/node.hpp"
 #include "xml/short_bytes.hpp"
@@ -45,37 +44,21 @@ class xml_writer {
   void write_object(const tavex_base* object);
   void write_reference(const tavex_base* object);
 
-  // Writes the whole document. The text is built completely before the first byte goes to
-  // the stream, so a failure writes nothing. Doctype parts may be null; parts that
-  // doctype_problem refuses throw a module_error before anything is written.
-  void write_document(std::ostream& out, const tavex_base* root, int indent,
-                      const char* doctype_name, const char* doctype_word,
-                      const char* doctype_literal);
-  // The same document as text.
-  std::string document_text(const tavex_base* root, int indent, const char* doctype_name,
-                            const char* doctype_word, const char* doctype_literal);
-
-  // The same document, built and numbered and kept in the writer, to be read out with
-  // read_text. A failure throws before any of it can be read.
-  void prepare_document(const tavex_base* root, int indent, const char* doctype_name,
-                        const char* doctype_word, const char* doctype_literal);
-  // The prepared document's size in bytes, and its next bytes, up to `room` of them, into
-  // `out`: how many, 0 once all are read.
-  std::uint64_t text_size() const;
-  std::size_t read_text(char* out, std::size_t room);
-  // The same document handed out as it is made, without ever being held whole, for
-  // documents larger than the memory to spare for them. The objects are walked twice.
+  // Writes a document in two walks over the objects, so that it is handed out as it is made
+  // without ever being held whole (a model may run to hundreds of megabytes).
   // number_document is the first walk: it numbers the shared objects and meets every failure
-  // the document's values or nesting can cause (as prepare_document does) before any text
-  // goes out; deepest_nesting and parser_stack_need then tell of the document.
+  // the document's values or nesting can cause before any text goes out; deepest_nesting and
+  // parser_stack_need then tell of the document. Doctype parts may be null; parts that
+  // doctype_problem refuses throw a module_error before anything is written.
   // stream_document is the second: it gives the text to `out` in parts of at most
   // `part_size` bytes, and throws std::logic_error when the objects no longer write what they
-  // wrote the first time. The objects and the doctype parts must stay as they are between the
-  // two; after the second, or a failure of either, the writer is ready for a new document.
-  using text_sink = std::function<void(std::string_view part)>;
+  // wrote the first time. A failure `out` gives stops the text: nothing more is handed out,
+  // the rest of the walk is cut short, and that failure is given back (0 when there was
+  // none). The objects and the doctype parts must stay as they are between the two walks;
+  // after the second, or a failure of either, the writer is ready for a new document.
   void number_document(const tavex_base* root, int indent, const char* doctype_name,
                        const char* doctype_word, const char* doctype_literal);
-  void stream_document(const text_sink& out, std::size_t part_size = std::size_t{1} << 20);
+  int stream_document(const text_sink& out, std::size_t part_size = std::size_t{1} << 20);
 
   // For the document last built: its deepest nesting of elements, and the most entries the
   // parser's stack takes reading it back (see host/document_checks.hpp for how they count).
@@ -88,18 +71,17 @@ class xml_writer {
   struct ref_site;
   struct shared_use;
 
-  // What becomes of the text: kept in blocks to be read out; not made at all (the first
-  // walk of a streamed document, which only counts and notes: what little text still goes
-  // through put lands in a small block written over and over); or handed out block by block
-  // as it is made.
-  enum class text_mode : std::uint8_t { kept, counted, streamed };
+  // What becomes of the text: not made at all (the first walk, which only counts and notes:
+  // what little text still goes through put lands in a small block written over and over),
+  // or handed out block by block as it is made (the second).
+  enum class text_mode : std::uint8_t { counted, streamed };
 
   void reset();
   void start_document(int indent);
   void start_walk(text_mode mode, std::size_t block_size);
   void write_document_body(const tavex_base* root, const char* doctype_name,
                            const char* doctype_word, const char* doctype_literal);
-  void hand_out();
+  void hand_out_block();
   void require_no_open_leaf(const char* operation) const;
   void open_compound(std::string_view name, bool shareable, const tavex_base* object,
                      bool definition);
@@ -107,7 +89,6 @@ class xml_writer {
   void child_begins();
   const shared_use* sorted_uses();
   void number_shared_objects();
-  void close_text();
 
   // The text written so far, in blocks.
   void put(const char* data, std::size_t size) {
@@ -137,21 +118,13 @@ class xml_writer {
     return std::string_view(names_.data() + leaf_name_at_, names_.size() - leaf_name_at_);
   }
   void put_in_new_block(const char* data, std::size_t size);
-  std::uint64_t offset() const {
-    return written_before_ + static_cast<std::size_t>(cursor_ - block_);
-  }
+  void hand_out(const char* data, std::size_t size);
 
+  // The notes of a document and the one block the text is made in.
   std::unique_ptr<block_arena> text_memory_;
-  struct text_block {
-    const char* data;
-    std::size_t size;
-  };
-  std::vector<text_block> blocks_;  // full blocks, before the current one
   char* block_ = nullptr;
   char* cursor_ = nullptr;
   char* limit_ = nullptr;
-  std::uint64_t written_before_ = 0;  // bytes in blocks_
-  std::size_t next_block_ = 0;
 
   int indent_ = 0;
   std::vector<open_element> open_;
@@ -164,8 +137,9 @@ class xml_writer {
   // an end tag needs its name).
   std::string names_;
 
-  text_mode mode_ = text_mode::kept;
+  text_mode mode_ = text_mode::counted;
   const text_sink* sink_ = nullptr;  // while streaming
+  int sink_failure_ = 0;             // while streaming: what the sink gave when it failed
   std::size_t stream_site_ = 0;      // while streaming: sites passed so far
   // What number_document was given, for stream_document.
   struct numbered_document {
@@ -211,13 +185,6 @@ class xml_writer {
   // Where a ref attribute may go, in text order, and what it stands for.
   chunked_list<ref_site> sites_;
   chunked_list<shared_use> uses_;
-  // Reading out: the position in the text and among the sites, and the part of a site's
-  // attribute not yet read.
-  std::size_t read_block_ = 0, read_within_ = 0;
-  std::uint64_t read_at_ = 0;
-  std::size_t read_site_ = 0;
-  char attribute_[24];
-  std::size_t attribute_size_ = 0, attribute_read_ = 0;
 
   // The parser's stack, followed as the elements are written.
   std::size_t entries_ = 1;

@@ -12,6 +12,7 @@
 #include "core/ownership.hpp"
 #include "core/tavex_base.hpp"
 #include "kdd/kdd.hpp"
+#include "support/document_text.hpp"
 #include "xml/writer.hpp"
 
 // Lets a test make nothrow allocations (the form get_handle uses) fail: after
@@ -397,9 +398,7 @@ TEST_F(ObjectBase, HostClassesResolveToNullUntilAResolverIsSet) {
 
 TEST_F(ObjectBase, TheBaseWritesNothing) {
   probe object(nullptr);
-  tavex::xml_writer writer;
-  EXPECT_EQ(writer.document_text(&object, 2, nullptr, nullptr, nullptr),
-            "<?xml version=\"1.0\"?>\n<Probe></Probe>\n");
+  EXPECT_EQ(tavex_test::document_text(&object), "<?xml version=\"1.0\"?>\n<Probe></Probe>\n");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/document_checks.hpp"
+#include "support/document_text.hpp"
 #include "support/test_objects.hpp"
 #include "xml/parser.hpp"
 #include "xml/writer.hpp"
@@ -119,10 +120,9 @@ TEST(DocumentChecks, TheWriterCountsNestingAsTheMeasureCountsItsText) {
   for (const built& c : cases) {
     SCOPED_TRACE(c.what);
     tavex::xml_writer writer;
-    writer.prepare_document(c.root.get(), 2, "N", nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(writer.text_size()), '\0');
-    text.resize(writer.read_text(text.data(), text.size()));
-    const tavex::document_nesting measured = measure_nesting(text);
+    writer.number_document(c.root.get(), 2, "N", nullptr, nullptr);
+    const tavex::document_nesting measured =
+        measure_nesting(tavex_test::document_text(c.root.get(), 2, "N"));
     EXPECT_EQ(writer.deepest_nesting(), measured.elements);
     EXPECT_EQ(writer.parser_stack_need(), measured.stack_need);
   }

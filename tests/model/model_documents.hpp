@@ -13,6 +13,7 @@
 #include "core/object_memory.hpp"
 #include "core/tavex_base.hpp"
 #include "model/class_table.hpp"
+#include "support/document_text.hpp"
 #include "xml/parser.hpp"
 #include "xml/reader.hpp"
 #include "xml/writer.hpp"
@@ -47,8 +48,7 @@ constexpr std::string_view declaration = "<?xml version=\"1.0\"?>\n";
 
 // The document text of an object tree, declaration included.
 inline std::string write_text(const tavex::tavex_base* root) {
-  tavex::xml_writer writer;
-  return writer.document_text(root, 2, nullptr, nullptr, nullptr);
+  return tavex_test::document_text(root);
 }
 
 // The element text alone, without the declaration.

@@ -18,6 +18,7 @@
 #include "core/object_memory.hpp"
 #include "core/tavex_base.hpp"
 #include "model/class_table.hpp"
+#include "support/document_text.hpp"
 #include "xml/reader.hpp"
 #include "xml/writer.hpp"
 
@@ -74,8 +75,7 @@ inline object_ptr read_text(std::string_view text) {
 }
 
 inline std::string write_text(const tavex::tavex_base* root) {
-  tavex::xml_writer writer;
-  return writer.document_text(root, 2, nullptr, nullptr, nullptr);
+  return tavex_test::document_text(root);
 }
 
 inline std::string read_file(const fs::path& path) {

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/document_text.hpp"
 #include "support/ref_renumber.hpp"
 #include "support/test_objects.hpp"
 #include "xml/parser.hpp"
@@ -613,8 +614,7 @@ TEST_F(Reader, ManySharedObjectsReadAndWriteBack) {
   EXPECT_EQ(leaves[0]->refcount, 3);
 
   // Written again, the text is the one read, up to the numbering of the shared objects.
-  xml_writer writer;
-  std::string written = writer.document_text(object.get(), 2, nullptr, nullptr, nullptr);
+  std::string written = document_text(object.get());
   EXPECT_EQ(renumber_refs(written), renumber_refs(text));
 }
 
@@ -650,9 +650,7 @@ TEST_F(Reader, ADeepChainOfObjectsReadsAndWrites) {
   }
   EXPECT_EQ(levels, depth);
 
-  xml_writer writer;
-  EXPECT_EQ(writer.document_text(object.get(), 0, nullptr, nullptr, nullptr),
-            chain_text(depth, true));
+  EXPECT_EQ(document_text(object.get(), 0), chain_text(depth, true));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <stdexcept>
 
 #include "core/object_memory.hpp"
+#include "support/document_text.hpp"
 #include "support/ref_renumber.hpp"
 #include "support/test_objects.hpp"
 #include "xml/module_error.hpp"
@@ -49,7 +51,7 @@ class Writer : public ::testing::Test {
 
   std::string text(const tavex_base& root, const char* name = nullptr, const char* word = nullptr,
                    const char* literal = nullptr) {
-    return writer_.document_text(&root, 2, name, word, literal);
+    return document_text(writer_, &root, 2, name, word, literal);
   }
 
   xml_writer writer_;
@@ -77,18 +79,14 @@ TEST_F(Writer, ADocumentIsTheDeclarationAndTheIndentedTree) {
                                "    </Group>\n"
                                "  </items>\n"
                                "</Group>\n";
-  std::ostringstream out;
-  writer_.write_document(out, &root, 2, nullptr, nullptr, nullptr);
-  EXPECT_EQ(out.str(), expected);
+  EXPECT_EQ(text(root), expected);
   // A writer writes one document after another.
   EXPECT_EQ(text(root), expected);
   // Other widths indent by their own number of spaces; none indents nothing.
-  std::string flat = writer_.document_text(&root, 0, nullptr, nullptr, nullptr);
+  std::string flat = document_text(writer_, &root, 0);
   EXPECT_EQ(flat.find("\n "), std::string::npos);
-  EXPECT_EQ(writer_.document_text(&root, -3, nullptr, nullptr, nullptr), flat);
-  EXPECT_NE(
-      writer_.document_text(&root, 4, nullptr, nullptr, nullptr).find("\n            <name>\"a\""),
-      std::string::npos);
+  EXPECT_EQ(document_text(writer_, &root, -3), flat);
+  EXPECT_NE(document_text(writer_, &root, 4).find("\n            <name>\"a\""), std::string::npos);
 }
 
 TEST_F(Writer, TheDoctypeLineHoldsThePartsGiven) {
@@ -132,21 +130,18 @@ TEST_F(Writer, DoctypePartsThatWouldNotReadBackAreRefused) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.refusal ? r.refusal : "written");
-    std::ostringstream out;
     if (r.refusal != nullptr) {
       try {
-        writer_.write_document(out, &root, 2, r.name, r.word, r.literal);
+        writer_.number_document(&root, 2, r.name, r.word, r.literal);
         ADD_FAILURE() << "written";
       } catch (const module_error& e) {
         EXPECT_EQ(e.code(), error_code::bad_doctype);
         EXPECT_STREQ(e.what(), r.refusal);
       }
-      EXPECT_TRUE(out.str().empty());
-      EXPECT_THROW(writer_.number_document(&root, 2, r.name, r.word, r.literal), module_error);
     } else {
-      writer_.write_document(out, &root, 2, r.name, r.word, r.literal);
-      std::istringstream in(out.str());
-      EXPECT_NE(node_ptr(tavex::parse_document(in)), nullptr) << out.str();
+      const std::string written = text(root, r.name, r.word, r.literal);
+      std::istringstream in(written);
+      EXPECT_NE(node_ptr(tavex::parse_document(in)), nullptr) << written;
     }
   }
 }
@@ -349,10 +344,7 @@ TEST_F(Writer, ALargeDocumentIsTheTextTheTreePrintsToAStream) {
   // Shared objects, referred to before and after their definitions.
   for (int i = 0; i < 3000; ++i) root.add<link_object>("l")->point_at(leaves[(i * 7919) % 20000]);
 
-  const std::string text = writer_.document_text(&root, 2, "N", "W", "L");
-  std::ostringstream stream;
-  writer_.write_document(stream, &root, 2, "N", "W", "L");
-  EXPECT_EQ(stream.str(), text);
+  const std::string text = document_text(writer_, &root, 2, "N", "W", "L");
 
   std::istringstream in(text);
   std::unique_ptr<tavex::xml_node> tree(tavex::parse_document(in));
@@ -382,6 +374,7 @@ streamed_text stream(xml_writer& writer, const tavex_base& root, std::size_t par
         out.text.append(part);
         out.largest_part = std::max(out.largest_part, part.size());
         out.empty_part = out.empty_part || part.empty();
+        return 0;
       },
       part_size);
   return out;
@@ -389,9 +382,9 @@ streamed_text stream(xml_writer& writer, const tavex_base& root, std::size_t par
 
 // Every kind of numbering (references before and after the definition, to objects outside
 // the document, null, an object written in full twice), a DOCTYPE, names and strings longer
-// than a part, deep nesting: streamed in parts of any size, the text is the kept one, and the
-// first walk tells the nesting and stack need the kept document has.
-TEST_F(Writer, AStreamedDocumentIsTheKeptTextInPartsOfAtMostTheSizeAsked) {
+// than a part, deep nesting: streamed in parts of any size, the text is the same, and the
+// first walk tells the same nesting and stack need each time.
+TEST_F(Writer, AStreamedDocumentIsTheSameTextInPartsOfAtMostTheSizeAsked) {
   leaf_object outside(nullptr, "outside");
   group_object root(nullptr, "root");
   auto* shared = root.add<leaf_object>("shared");
@@ -412,17 +405,16 @@ TEST_F(Writer, AStreamedDocumentIsTheKeptTextInPartsOfAtMostTheSizeAsked) {
   for (int depth = 0; depth < 200; ++depth) inner = inner->add<group_object>("deep");
   inner->add<link_object>("deepest")->point_at(shared);
 
-  const std::string kept = writer_.document_text(&root, 2, "N", "W", "L");
-  writer_.prepare_document(&root, 2, "N", "W", "L");
+  writer_.number_document(&root, 2, "N", "W", "L");
   const std::size_t deepest = writer_.deepest_nesting(), need = writer_.parser_stack_need();
-  for (const std::size_t part_size :
-       {std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{1} << 20}) {
+  const std::string whole = stream(writer_, root, std::size_t{1} << 30, "N", "W", "L").text;
+  for (const std::size_t part_size : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
     SCOPED_TRACE(part_size);
     writer_.number_document(&root, 2, "N", "W", "L");
     EXPECT_EQ(writer_.deepest_nesting(), deepest);
     EXPECT_EQ(writer_.parser_stack_need(), need);
     const streamed_text out = stream(writer_, root, part_size, "N", "W", "L");
-    EXPECT_TRUE(out.text == kept);
+    EXPECT_TRUE(out.text == whole);
     EXPECT_LE(out.largest_part, part_size);
     EXPECT_FALSE(out.empty_part);
   }
@@ -435,7 +427,10 @@ TEST_F(Writer, AStreamedDocumentFailsBeforeItsFirstByte) {
   root.add<leaf_object>("bad")->position[1] = std::nan("");
   EXPECT_THROW(writer_.number_document(&root, 2, nullptr, nullptr, nullptr), module_error);
   bool handed_out = false;
-  EXPECT_THROW(writer_.stream_document([&](std::string_view) { handed_out = true; }),
+  EXPECT_THROW(writer_.stream_document([&](std::string_view) {
+    handed_out = true;
+    return 0;
+  }),
                std::logic_error);
   EXPECT_FALSE(handed_out);
   EXPECT_THROW(writer_.number_document(nullptr, 2, nullptr, nullptr, nullptr),
@@ -472,15 +467,13 @@ TEST_F(Writer, ANaNValueFailsTheWholeDocumentAndWritesNothing) {
   root.add<leaf_object>("fine")->position[0] = std::numeric_limits<double>::infinity();
   root.add<leaf_object>("bad")->position[2] = std::nan("");
   for (int i = 0; i < 50; ++i) {
-    std::ostringstream out;
     try {
-      writer_.write_document(out, &root, 2, "N", nullptr, nullptr);
+      writer_.number_document(&root, 2, "N", nullptr, nullptr);
       FAIL() << "no exception";
     } catch (const module_error& e) {
       EXPECT_EQ(e.code(), error_code::nan_value);
       EXPECT_STREQ(e.what(), "cannot write NaN in element \"position\"");
     }
-    EXPECT_TRUE(out.str().empty());
   }
   // The writer is usable again.
   static_cast<leaf_object*>(root.items[1])->position[2] = 1;
@@ -531,17 +524,14 @@ TEST_F(Writer, MisuseOfTheCallingOrderIsALogicError) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     scripted_writer root(r.script);
-    std::ostringstream out;
     for (int i = 0; i < 10; ++i) {
       if (r.out_of_memory) {
-        EXPECT_THROW(writer_.write_document(out, &root, 2, nullptr, nullptr, nullptr),
-                     std::bad_alloc);
+        EXPECT_THROW(writer_.number_document(&root, 2, nullptr, nullptr, nullptr), std::bad_alloc);
       } else {
-        EXPECT_THROW(writer_.write_document(out, &root, 2, nullptr, nullptr, nullptr),
+        EXPECT_THROW(writer_.number_document(&root, 2, nullptr, nullptr, nullptr),
                      std::logic_error);
       }
     }
-    EXPECT_TRUE(out.str().empty());
   }
 
   // Used outside a document, the same checks hold, and nothing is left behind.
@@ -565,20 +555,37 @@ TEST_F(Writer, AWriteThatThrowsLeavesNothingBehind) {
   });
   root.items.push_back(&thrower);
   for (int i = 0; i < 20; ++i) {
-    std::ostringstream out;
-    EXPECT_THROW(writer_.write_document(out, &root, 2, nullptr, nullptr, nullptr),
-                 std::runtime_error);
-    EXPECT_TRUE(out.str().empty());
+    EXPECT_THROW(writer_.number_document(&root, 2, nullptr, nullptr, nullptr), std::runtime_error);
   }
   root.items.pop_back();
 }
 
-TEST_F(Writer, AFailedStreamIsNotAnError) {
-  leaf_object root(nullptr, "x");
-  std::ostringstream out;
-  out.setstate(std::ios::failbit);
-  EXPECT_NO_THROW(writer_.write_document(out, &root, 2, nullptr, nullptr, nullptr));
-  EXPECT_TRUE(out.str().empty());
+// A sink that fails stops the text where it failed: nothing more is handed out, the rest of
+// the objects are not walked, and the failure comes back. The writer goes on afterwards.
+TEST_F(Writer, ASinkThatFailsStopsTheStream) {
+  int walked = 0;
+  struct counted_leaf : leaf_object {
+    counted_leaf(tavex_base* parent, int& walked) : leaf_object(parent, "l"), walked_(walked) {}
+    void write(xml_writer& w) const override {
+      ++walked_;
+      leaf_object::write(w);
+    }
+    int& walked_;
+  };
+  group_object root(nullptr, "root");
+  for (int i = 0; i < 1000; ++i) root.items.push_back(new counted_leaf(&root, walked));
+  for (const std::size_t fail_at : {std::size_t{0}, std::size_t{3}}) {
+    SCOPED_TRACE(fail_at);
+    writer_.number_document(&root, 2, nullptr, nullptr, nullptr);
+    walked = 0;
+    std::size_t parts = 0;
+    const int failure = writer_.stream_document(
+        [&](std::string_view) { return parts++ == fail_at ? ENOSPC : 0; }, 64);
+    EXPECT_EQ(failure, ENOSPC);
+    EXPECT_EQ(parts, fail_at + 1);
+    EXPECT_LT(walked, 50);
+    EXPECT_EQ(text(root), document_text(&root));
+  }
 }
 
 }  // namespace
