@@ -240,8 +240,5 @@ class packed_document {
 // parse_document decides). A document with more items in one element, or more distinct
 // element names, than a packed document counts throws a module_error.
 std::unique_ptr<packed_document> parse_packed_document(std::istream& in);
-// An element tree packed as it stands, its values borrowed from it; the tree must outlive
-// the packed document. A null tree gives a document without root.
-std::unique_ptr<packed_document> pack_tree(const xml_node* root);
 
 }  // namespace tavex

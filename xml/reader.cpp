@@ -1,4 +1,4 @@
-// Reading model objects from an element tree: the factory registry, the cursor that the
+// Reading model objects from a packed document: the factory registry, the cursor that the
 // reading constructors drive, and the resolution of references once a document is read.
 #include "xml/reader.hpp"
 
@@ -98,15 +98,6 @@ tavex_base* xml_reader::read_document(std::istream& in) {
   // The document is no longer needed: free it before the references are resolved.
   document_ = nullptr;
   document.reset();
-  resolve_references();
-  return root.release();
-}
-
-tavex_base* xml_reader::read_tree(const xml_node* root_element) {
-  // Read in place: the tree is packed as it stands, its values borrowed.
-  std::unique_ptr<packed_document> document = pack_tree(root_element);
-  read_scope scope(*this, document.get());
-  owned_object root(read_root(document->root()));
   resolve_references();
   return root.release();
 }

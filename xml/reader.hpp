@@ -1,4 +1,4 @@
-// Reads model objects from an element tree: the cursor that reading constructors use,
+// Reads model objects from a packed document: the cursor that reading constructors use,
 // the factory registry, and resolution of references at the end of a document.
 #pragma once
 
@@ -52,15 +52,13 @@ class xml_reader {
   xml_reader(const xml_reader&) = delete;
   xml_reader& operator=(const xml_reader&) = delete;
 
-  // The root object (count 1, owned by the caller) or null. The element tree is freed
+  // The root object (count 1, owned by the caller) or null. The packed document is freed
   // before the references are resolved; when an exception passes through (a module_error
-  // for a document beyond what is read, objects nested too deep among them), the tree is
-  // freed too and no fix-up runs. The objects come from wherever new puts them: a caller
-  // that wants them laid out in the order of the document opens an object_reading_scope
-  // around the read.
+  // for a document beyond what is read, objects nested too deep among them), it is freed
+  // too and no fix-up runs. The objects come from wherever new puts them: a caller that
+  // wants them laid out in the order of the document opens an object_reading_scope around
+  // the read.
   tavex_base* read_document(std::istream& in);
-  // The same from a tree the caller already has (borrowed, not freed).
-  tavex_base* read_tree(const xml_node* root);
 
   // Cursor operations for reading constructors; the current element is the innermost frame's.
   void select_leaf(std::string_view name);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/pack_tree.hpp"
 #include "xml/node.hpp"
 #include "xml/packed_document.hpp"
 #include "xml/parser.hpp"

@@ -1,5 +1,5 @@
-// Reading objects from element trees: roots, leaves, lists, references and their
-// resolution, failures on the way, and large and deep documents.
+// Reading objects from documents (built as element trees, read as their text): roots, leaves,
+// lists, references and their resolution, failures on the way, and large and deep documents.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -73,6 +73,12 @@ const tavex::element_factory_registry& registry() {
   return r;
 }
 
+std::string print(const tavex::xml_node& tree, int indent = 2) {
+  std::string text = "<?xml version=\"1.0\"?>\n";
+  tree.append_to(text, 0, indent);
+  return text;
+}
+
 class Reader : public ::testing::Test {
  protected:
   void SetUp() override { objects_before_ = tavex::live_object_count(); }
@@ -80,7 +86,8 @@ class Reader : public ::testing::Test {
     script_object::current = nullptr;
     EXPECT_EQ(tavex::live_object_count(), objects_before_) << "objects leaked or lost";
   }
-  owned read(const node_ptr& tree) { return owned(reader_.read_tree(tree.get())); }
+  // A tree is read as its text, the form in which the reader meets every document.
+  owned read(const node_ptr& tree) { return read_text(tree ? print(*tree) : std::string()); }
   owned read_text(const std::string& text) {
     std::istringstream in(text);
     return owned(reader_.read_document(in));
@@ -363,17 +370,10 @@ TEST_F(Reader, ARefNumberIsReadFromElementsOfEveryShape) {
       "<Leaf ref = \"2147483647\"><name>\"c\"</name></Leaf><Leaf ref = \"-2147483648\"></Leaf>"
       "<Leaf ref = \"3\">" +
       std::string(300, ' ') + "\"" + std::string(400, 'x') + "\"</Leaf></targets></Script>";
-  std::istringstream in(text);
-  node_ptr tree(tavex::parse_document(in));
-  ASSERT_NE(tree, nullptr);
-  // From the text the parser packs, and from the element tree packed as it stands.
-  for (const bool from_text : {true, false}) {
-    SCOPED_TRACE(from_text ? "text" : "tree");
-    EXPECT_NE(from_text ? read_text(text) : read(tree), nullptr);
-    ASSERT_EQ(reader_.fixups().size(), std::size(refs));
-    for (std::size_t i = 0; i < std::size(refs); ++i) {
-      EXPECT_EQ(reader_.fixups()[i].ref_number, refs[i]) << i;
-    }
+  EXPECT_NE(read_text(text), nullptr);
+  ASSERT_EQ(reader_.fixups().size(), std::size(refs));
+  for (std::size_t i = 0; i < std::size(refs); ++i) {
+    EXPECT_EQ(reader_.fixups()[i].ref_number, refs[i]) << i;
   }
 }
 
@@ -570,12 +570,6 @@ TEST_F(Reader, AFailingReadOfATextLeaksNothing) {
       "<Group><items><Thrower></Thrower><Thrower><name>\"t\"</name></Thrower></items></Group>"
       "</items></Group>";
   for (int i = 0; i < 20; ++i) EXPECT_THROW(read_text(text), std::runtime_error);
-}
-
-std::string print(const tavex::xml_node& tree, int indent = 2) {
-  std::string text = "<?xml version=\"1.0\"?>\n";
-  tree.append_to(text, 0, indent);
-  return text;
 }
 
 TEST_F(Reader, ManySharedObjectsReadAndWriteBack) {
