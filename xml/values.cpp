@@ -412,6 +412,7 @@ xml_string_data* new_string_value(int& counter, std::string_view text) {
   } catch (const std::bad_alloc&) {
     return nullptr;
   } catch (const std::length_error&) {
+    // A text longer than a string can hold: as good as out of memory.
     return nullptr;
   }
 }

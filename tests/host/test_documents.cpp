@@ -144,9 +144,9 @@ TEST_F(Documents, ParseRefusesObjectsNestedDeeperThanTheModelReads) {
   for (int i = 0; i < 2100; ++i) deep += "<Subsystem><subsystems>";
   for (int i = 0; i < 2100; ++i) deep += "</subsystems></Subsystem>";
   write_file(path("deep.xml"), deep);
-  const std::string message = error_of([&] { parse(path("deep.xml")); });
-  EXPECT_EQ(message.rfind("cannot read \"" + path("deep.xml") + "\": ", 0), 0u) << message;
-  EXPECT_NE(message.find("2000"), std::string::npos) << message;
+  EXPECT_EQ(error_of([&] { parse(path("deep.xml")); }),
+            "cannot read \"" + path("deep.xml") +
+                "\": model objects nested more than 2000 levels deep cannot be read");
 }
 
 TEST_F(Documents, ParsedTreesAreFreedWhenTheHostLetsGo) {
@@ -260,9 +260,8 @@ TEST_F(Documents, AFailedEmitLeavesTheOldFileAndNoTemporaryFile) {
   write_file(path("m.xml"), "previous contents");
   Ref body = make("Body");
   vornel::set(body, "mass", real(std::nan("")));
-  const std::string message = error_of([&] { emit(body, path("m.xml")); });
-  EXPECT_EQ(message.rfind("cannot write \"" + path("m.xml") + "\": ", 0), 0u) << message;
-  EXPECT_NE(message.find("mass"), std::string::npos) << message;
+  EXPECT_EQ(error_of([&] { emit(body, path("m.xml")); }),
+            "cannot write \"" + path("m.xml") + "\": cannot write NaN in element \"mass\"");
   EXPECT_EQ(read_file(path("m.xml")), "previous contents");
   EXPECT_EQ(files(), std::vector<std::string>{"m.xml"});
 }

@@ -67,9 +67,10 @@ TEST(Convert, RefusesWithoutTouchingTheOutput) {
       {{"convert", scratch / "truncated.xml", "-o", out}, "truncated.xml:"},
       {{"convert", scratch / "missing.xml", "-o", out}, "cannot open"},
       // The module refuses a DOCTYPE line that would not read back.
-      {{"convert", example("minimal.xml"), "--doctype", "a\nb", "W", "L", "-o", out}, "tavex: "},
+      {{"convert", example("minimal.xml"), "--doctype", "a\nb", "W", "L", "-o", out},
+       "the DOCTYPE name holds a line end"},
       {{"convert", example("minimal.xml"), "--doctype", "N", "W", "say \"x\"", "-o", out},
-       "tavex: "},
+       "the DOCTYPE literal holds a double quote"},
   };
   for (const refused& c : cases) {
     const result r = run(c.args);
