@@ -1,12 +1,18 @@
-// A model class that adds no field to its base, only an element name of its own: it is read,
-// written, copied and registered as its base, under that name. The class names itself:
+// What every model class has of its own even when it adds no field to its base: an element
+// name, which also names its host class, and a clone of its own class. A class that adds
+// only that names itself:
 //   class SimpleJoint : public element_kind<SimpleJoint, Joint> {
 //    public:
 //     using element_kind::element_kind;
 //     static constexpr const char* element = "SimpleJoint";
 //   };
+// and is then read, written and copied as its base, under that name.
 #pragma once
 
+#include <span>
+
+#include "core/field_info.hpp"
+#include "core/property_table.hpp"
 #include "core/tavex_base.hpp"
 
 namespace tavex {
@@ -20,6 +26,21 @@ class element_kind : public Base {
     return new Self(new_parent, static_cast<const Self&>(*this));
   }
   const char* element_name() const override { return Self::element; }
+  KDClass* host_class() const override { return resolve_host_class(Self::element); }
+
+  // The host superclass: the base's element, or tavex_base for a class right above it.
+  static constexpr const char* superclass() {
+    if constexpr (requires { Base::element; }) {
+      return Base::element;
+    } else {
+      return "tavex_base";
+    }
+  }
+
+  // The host properties and plain descriptions of the class's own fields: none here, so
+  // that the base's are not taken for this class's.
+  static std::span<const property_row> host_properties() { return {}; }
+  static std::span<const field_info> field_infos() { return {}; }
 };
 
 }  // namespace tavex

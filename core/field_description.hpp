@@ -114,6 +114,12 @@ struct list_field {
   }
   constexpr field_info info() const { return {name, field_kind::list, 0, class_name, true}; }
   void release(Owner& owner) const { release_field(&owner, owner.*field); }
+  template <class Visit>
+  void visit_held(const Owner& owner, Visit& visit) const {
+    for (const tavex_base* held : owner.*field) {
+      if (held != nullptr) visit(held, false);
+    }
+  }
 };
 
 // A slot that always holds one owned object, `make_default`'s when nothing else is given.
@@ -136,6 +142,10 @@ struct slot_field {
   }
   constexpr field_info info() const { return {name, field_kind::object, 0, class_name, true}; }
   void release(Owner& owner) const { release_field(&owner, owner.*field); }
+  template <class Visit>
+  void visit_held(const Owner& owner, Visit& visit) const {
+    if (owner.*field != nullptr) visit(owner.*field, false);
+  }
 };
 
 // A field host users set and read that is not stored in the file: every object read gets
@@ -242,6 +252,19 @@ void release_fields(Owner& owner, const std::tuple<Fields...>& fields) {
           }
         };
         (release_one(field), ...);
+      },
+      fields);
+}
+
+// Calls visit(held, false) with every object the owned fields hold, in table order.
+template <class Owner, class... Fields, class Visit>
+void visit_held_fields(const Owner& owner, const std::tuple<Fields...>& fields, Visit& visit) {
+  std::apply(
+      [&](const Fields&... field) {
+        auto visit_one = [&](const auto& one) {
+          if constexpr (requires { one.visit_held(owner, visit); }) one.visit_held(owner, visit);
+        };
+        (visit_one(field), ...);
       },
       fields);
 }

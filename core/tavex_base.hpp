@@ -27,6 +27,8 @@ class tavex_base {
   }
 
   explicit tavex_base(tavex_base* parent);
+  // The base part of an object read from a file reads nothing.
+  tavex_base(tavex_base* parent, xml_reader& /*reader*/) : tavex_base(parent) {}
   // The base part of a copy takes nothing from the source.
   tavex_base(tavex_base* parent, const tavex_base& source);
   tavex_base(const tavex_base&) = delete;

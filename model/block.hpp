@@ -3,32 +3,30 @@
 #pragma once
 
 #include <string>
+#include <tuple>
 
-#include "core/element_kind.hpp"
-#include "core/field_info.hpp"
+#include "core/described.hpp"
 #include "core/kv_object.hpp"
+#include "model/handle.hpp"
 
 namespace tavex {
 
-class Block : public element_kind<Block, KVObject> {
- public:
-  static constexpr const char* element = "Block";
-
-  explicit Block(tavex_base* parent);
-  Block(tavex_base* parent, xml_reader& reader);
-  Block(tavex_base* parent, const Block& source);
-  ~Block() override;
-
-  void write(xml_writer& writer) const override;
-  // The host properties of the class's own fields, in registration order.
-  static std::span<const property_row> host_properties();
-  // The plain description of the same fields, in the same order.
-  static std::span<const field_info> field_infos();
-
+struct block_members : KVObject {
+  using KVObject::KVObject;
   // Owned, normally a Handle; never null once constructed. Not stored in the file: every
   // block read gets a new default one.
   tavex_base* handle = nullptr;
   std::string status;
+};
+
+class Block : public described<Block, block_members> {
+ public:
+  using described::described;
+  static constexpr const char* element = "Block";
+  static constexpr auto fields = std::tuple{
+      host_only{slot_field{"handle", &Block::handle, &make_default<Handle>, "Handle"}},
+      leaf_field{"status", &Block::status},
+  };
 };
 
 }  // namespace tavex

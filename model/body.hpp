@@ -4,28 +4,16 @@
 
 #include <array>
 #include <string>
+#include <tuple>
 
-#include "core/element_kind.hpp"
-#include "core/field_info.hpp"
+#include "core/described.hpp"
 #include "model/block.hpp"
+#include "model/frame.hpp"
 
 namespace tavex {
 
-class Body : public element_kind<Body, Block> {
- public:
-  static constexpr const char* element = "Body";
-
-  explicit Body(tavex_base* parent);
-  Body(tavex_base* parent, xml_reader& reader);
-  Body(tavex_base* parent, const Body& source);
-  ~Body() override;
-
-  void write(xml_writer& writer) const override;
-  // The host properties of the class's own fields, in registration order.
-  static std::span<const property_row> host_properties();
-  // The plain description of the same fields, in the same order.
-  static std::span<const field_info> field_infos();
-
+struct body_members : Block {
+  using Block::Block;
   double mass = 0.0;
   std::string massUnits;
   std::array<double, 9> inertia{};  // in file order
@@ -36,6 +24,24 @@ class Body : public element_kind<Body, Block> {
   std::string surfaceAreaUnits;
   object_list frames;  // owned, normally Frame objects
   std::string geometryFileName;
+};
+
+class Body : public described<Body, body_members> {
+ public:
+  using described::described;
+  static constexpr const char* element = "Body";
+  static constexpr auto fields = std::tuple{
+      leaf_field{"mass", &Body::mass},
+      leaf_field{"massUnits", &Body::massUnits},
+      leaf_field{"inertia", &Body::inertia},
+      leaf_field{"inertiaUnits", &Body::inertiaUnits},
+      leaf_field{"volume", &Body::volume},
+      leaf_field{"volumeUnits", &Body::volumeUnits},
+      leaf_field{"surfaceArea", &Body::surfaceArea},
+      leaf_field{"surfaceAreaUnits", &Body::surfaceAreaUnits},
+      list_field{"frames", &Body::frames, &make_default<Frame>, "Frame"},
+      leaf_field{"geometryFileName", &Body::geometryFileName},
+  };
 };
 
 }  // namespace tavex

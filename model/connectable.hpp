@@ -2,29 +2,27 @@
 // stands at either end of a port.
 #pragma once
 
-#include "core/element_kind.hpp"
-#include "core/field_info.hpp"
+#include <tuple>
+
+#include "core/described.hpp"
 #include "core/kv_object.hpp"
+#include "model/port_handle.hpp"
 
 namespace tavex {
 
-class Connectable : public element_kind<Connectable, KVObject> {
- public:
-  static constexpr const char* element = "Connectable";
-
-  explicit Connectable(tavex_base* parent);
-  Connectable(tavex_base* parent, xml_reader& reader);
-  Connectable(tavex_base* parent, const Connectable& source);
-  ~Connectable() override;
-
-  // The host properties of the class's own fields, in registration order.
-  static std::span<const property_row> host_properties();
-  // The plain description of the same fields, in the same order.
-  static std::span<const field_info> field_infos();
-
+struct connectable_members : KVObject {
+  using KVObject::KVObject;
   // Owned, normally a PortHandle; never null once constructed. Not stored in the file:
   // every connectable read gets a new default one.
   tavex_base* port = nullptr;
+};
+
+class Connectable : public described<Connectable, connectable_members> {
+ public:
+  using described::described;
+  static constexpr const char* element = "Connectable";
+  static constexpr auto fields = std::tuple{
+      host_only{slot_field{"port", &Connectable::port, &make_default<PortHandle>, "PortHandle"}}};
 };
 
 }  // namespace tavex

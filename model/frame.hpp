@@ -4,27 +4,15 @@
 
 #include <array>
 #include <string>
+#include <tuple>
 
-#include "core/element_kind.hpp"
-#include "core/field_info.hpp"
+#include "core/described.hpp"
 #include "model/connectable.hpp"
 
 namespace tavex {
 
-class Frame : public element_kind<Frame, Connectable> {
- public:
-  static constexpr const char* element = "Frame";
-
-  explicit Frame(tavex_base* parent);
-  Frame(tavex_base* parent, xml_reader& reader);
-  Frame(tavex_base* parent, const Frame& source);
-
-  void write(xml_writer& writer) const override;
-  // The host properties of the class's own fields, in registration order.
-  static std::span<const property_row> host_properties();
-  // The plain description of the same fields, in the same order.
-  static std::span<const field_info> field_infos();
-
+struct frame_members : Connectable {
+  using Connectable::Connectable;
   std::array<double, 3> position{};
   std::string positionOrigin;
   std::string positionReferenceFrame;
@@ -35,6 +23,23 @@ class Frame : public element_kind<Frame, Connectable> {
   std::string orientationReferenceFrame;
   // For host users only: neither read from nor written to the file, but copied.
   std::string show;
+};
+
+class Frame : public described<Frame, frame_members> {
+ public:
+  using described::described;
+  static constexpr const char* element = "Frame";
+  static constexpr auto fields = std::tuple{
+      leaf_field{"position", &Frame::position},
+      leaf_field{"positionOrigin", &Frame::positionOrigin},
+      leaf_field{"positionReferenceFrame", &Frame::positionReferenceFrame},
+      leaf_field{"positionUnits", &Frame::positionUnits},
+      leaf_field{"orientation", &Frame::orientation},
+      leaf_field{"orientationType", &Frame::orientationType},
+      leaf_field{"orientationUnits", &Frame::orientationUnits},
+      leaf_field{"orientationReferenceFrame", &Frame::orientationReferenceFrame},
+      host_only{leaf_field{"show", &Frame::show}},
+  };
 };
 
 }  // namespace tavex

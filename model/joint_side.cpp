@@ -1,75 +1,20 @@
+// A joint side's connection: read as a reference that is resolved once the document is
+// read, shared by copies, and refused when holding it would close a cycle of counted
+// references.
 #include "model/joint_side.hpp"
 
 #include <algorithm>
 #include <functional>
-#include <map>
-#include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "core/accessors.hpp"
-#include "model/class_table.hpp"
 #include "model/connection_cycles.hpp"
+#include "model/held_objects.hpp"
 #include "xml/reader.hpp"
 #include "xml/writer.hpp"
 
 namespace tavex {
-
-namespace {
-
-struct held_row {
-  const property_row* row;
-  bool shared;  // a reference to an object owned elsewhere
-};
-using held_rows = std::vector<held_row>;
-
-// The object and list properties of each class, its inherited ones included: every counted
-// reference a model object holds is behind one of them.
-const held_rows& held_rows_of(std::string_view element_name) {
-  static const std::map<std::string_view, held_rows> table = [] {
-    std::map<std::string_view, held_rows> rows_by_class;
-    // The connection is the one object property that is shared rather than owned.
-    object_accessor shared = nullptr;
-    for (const property_row& row : find_model_class("JointSide")->properties) {
-      if (std::string_view(row.name) == "connection") shared = row.object;
-    }
-    for (const class_description& cls : model_classes()) {
-      held_rows& rows = rows_by_class[cls.name];
-      for (const class_description* d = &cls; d != nullptr; d = find_model_class(d->superclass)) {
-        for (const property_row& row : d->properties) {
-          if (row.kind == property_kind::object || row.kind == property_kind::list) {
-            rows.push_back({&row, row.object != nullptr && row.object == shared});
-          }
-        }
-      }
-    }
-    return rows_by_class;
-  }();
-  static const held_rows none;
-  auto found = table.find(element_name);
-  return found != table.end() ? found->second : none;
-}
-
-// Calls visit(held, shared) with every object that `object` holds a counted reference to.
-template <class Visit>
-void for_each_held(const tavex_base* object, Visit&& visit) {
-  // Access functions take a mutable owner; in get mode they change nothing.
-  auto* owner = const_cast<tavex_base*>(object);
-  for (const held_row& held : held_rows_of(object->element_name())) {
-    const property_row& row = *held.row;
-    if (row.kind == property_kind::object) {
-      if (tavex_base* target = row.object(owner, access_mode::get, nullptr))
-        visit(target, held.shared);
-    } else {
-      auto end = row.list(owner, list_end, nullptr);
-      for (auto it = row.list(owner, list_begin, nullptr); it != end; ++it) {
-        if (*it != nullptr) visit(*it, false);
-      }
-    }
-  }
-}
-
-}  // namespace
 
 JointSide::JointSide(tavex_base* parent) : element_kind(parent) {}
 
@@ -118,14 +63,15 @@ bool JointSide::would_cycle(const tavex_base* target) const {
   while (!pending.empty() && !cycle) {
     const tavex_base* next = pending.back();
     pending.pop_back();
-    for_each_held(next, [&](const tavex_base* held, bool shared) {
+    auto visit = [&](const tavex_base* held, bool shared) {
       if (cycle) return;
       if (std::binary_search(owners.begin(), owners.end(), held, std::less<>())) {
         cycle = true;
       } else if (!shared || seen_through_connections.insert(held).second) {
         pending.push_back(held);
       }
-    });
+    };
+    for_each_held(next, visit);
   }
   return cycle;
 }
@@ -137,8 +83,6 @@ void JointSide::connection_fixup(void* side, tavex_base* target) {
   tavex_base::release(old);
 }
 
-// The connection is shared, so a copy holds the same object and reading resolves a
-// reference: it is the one field no table entry describes.
 std::span<const property_row> JointSide::host_properties() {
   static constexpr property_row rows[] = {
       shared_object_property<&JointSide::connection, &JointSide::would_cycle>("connection",

@@ -1,10 +1,14 @@
 // One side of a joint: a connectable that is attached to another connectable elsewhere in
 // the model (a body's frame, a ground's frame, a port end). The connection is the one
-// reference in the model to an object that is not owned: it is shared, never copied.
+// reference in the model to an object that is not owned: it is shared, never copied, and
+// reading resolves it once the whole document is read, so no field table describes it.
 #pragma once
+
+#include <span>
 
 #include "core/element_kind.hpp"
 #include "core/field_info.hpp"
+#include "core/property_table.hpp"
 #include "model/connectable.hpp"
 
 namespace tavex {
@@ -20,10 +24,17 @@ class JointSide : public element_kind<JointSide, Connectable> {
   ~JointSide() override;
 
   void write(xml_writer& writer) const override;
-  // The host properties of the class's own fields, in registration order.
   static std::span<const property_row> host_properties();
-  // The plain description of the same field.
   static std::span<const field_info> field_infos();
+
+  // Calls visit(held, shared) with every object a joint side holds: what a connectable
+  // owns, and the connection (shared).
+  template <class Visit>
+  static void visit_held(const tavex_base& object, Visit&& visit) {
+    Connectable::visit_held(object, visit);
+    const tavex_base* target = static_cast<const JointSide&>(object).connection;
+    if (target != nullptr) visit(target, true);
+  }
 
   // True when holding `target` would close a cycle of counted references, after which the
   // tree could never be freed: the target is this side or one of its owners, or holds one

@@ -1,34 +1,19 @@
 // The document root: six free-text header fields and the top-level subsystem below which
-// the whole model hangs. It has no name of its own.
+// the whole model hangs. It has no name of its own. A new root has empty header fields and
+// a new default subsystem.
 #pragma once
 
-#include <span>
 #include <string>
+#include <tuple>
 
-#include "core/element_kind.hpp"
-#include "core/field_info.hpp"
-#include "core/property_table.hpp"
+#include "core/described.hpp"
 #include "core/tavex_base.hpp"
+#include "model/subsystem.hpp"
 
 namespace tavex {
 
-class KinovarXMLFile : public element_kind<KinovarXMLFile, tavex_base> {
- public:
-  static constexpr const char* element = "KinovarXMLFile";
-
-  // A root with empty header fields and a new default subsystem.
-  explicit KinovarXMLFile(tavex_base* parent);
-  KinovarXMLFile(tavex_base* parent, xml_reader& reader);
-  KinovarXMLFile(tavex_base* parent, const KinovarXMLFile& source);
-  ~KinovarXMLFile() override;
-
-  void write(xml_writer& writer) const override;
-  // The host properties of the class's own fields, in registration order.
-  static std::span<const property_row> host_properties();
-  // The plain description of the same fields, in the same order.
-  static std::span<const field_info> field_infos();
-  KDClass* host_class() const override;
-
+struct root_members : tavex_base {
+  using tavex_base::tavex_base;
   std::string formatVersion;
   std::string createdUsing;
   std::string createdFrom;
@@ -36,6 +21,21 @@ class KinovarXMLFile : public element_kind<KinovarXMLFile, tavex_base> {
   std::string createdBy;
   std::string modelName;
   tavex_base* subsystem = nullptr;  // owned, never null once constructed
+};
+
+class KinovarXMLFile : public described<KinovarXMLFile, root_members> {
+ public:
+  using described::described;
+  static constexpr const char* element = "KinovarXMLFile";
+  static constexpr auto fields = std::tuple{
+      leaf_field{"formatVersion", &KinovarXMLFile::formatVersion},
+      leaf_field{"createdUsing", &KinovarXMLFile::createdUsing},
+      leaf_field{"createdFrom", &KinovarXMLFile::createdFrom},
+      leaf_field{"createdOn", &KinovarXMLFile::createdOn},
+      leaf_field{"createdBy", &KinovarXMLFile::createdBy},
+      leaf_field{"modelName", &KinovarXMLFile::modelName},
+      slot_field{"subsystem", &KinovarXMLFile::subsystem, &make_default<Subsystem>, "Subsystem"},
+  };
 };
 
 }  // namespace tavex

@@ -3,29 +3,27 @@
 
 #include <array>
 #include <string>
+#include <tuple>
 
-#include "core/element_kind.hpp"
-#include "core/field_info.hpp"
+#include "core/described.hpp"
 #include "core/kv_object.hpp"
 
 namespace tavex {
 
-class Primitive : public element_kind<Primitive, KVObject> {
- public:
-  static constexpr const char* element = "Primitive";
-
-  explicit Primitive(tavex_base* parent);
-  Primitive(tavex_base* parent, xml_reader& reader);
-  Primitive(tavex_base* parent, const Primitive& source);
-
-  void write(xml_writer& writer) const override;
-  // The host properties of the class's own fields, in registration order.
-  static std::span<const property_row> host_properties();
-  // The plain description of the same fields, in the same order.
-  static std::span<const field_info> field_infos();
-
+struct primitive_members : KVObject {
+  using KVObject::KVObject;
   std::string referenceFrame;  // a name, never looked up
   std::array<double, 3> axis{};
+};
+
+class Primitive : public described<Primitive, primitive_members> {
+ public:
+  using described::described;
+  static constexpr const char* element = "Primitive";
+  static constexpr auto fields = std::tuple{
+      leaf_field{"referenceFrame", &Primitive::referenceFrame},
+      leaf_field{"axis", &Primitive::axis},
+  };
 };
 
 }  // namespace tavex

@@ -2,27 +2,19 @@
 // connection ports of one level of the assembly, and a number "id".
 #pragma once
 
-#include "core/element_kind.hpp"
-#include "core/field_info.hpp"
+#include <tuple>
+
+#include "core/described.hpp"
 #include "model/block.hpp"
+#include "model/body.hpp"
+#include "model/ground.hpp"
+#include "model/joint.hpp"
+#include "model/port.hpp"
 
 namespace tavex {
 
-class Subsystem : public element_kind<Subsystem, Block> {
- public:
-  static constexpr const char* element = "Subsystem";
-
-  explicit Subsystem(tavex_base* parent);
-  Subsystem(tavex_base* parent, xml_reader& reader);
-  Subsystem(tavex_base* parent, const Subsystem& source);
-  ~Subsystem() override;
-
-  void write(xml_writer& writer) const override;
-  // The host properties of the class's own fields, in registration order.
-  static std::span<const property_row> host_properties();
-  // The plain description of the same fields, in the same order.
-  static std::span<const field_info> field_infos();
-
+struct subsystem_members : Block {
+  using Block::Block;
   // Owned lists; a reader-made list holds whatever object its elements make.
   object_list bodies;
   object_list joints;
@@ -30,6 +22,20 @@ class Subsystem : public element_kind<Subsystem, Block> {
   object_list subsystems;
   object_list connectionPorts;
   double id = 0.0;
+};
+
+class Subsystem : public described<Subsystem, subsystem_members> {
+ public:
+  using described::described;
+  static constexpr const char* element = "Subsystem";
+  static constexpr auto fields = std::tuple{
+      list_field{"bodies", &Subsystem::bodies, &make_default<Body>, "Body"},
+      list_field{"joints", &Subsystem::joints, &make_default<Joint>, "Joint"},
+      list_field{"grounds", &Subsystem::grounds, &make_default<Ground>, "Ground"},
+      list_field{"subsystems", &Subsystem::subsystems, &make_default<Subsystem>, "Subsystem"},
+      list_field{"connectionPorts", &Subsystem::connectionPorts, &make_default<Port>, "Port"},
+      leaf_field{"id", &Subsystem::id},
+  };
 };
 
 }  // namespace tavex
