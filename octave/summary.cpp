@@ -6,6 +6,8 @@
 #include <cstring>
 #include <exception>
 
+#include "runtime/quoted.hpp"
+
 namespace tavex_octave {
 
 namespace {
@@ -19,21 +21,8 @@ std::string number(double x) {
   return buffer;
 }
 
-std::string quoted(const std::string& text) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < text.size() && i < longest_text; ++i) {
-    const char c = text[i];
-    if (c == '\n')
-      out += "\\n";
-    else if (c == '\t')
-      out += "\\t";
-    else if (static_cast<unsigned char>(c) < 0x20)
-      out += '?';
-    else
-      out += c;
-  }
-  return out + (text.size() > longest_text ? "...\"" : "\"");
-}
+// A text as a summary shows it: its start, its line ends and tabs visible.
+constexpr vornel::quoting shown_text{'"', false, vornel::quoting::controls::readable, longest_text};
 
 std::string brief_matrix(const vornel::Matrix& m) {
   const std::string shape = std::to_string(m.rows) + "x" + std::to_string(m.columns);
@@ -69,7 +58,7 @@ std::string brief(const vornel::Value& value) {
     case vornel::ValueKind::matrix:
       return brief_matrix(value.as_matrix());
     case vornel::ValueKind::text:
-      return quoted(value.as_text());
+      return vornel::quoted(value.as_text(), shown_text);
     case vornel::ValueKind::handle:
       return value.as_handle() ? "<" + object_text(value.as_handle()) + ">" : "[]";
     case vornel::ValueKind::handles:
@@ -88,7 +77,8 @@ std::string object_text(const vornel::Ref& object) {
       name->getDataType()->kind() == KDTypeKind::string) {
     try {
       const vornel::Value value = vornel::get(object, "name");
-      if (value.kind() == vornel::ValueKind::text) out += " " + quoted(value.as_text());
+      if (value.kind() == vornel::ValueKind::text)
+        out += " " + vornel::quoted(value.as_text(), shown_text);
     } catch (const std::exception&) {
       // The class and no name is still a fair summary.
     }

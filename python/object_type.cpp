@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "python_error.hpp"
+#include "runtime/quoted.hpp"
 #include "type_setup.hpp"
 
 namespace tavex_python {
@@ -108,25 +109,8 @@ Py_hash_t object_hash(PyObject* self) {
   return hash == -1 ? -2 : hash;
 }
 
-// Text of a name for repr: quoted, with quotes, backslashes and control bytes escaped.
-std::string quoted(const std::string& text) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20 || byte == 0x7f) {
-      out += "\\x";
-      out += digits[byte >> 4];
-      out += digits[byte & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
+// A name as repr shows it: quoted, with quotes, backslashes and control bytes escaped.
+constexpr vornel::quoting repr_text{'"', true, vornel::quoting::controls::hex};
 
 PyObject* object_repr(PyObject* self) {
   return guarded(
@@ -134,7 +118,7 @@ PyObject* object_repr(PyObject* self) {
         const vornel::Ref& ref = data_of(self)->ref;
         const KDClass* cls = ref.class_of();
         std::string text = "<tavex." + vornel::class_name(cls);
-        if (const auto name = name_of(ref)) text += " " + quoted(*name);
+        if (const auto name = name_of(ref)) text += " " + vornel::quoted(*name, repr_text);
         text += ">";
         return PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()),
                                     "backslashreplace");

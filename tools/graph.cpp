@@ -22,8 +22,8 @@ using vornel::ValueKind;
 
 namespace {
 
-// A text in DOT's double quotes.
-std::string quoted(const std::string& text) {
+// A text as a DOT string: in double quotes, with quotes, backslashes and line ends escaped.
+std::string dot_string(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
     if (c == '"' || c == '\\') {
@@ -68,7 +68,7 @@ class dot_graph {
     const std::string id = "n" + std::to_string(nodes_.size() + 1);
     nodes_.emplace(object.get(), id);
     kept_.push_back(object);
-    const std::string label = quoted(label_of(object));
+    const std::string label = dot_string(label_of(object));
     return id + (small ? " [label=\"\", xlabel=" + label : " [label=" + label) + attributes +
            "];\n";
   }
@@ -77,7 +77,7 @@ class dot_graph {
   void subsystem(const Ref& subsystem, int depth) {
     const std::string pad(2 * static_cast<std::size_t>(depth), ' ');
     out_ += pad + "subgraph cluster_" + std::to_string(++clusters_) + " {\n";
-    out_ += pad + "  label=" + quoted(label_of(subsystem)) + ";\n";
+    out_ += pad + "  label=" + dot_string(label_of(subsystem)) + ";\n";
     for (const Ref& body : list_of(subsystem, "bodies")) out_ += pad + "  " + node(body, "");
     for (const Ref& ground : list_of(subsystem, "grounds")) {
       out_ += pad + "  " + node(ground, ", style=filled, fillcolor=\"#d9d9d9\"");
@@ -103,8 +103,8 @@ class dot_graph {
     out_ += "  " + id +
             " [shape=circle, style=dashed, color=red, fontcolor=red, fontsize=9, width=0.15, "
             "fixedsize=true, label=\"\", xlabel=" +
-            quoted(std::string(which) + " not connected") +
-            ", tooltip=" + quoted(label_of(joint) + " " + which + ": not connected") + "];\n";
+            dot_string(std::string(which) + " not connected") +
+            ", tooltip=" + dot_string(label_of(joint) + " " + which + ": not connected") + "];\n";
     loose_.insert(id);
     return id;
   }
@@ -124,7 +124,7 @@ class dot_graph {
       label += "\n" + line;
     }
     const bool loose = loose_.count(from) != 0 || loose_.count(to) != 0;
-    out_ += "  " + from + " -> " + to + " [label=" + quoted(label) +
+    out_ += "  " + from + " -> " + to + " [label=" + dot_string(label) +
             (loose ? ", style=dashed, color=red" : "") + "];\n";
   }
 

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "runtime/conversion.hpp"
+#include "runtime/quoted.hpp"
 #include "runtime/runtime.hpp"
 
 namespace vornel {
@@ -10,10 +11,6 @@ namespace vornel {
 using detail::call_module;
 
 namespace {
-
-std::string quoted(const std::string& name) {
-  return "'" + name + "'";
-}
 
 // The class of a receiving object; Error for an empty handle or one without a class.
 KDClass* receiver_class(const Ref& object, const std::string& what) {
@@ -74,8 +71,8 @@ Value get(const Ref& object, const std::string& property) {
   const KDDataType* type = info->getDataType();
   if (type == nullptr) throw Error(property_text(property, cls) + " has no data type");
   if (type->kind() == KDTypeKind::custom && type->getConversion() == nullptr) {
-    throw Error(property_text(property, cls) + " has the type '" + type->getName() +
-                "', which the host cannot convert");
+    throw Error(property_text(property, cls) + " has the type " + quoted(type->getName()) +
+                ", which the host cannot convert");
   }
   return read_value(object, info, [&](void* raw) {
     return raw == nullptr ? Value() : detail::to_host(type, raw);
@@ -112,9 +109,8 @@ class NumericProperty {
                          (type->kind() == KDTypeKind::real ||
                           (type->kind() == KDTypeKind::custom && type->getConversion() != nullptr));
     if (!numeric) {
-      throw Error(
-          property_text(property_, cls) + " holds no numbers" +
-          (type == nullptr ? "" : std::string(" but values of type '") + type->getName() + "'"));
+      throw Error(property_text(property_, cls) + " holds no numbers" +
+                  (type == nullptr ? "" : " but values of type " + quoted(type->getName())));
     }
     if (for_setting_ && info->isReadOnly()) {
       throw Error(property_text(property_, cls) + " is read-only");
@@ -311,8 +307,8 @@ Value invoke(const Ref& receiver, const std::string& method, const std::vector<V
   KDMethodSignature* signature = choose_signature(info, what, receiver, args);
   const KDDataType* result_type = signature->getResultType();
   if (!result_supported(result_type)) {
-    throw Error(what + " returns the type '" + result_type->getName() +
-                "', which the host cannot take");
+    throw Error(what + " returns the type " + quoted(result_type->getName()) +
+                ", which the host cannot take");
   }
 
   detail::ModuleArguments arguments;

@@ -3,13 +3,11 @@
 
 #include <exception>
 
+#include "runtime/quoted.hpp"
+
 namespace vornel::detail {
 
 namespace {
-
-std::string quoted_class(const KDClass* cls) {
-  return "'" + class_name(cls) + "'";
-}
 
 std::string describe(const Value& value) {
   switch (value.kind()) {
@@ -24,8 +22,9 @@ std::string describe(const Value& value) {
     case ValueKind::text:
       return "a text";
     case ValueKind::handle:
-      return value.as_handle() ? "a handle of class " + quoted_class(value.as_handle().class_of())
-                               : "an empty handle";
+      return value.as_handle()
+                 ? "a handle of class " + quoted(class_name(value.as_handle().class_of()))
+                 : "an empty handle";
     case ValueKind::handles:
       return "a list of " + std::to_string(value.as_handles().size()) + " handles";
   }
@@ -34,8 +33,9 @@ std::string describe(const Value& value) {
 
 std::string handle_misfit(const KDClass* wanted, const Ref& handle) {
   if (handle && (wanted == nullptr || is_a(handle, wanted))) return {};
-  return "expects a handle of class " + quoted_class(wanted) + ", got " +
-         (handle ? "a handle of class " + quoted_class(handle.class_of()) : "an empty handle");
+  return "expects a handle of class " + quoted(class_name(wanted)) + ", got " +
+         (handle ? "a handle of class " + quoted(class_name(handle.class_of()))
+                 : "an empty handle");
 }
 
 }  // namespace
@@ -62,13 +62,13 @@ std::string misfit(const KDDataType* type, const Value& value) {
       return {};
     case KDTypeKind::interface:
       if (kind != ValueKind::handle) {
-        return "expects a handle of class " + quoted_class(type->interfaceClass()) + ", got " +
-               describe(value);
+        return "expects a handle of class " + quoted(class_name(type->interfaceClass())) +
+               ", got " + describe(value);
       }
       return handle_misfit(type->interfaceClass(), value.as_handle());
     case KDTypeKind::interface_vector: {
       if (kind != ValueKind::handles) {
-        return "expects a list of handles of class " + quoted_class(type->interfaceClass()) +
+        return "expects a list of handles of class " + quoted(class_name(type->interfaceClass())) +
                ", got " + describe(value);
       }
       const auto& handles = value.as_handles();
@@ -80,7 +80,7 @@ std::string misfit(const KDDataType* type, const Value& value) {
     }
     case KDTypeKind::custom:
       if (type->getConversion() == nullptr) {
-        return std::string("has the type '") + type->getName() + "', which the host cannot convert";
+        return "has the type " + quoted(type->getName()) + ", which the host cannot convert";
       }
       if (kind != ValueKind::matrix) return "expects a matrix, got " + describe(value);
       return {};
@@ -108,12 +108,11 @@ Value to_host(const KDDataType* type, const void* raw) {
     case KDTypeKind::custom: {
       VornelConversion* conversion = type->getConversion();
       if (conversion == nullptr) {
-        throw Error(std::string("the type '") + type->getName() +
-                    "' has no conversion to host values");
+        throw Error("the type " + quoted(type->getName()) + " has no conversion to host values");
       }
       ArrayPtr array(call_module([&] { return conversion->toHost(raw); }));
       if (!array) {
-        throw Error(std::string("the type '") + type->getName() + "' gave no host array");
+        throw Error("the type " + quoted(type->getName()) + " gave no host array");
       }
       return Value::from_array(array.get());
     }
@@ -143,7 +142,7 @@ void* ModuleArguments::add(KDDataType* type, const Value& value, const std::stri
       converted_.reserve(converted_.size() + 1);  // so that recording cannot fail
       void* converted = call_module([&] { return type->getConversion()->fromHost(array.get()); });
       if (converted == nullptr) {
-        throw Error(what + ": the type '" + type->getName() + "' gave no value");
+        throw Error(what + ": the type " + quoted(type->getName()) + " gave no value");
       }
       converted_.emplace_back(type, converted);
       return converted;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/quoted.hpp"
 #include "runtime/runtime.hpp"
 
 namespace vornel {
@@ -12,13 +13,13 @@ const std::vector<KDApplication*>& packages() {
 
 KDApplication* find_package(const std::string& name) {
   if (KDApplication* p = KDApplication::find(name.c_str())) return p;
-  throw Error("no package '" + name + "'");
+  throw Error("no package " + quoted(name));
 }
 
 KDClass* find_class(const KDApplication* package, const std::string& name) {
-  if (package == nullptr) throw Error("no package given to look up class '" + name + "'");
+  if (package == nullptr) throw Error("no package given to look up class " + quoted(name));
   if (KDClass* c = package->findClass(name.c_str())) return c;
-  throw Error("no class '" + name + "' in package '" + package->getName() + "'");
+  throw Error("no class " + quoted(name) + " in package " + quoted(package->getName()));
 }
 
 KDClass* find_class(const std::string& package, const std::string& name) {
@@ -30,15 +31,15 @@ std::string class_name(const KDClass* cls) {
 }
 
 KDPropInfo* find_property(const KDClass* cls, const std::string& name) {
-  if (cls == nullptr) throw Error("no class given to look up property '" + name + "'");
+  if (cls == nullptr) throw Error("no class given to look up property " + quoted(name));
   if (KDPropInfo* p = cls->findProperty(name.c_str())) return p;
-  throw Error("class '" + class_name(cls) + "' has no property '" + name + "'");
+  throw Error("class " + quoted(class_name(cls)) + " has no property " + quoted(name));
 }
 
 KDMethodInfo* find_method(const KDClass* cls, const std::string& name) {
-  if (cls == nullptr) throw Error("no class given to look up method '" + name + "'");
+  if (cls == nullptr) throw Error("no class given to look up method " + quoted(name));
   if (KDMethodInfo* m = cls->findMethod(name.c_str())) return m;
-  throw Error("class '" + class_name(cls) + "' has no method '" + name + "'");
+  throw Error("class " + quoted(class_name(cls)) + " has no method " + quoted(name));
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "runtime/dynamic_library.hpp"
+#include "runtime/quoted.hpp"
 #include "runtime/runtime.hpp"
 
 namespace vornel {
@@ -32,7 +33,7 @@ Module& load_module(const std::string& path) {
   // message instead of at its first call.
   std::string message;
   void* library = open_library(path, message);
-  if (library == nullptr) throw Error("cannot load module '" + path + "': " + message);
+  if (library == nullptr) throw Error("cannot load module " + quoted(path) + ": " + message);
   auto it = l.by_library.find(library);
   if (it != l.by_library.end()) {
     // The loader counted one more use; the module stays loaded in any case.
