@@ -7,13 +7,8 @@
 namespace tavex::tool {
 
 using vornel::Ref;
-using vornel::Value;
-using vornel::ValueKind;
 
 namespace {
-
-// The one property by which a joint side refers to an object elsewhere in the document.
-constexpr const char* connection = "connection";
 
 // The objects a root owns, itself included, reached by ownership alone (a reference leads
 // nowhere), and the joint sides among them with their targets.
@@ -28,10 +23,8 @@ class ownership_walk {
     walk_owned(root, [&](const Ref& object) {
       if (!owned_.insert(object.get()).second) return;
       kept_.push_back(object);
-      if (find_property(object.class_of(), connection) == nullptr) return;
-      const Value target = vornel::get(object, connection);
-      if (target.kind() == ValueKind::handle && target.as_handle()) {
-        sides_.push_back({object, target.as_handle()});
+      for (held_reference& reference : references_of(object)) {
+        sides_.push_back({object, std::move(reference.target)});
       }
     });
   }

@@ -74,7 +74,7 @@ class model_diff {
       return;
     }
     for (const property_info& property : properties_of(a.class_of())) {
-      if (!kept_in_file(property.name) || property.kind == property_kind::other) continue;
+      if (!property.stored || property.kind == property_kind::other) continue;
       const std::string where = joined(path, property.name);
       const Value value_a = vornel::get(a, property.name);
       const Value value_b = vornel::get(b, property.name);
@@ -87,7 +87,7 @@ class model_diff {
           break;
         }
         case property_kind::object:
-          held(handle_of(value_a), a, handle_of(value_b), b, where);
+          held(handle_of(value_a), a, handle_of(value_b), b, property.reference, where);
           break;
         case property_kind::list:
           list(handles_of(value_a), handles_of(value_b), property.name, path);
@@ -100,9 +100,10 @@ class model_diff {
 
   // An object a property holds: owned, it is compared part by part; held elsewhere (a
   // joint side's connection), by where it is in its document.
-  void held(const Ref& a, const Ref& owner_a, const Ref& b, const Ref& owner_b,
+  void held(const Ref& a, const Ref& owner_a, const Ref& b, const Ref& owner_b, bool reference,
             const std::string& where) {
-    const bool owned_a = owned_by(a, owner_a), owned_b = owned_by(b, owner_b);
+    const bool owned_a = !reference && owned_by(a, owner_a);
+    const bool owned_b = !reference && owned_by(b, owner_b);
     if (owned_a && owned_b) {
       object(a, b, where);
       return;

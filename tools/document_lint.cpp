@@ -5,6 +5,7 @@
 #include <set>
 #include <string_view>
 
+#include "class_fields.hpp"
 #include "physical_checks.hpp"
 #include "property.hpp"
 #include "value_text.hpp"
@@ -13,16 +14,6 @@
 namespace tavex::tool {
 
 namespace {
-
-// Properties whose element refers to an object defined elsewhere in the document.
-constexpr std::string_view references[] = {"connection"};
-// The element the writer puts where a reference refers to nothing.
-constexpr std::string_view no_object = "tavex_base";
-
-template <std::size_t n>
-bool among(const std::string_view (&names)[n], std::string_view name) {
-  return std::find(std::begin(names), std::end(names), name) != std::end(names);
-}
 
 std::string element_text(const xml_node& element) {
   return "<" + element.name + ">";
@@ -52,16 +43,13 @@ std::string name_in(const xml_compound_node& element) {
 
 // True when objects of the class are joint sides: they connect to an object elsewhere.
 bool is_side(const KDClass* cls) {
-  for (std::string_view reference : references) {
-    if (find_property(cls, std::string(reference)) != nullptr) return true;
-  }
-  return false;
+  return cls != nullptr && has_reference(cls->getName());
 }
 
 class linter {
  public:
   linter(const KDApplication* package, const source_map* map) : package_(package), map_(map) {
-    base_ = package->findClass("tavex_base");
+    base_ = package->findClass(std::string(model_base_class_name()).c_str());
   }
 
   // The class that reads elements of this name, or null: the model's classes are the
@@ -105,7 +93,8 @@ class linter {
   struct reference {
     std::int32_t ref;
     std::uint32_t side;
-    std::uint32_t element;  // the element that refers
+    std::uint32_t element;      // the element that refers
+    std::string_view property;  // the side's property, named by the element tree
   };
 
   // Extends the current path by a step for as long as it lives.
@@ -196,7 +185,8 @@ class linter {
       const std::uint32_t n = child_number;
       child_number = after(n);
       const KDPropInfo* property = find_property(&cls, child->name);
-      if (property == nullptr || !kept_in_file(child->name)) {
+      const property_info info = property == nullptr ? property_info{} : describe(&cls, property);
+      if (property == nullptr || !info.stored) {
         keep_here(n);
         warn(warning::unread, n, here(),
              element_text(*child) + " is no part of a " + cls.getName() + " and is not read");
@@ -208,7 +198,6 @@ class linter {
         warn(warning::unread, n, path_, "appears more than once; only the first is read");
         continue;
       }
-      const property_info info = describe(property);
       switch (info.kind) {
         case property_kind::text:
         case property_kind::real:
@@ -230,8 +219,8 @@ class linter {
           }
           break;
         case property_kind::object:
-          if (among(references, child->name)) {
-            referred = refers(*child, n, path_, self) || referred;
+          if (info.reference) {
+            referred = refers(*child, n, path_, self, child->name) || referred;
           } else if (holder(*child, n) && is_side(info.object_class)) {
             sides_given.insert(child->name);
           }
@@ -251,7 +240,7 @@ class linter {
     }
     for (const property_info& property : properties_of(&cls)) {
       if (property.kind == property_kind::object && is_side(property.object_class) &&
-          !among(references, property.name) && sides_given.count(property.name) == 0) {
+          !property.reference && sides_given.count(property.name) == 0) {
         const step part(path_, property.name);
         warn(warning::unconnected, number, path_,
              "no side is given: the " + property.name + " side is connected to nothing",
@@ -435,7 +424,7 @@ class linter {
   // A joint side's connection: the first element of a known class refers, by its ref
   // number, to the object defined elsewhere under that number. True when there is one.
   bool refers(const xml_node& container, std::uint32_t number, const std::string& where,
-              std::uint32_t side) {
+              std::uint32_t side, std::string_view property) {
     const xml_compound_node* compound = as_compound(&container);
     if (compound == nullptr) return false;  // read as no connection, as an empty list is
     bool taken = false;
@@ -445,7 +434,7 @@ class linter {
       child_number = after(n);
       keep_path(n, where);
       if (reader_of(child->name) == nullptr) {
-        if (child->name != no_object) {
+        if (child->name != model_base_class_name()) {
           warn(warning::unread, n, where,
                element_text(*child) + " is passed over: no class is named " + child->name);
         }
@@ -463,7 +452,7 @@ class linter {
                  " carries no ref number, so it refers to nothing; the side is read "
                  "unconnected");
       } else {
-        references_.push_back({child->ref_number, side, n});
+        references_.push_back({child->ref_number, side, n, property});
       }
     }
     return taken;
@@ -492,7 +481,8 @@ class linter {
     const std::int64_t table = static_cast<std::int64_t>(definitions_.size()) + 1;
     for (const reference& r : references_) {
       std::string where = path_of(r.side);
-      where += where.empty() ? "connection" : ".connection";
+      if (!where.empty()) where += '.';
+      where += r.property;
       const std::string number = "ref " + std::to_string(r.ref);
       auto it = carriers.find(r.ref);
       if (it == carriers.end()) {

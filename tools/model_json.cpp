@@ -10,12 +10,14 @@ using vornel::ValueKind;
 
 namespace {
 
-// An object held by owner is written in full; one held elsewhere as its path (by index,
-// which scripts can follow through the arrays), or null when it is outside the document.
-void write_held(json_writer& out, const Ref& held, const Ref& owner, path_finder& paths) {
+// An object owned by owner is written in full; one referred to (or held elsewhere) as its
+// path (by index, which scripts can follow through the arrays), or null when it is outside
+// the document.
+void write_held(json_writer& out, const Ref& held, const Ref& owner, bool reference,
+                path_finder& paths) {
   if (!held) {
     out.null();
-  } else if (owned_by(held, owner)) {
+  } else if (!reference && owned_by(held, owner)) {
     write_json(out, held, paths);
   } else if (auto path = paths.path_of(held, path_style::indices)) {
     out.string(*path);
@@ -69,11 +71,13 @@ void write_json(json_writer& out, const Ref& object, path_finder& paths) {
         break;
       }
       case ValueKind::handle:
-        write_held(out, value.as_handle(), object, paths);
+        write_held(out, value.as_handle(), object, property.reference, paths);
         break;
       case ValueKind::handles:
         out.begin_array();
-        for (const Ref& element : value.as_handles()) write_held(out, element, object, paths);
+        for (const Ref& element : value.as_handles()) {
+          write_held(out, element, object, property.reference, paths);
+        }
         out.end_array();
         break;
     }

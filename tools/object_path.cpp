@@ -166,7 +166,7 @@ path_target resolve_path(const Ref& root, std::string_view text) {
     }
     walked += (walked.empty() ? "" : ".") + step.property;
     target.owner = current;
-    target.property = describe(property);
+    target.property = describe(current.class_of(), property);
     target.element = false;
     target.value = vornel::get(current, step.property);
     for (const path_selector& selector : step.selectors) {

@@ -1,10 +1,20 @@
+// Host properties as the tool sees them, and the few reads every command makes.
 #include "property.hpp"
+
+#include <mutex>
+#include <unordered_map>
+
+#include "class_fields.hpp"
 
 namespace tavex::tool {
 
-property_info describe(const KDPropInfo* property) {
+property_info describe(const KDClass* cls, const KDPropInfo* property) {
   property_info info;
   info.name = property->getName();
+  if (const field_info* field = cls == nullptr ? nullptr : find_field(cls->getName(), info.name)) {
+    info.stored = field->stored;
+    info.reference = field->kind == field_kind::reference;
+  }
   const KDDataType* type = property->getDataType();
   if (type == nullptr) return info;
   switch (type->kind()) {
@@ -33,24 +43,38 @@ property_info describe(const KDPropInfo* property) {
   return info;
 }
 
-std::vector<property_info> properties_of(const KDClass* cls) {
-  std::vector<property_info> result;
-  for (const KDPropInfo* property : vornel::all_properties(cls)) {
-    result.push_back(describe(property));
+const std::vector<property_info>& properties_of(const KDClass* cls) {
+  static std::mutex guard;
+  static std::unordered_map<const KDClass*, std::vector<property_info>> known;
+  const std::lock_guard<std::mutex> lock(guard);
+  auto [found, fresh] = known.try_emplace(cls);
+  if (fresh) {
+    for (const KDPropInfo* property : vornel::all_properties(cls)) {
+      found->second.push_back(describe(cls, property));
+    }
   }
-  return result;
+  return found->second;
 }
 
 const KDPropInfo* find_property(const KDClass* cls, const std::string& name) {
   return cls == nullptr ? nullptr : cls->findProperty(name.c_str());
 }
 
-bool kept_in_file(std::string_view property) {
-  return property != "tag" && property != "handle" && property != "port" && property != "show";
-}
-
 bool owned_by(const vornel::Ref& object, const vornel::Ref& owner) {
   return object && owner && vornel::above(object) == owner;
+}
+
+std::vector<held_reference> references_of(const vornel::Ref& object) {
+  std::vector<held_reference> found;
+  if (!object) return found;
+  for (const property_info& property : properties_of(object.class_of())) {
+    if (!property.reference) continue;
+    const vornel::Value value = vornel::get(object, property.name);
+    if (value.kind() == vornel::ValueKind::handle && value.as_handle()) {
+      found.push_back({property.name, value.as_handle()});
+    }
+  }
+  return found;
 }
 
 std::vector<vornel::Ref> list_of(const vornel::Ref& object, const char* property) {
@@ -69,7 +93,9 @@ vornel::Ref object_of(const vornel::Ref& object, const char* property) {
 std::string name_of(const vornel::Ref& object) {
   if (!object) return {};
   const KDPropInfo* property = find_property(object.class_of(), "name");
-  if (property == nullptr || describe(property).kind != property_kind::text) return {};
+  if (property == nullptr || describe(object.class_of(), property).kind != property_kind::text) {
+    return {};
+  }
   vornel::Value value = vornel::get(object, "name");
   return value.kind() == vornel::ValueKind::text ? value.as_text() : std::string();
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "runtime/runtime.hpp"
@@ -25,11 +24,18 @@ struct property_info {
   property_kind kind = property_kind::other;
   std::size_t count = 0;            // numbers: how many reals a value holds
   KDClass* object_class = nullptr;  // object, list: the class of the objects
+  // False for a property kept for host users only, which no element of a file stands for.
+  bool stored = true;
+  // object: the object is held elsewhere in the model and only referred to, not owned.
+  bool reference = false;
 };
 
-property_info describe(const KDPropInfo* property);
-// The properties of a class, its superclasses' first, as the host lists them.
-std::vector<property_info> properties_of(const KDClass* cls);
+// A property of a class; whether it is stored and whether it refers come from the class's
+// field description, and a property it does not describe is taken as stored and owned.
+property_info describe(const KDClass* cls, const KDPropInfo* property);
+// The properties of a class, its superclasses' first, as the host lists them. A class's
+// properties never change once registered: they are found once per class.
+const std::vector<property_info>& properties_of(const KDClass* cls);
 // The property of that name, or null when the class has none.
 const KDPropInfo* find_property(const KDClass* cls, const std::string& name);
 
@@ -37,9 +43,14 @@ const KDPropInfo* find_property(const KDClass* cls, const std::string& name);
 // is held elsewhere and only referred to: a model object's handle sits below its parent's.
 bool owned_by(const vornel::Ref& object, const vornel::Ref& owner);
 
-// False for the properties kept for host users only (tag, handle, port, show), which no
-// element of a file stands for.
-bool kept_in_file(std::string_view property);
+// An object one of an object's properties refers to (a joint side's connection).
+struct held_reference {
+  std::string property;
+  vornel::Ref target;
+};
+// The objects the object refers to, each by the property that holds it; empty ones are left
+// out.
+std::vector<held_reference> references_of(const vornel::Ref& object);
 
 // The objects a list property holds, or none when the object has no such property.
 std::vector<vornel::Ref> list_of(const vornel::Ref& object, const char* property);

@@ -120,23 +120,23 @@ int run_remove(const arguments& args) {
   };
   struct noted_side {
     place side;
+    std::string property;  // the side's property that refers
     place connection;
     bool cut;  // it connects to the element removed or to what it holds
   };
   std::vector<noted_side> noted;
   std::vector<std::string> cut;
   walk_owned(root, [&](const Ref& object) {
-    if (find_property(object.class_of(), "connection") == nullptr) return;
-    const Value value = vornel::get(object, "connection");
-    const Ref connection = value.kind() == ValueKind::handle ? value.as_handle() : Ref();
-    if (!connection) return;
-    place side = place_of(object);
-    if (side.element == removed_at) return;  // goes with the element
-    place to = place_of(connection);
-    if (!side.element && !to.element) return;  // neither copied nor pointing into the list
-    const bool into_removed = to.element == removed_at;
-    if (into_removed) cut.push_back(*paths.path_of(object, path_style::names));
-    noted.push_back({std::move(side), std::move(to), into_removed});
+    for (held_reference& reference : references_of(object)) {
+      place side = place_of(object);
+      if (side.element == removed_at) return;  // goes with the element
+      place to = place_of(reference.target);
+      if (!side.element && !to.element) continue;  // neither copied nor pointing into the list
+      const bool into_removed = to.element == removed_at;
+      if (into_removed) cut.push_back(*paths.path_of(object, path_style::names));
+      noted.push_back(
+          {std::move(side), std::move(reference.property), std::move(to), into_removed});
+    }
   });
   if (!cut.empty() && !args.has("force")) {
     std::string names;
@@ -175,7 +175,7 @@ int run_remove(const arguments& args) {
       if (n.cut) {
         disconnect(side);
       } else {
-        vornel::set(side, "connection",
+        vornel::set(side, n.property,
                     Value::from_handle(find(after_removal(n.connection), copies)));
       }
     } catch (const vornel::Error& e) {

@@ -1,0 +1,60 @@
+// The field descriptions the tool is built with agree with the classes the module registers:
+// every property of every model class is described, with the kind its host data type has,
+// so that lint, JSON and diff judge each property as the module's reader and writer do.
+#include <gtest/gtest.h>
+
+#include "runtime/runtime.hpp"
+#include "tools/class_fields.hpp"
+#include "tools/property.hpp"
+
+namespace {
+
+using tavex::field_kind;
+using tavex::tool::property_kind;
+
+// The host kind a field of each kind takes.
+bool agrees(const tavex::field_info& field, const tavex::tool::property_info& property) {
+  switch (field.kind) {
+    case field_kind::text:
+      return property.kind == property_kind::text;
+    case field_kind::real:
+      return property.kind == property_kind::real;
+    case field_kind::reals:
+      return property.kind == property_kind::numbers && property.count == field.count;
+    case field_kind::object:
+    case field_kind::reference:
+      return property.kind == property_kind::object;
+    case field_kind::list:
+      return property.kind == property_kind::list;
+  }
+  return false;
+}
+
+TEST(ClassFields, DescribeEveryPropertyOfEveryModelClass) {
+  vornel::Module& module = vornel::load_module(TAVEX_MODULE_FILE);
+  ASSERT_FALSE(module.packages().empty());
+  const KDApplication* package = module.packages().front();
+  const KDClass* base =
+      package->findClass(std::string(tavex::tool::model_base_class_name()).c_str());
+  ASSERT_NE(base, nullptr);
+  int classes = 0, references = 0, host_only = 0;
+  for (const KDClass* cls : package->classes()) {
+    if (cls == base || !cls->isA(base)) continue;
+    ++classes;
+    for (const tavex::tool::property_info& property : tavex::tool::properties_of(cls)) {
+      const tavex::field_info* field = tavex::tool::find_field(cls->getName(), property.name);
+      ASSERT_NE(field, nullptr) << cls->getName() << "." << property.name;
+      EXPECT_TRUE(agrees(*field, property)) << cls->getName() << "." << property.name;
+      references += property.reference ? 1 : 0;
+      host_only += property.stored ? 0 : 1;
+    }
+  }
+  EXPECT_EQ(classes, 16);
+  // Both distinctions the host cannot show are there to be made.
+  EXPECT_GT(references, 0);
+  EXPECT_GT(host_only, 0);
+  EXPECT_EQ(tavex::tool::find_field("Body", "no such field"), nullptr);
+  EXPECT_EQ(tavex::tool::find_field("NoSuchClass", "name"), nullptr);
+}
+
+}  // namespace
