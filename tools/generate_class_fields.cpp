@@ -3,6 +3,7 @@
 // owned or referred to) without linking the model itself. Usage: generate_class_fields OUT.
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "model/class_table.hpp"
@@ -10,22 +11,13 @@
 
 namespace {
 
+// The enumerators of field_kind, in their order, as the data spells them.
+constexpr const char* kind_names[] = {"text", "real", "reals", "object", "list", "reference"};
+static_assert(std::size(kind_names) == static_cast<std::size_t>(tavex::field_kind::reference) + 1);
+
 const char* kind_name(tavex::field_kind kind) {
-  switch (kind) {
-    case tavex::field_kind::text:
-      return "text";
-    case tavex::field_kind::real:
-      return "real";
-    case tavex::field_kind::reals:
-      return "reals";
-    case tavex::field_kind::object:
-      return "object";
-    case tavex::field_kind::list:
-      return "list";
-    case tavex::field_kind::reference:
-      return "reference";
-  }
-  return nullptr;
+  const auto index = static_cast<std::size_t>(kind);
+  return index < std::size(kind_names) ? kind_names[index] : nullptr;
 }
 
 // A C++ string literal of a name; names are plain words, but the literal stays valid for any.
