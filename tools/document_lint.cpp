@@ -53,7 +53,7 @@ class linter {
   }
 
   // The class that reads elements of this name, or null: the model's classes are the
-  // subclasses of "tavex_base", and each reads the elements named after it.
+  // subclasses of the model's base class, and each reads the elements named after it.
   const KDClass* reader_of(const std::string& name) const {
     const KDClass* cls = package_->findClass(name.c_str());
     if (cls == nullptr || base_ == nullptr || cls == base_ || !cls->isA(base_)) return nullptr;

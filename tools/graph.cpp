@@ -95,7 +95,7 @@ class dot_graph {
   // connection refers to; a small mark of its own when there is none.
   std::string end_of(const Ref& joint, const char* which) {
     const Ref side = object_of(joint, which);
-    for (Ref at = object_of(side, "connection"); at; at = vornel::above(at)) {
+    for (Ref at = connection_of(side); at; at = vornel::above(at)) {
       auto it = nodes_.find(at.get());
       if (it != nodes_.end()) return it->second;
     }

@@ -48,8 +48,8 @@ mechanism::mechanism(const Ref& root) {
   // handle.
   for (std::size_t n = 0; n < nodes_.size(); ++n) index_[nodes_[n].object.get()] = n;
   for (joint& j : joints_) {
-    j.base = node_of(object_of(object_of(j.object, "base"), "connection"));
-    j.follower = node_of(object_of(object_of(j.object, "follower"), "connection"));
+    j.base = node_of(connection_of(object_of(j.object, "base")));
+    j.follower = node_of(connection_of(object_of(j.object, "follower")));
     if (j.base == none && j.follower == none) loose_.push_back(&j - joints_.data());
   }
   at_.resize(nodes_.size());

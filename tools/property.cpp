@@ -77,6 +77,11 @@ std::vector<held_reference> references_of(const vornel::Ref& object) {
   return found;
 }
 
+vornel::Ref connection_of(const vornel::Ref& side) {
+  std::vector<held_reference> references = references_of(side);
+  return references.empty() ? vornel::Ref() : std::move(references.front().target);
+}
+
 std::vector<vornel::Ref> list_of(const vornel::Ref& object, const char* property) {
   if (!object || find_property(object.class_of(), property) == nullptr) return {};
   const vornel::Value value = vornel::get(object, property);

@@ -52,6 +52,10 @@ struct held_reference {
 // out.
 std::vector<held_reference> references_of(const vornel::Ref& object);
 
+// The object a joint side is connected to: the first object it refers to, or an empty handle
+// (also for no side at all).
+vornel::Ref connection_of(const vornel::Ref& side);
+
 // The objects a list property holds, or none when the object has no such property.
 std::vector<vornel::Ref> list_of(const vornel::Ref& object, const char* property);
 // The object an object property holds, or an empty handle when there is none or the object

@@ -113,18 +113,12 @@ class tree_view {
 
   // A joint side: where its connection leads.
   void side(const Ref& joint, const char* which, int depth) {
-    const Ref joint_side = object_of(joint, which);
     std::string target = "not connected";
-    if (joint_side) {
-      const Ref connection = find_property(joint_side.class_of(), "connection") != nullptr
-                                 ? object_of(joint_side, "connection")
-                                 : Ref();
-      if (connection) {
-        auto path = paths_.path_of(connection, path_style::names);
-        target = path ? (path->empty() ? "the root object" : *path) + " (" +
-                            vornel::class_name(connection.class_of()) + ")"
-                      : "an object outside this document";
-      }
+    if (const Ref connection = connection_of(object_of(joint, which))) {
+      auto path = paths_.path_of(connection, path_style::names);
+      target = path ? (path->empty() ? "the root object" : *path) + " (" +
+                          vornel::class_name(connection.class_of()) + ")"
+                    : "an object outside this document";
     }
     show_line(indent(depth) + which + ": " + target);
   }
