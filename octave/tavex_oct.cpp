@@ -20,6 +20,7 @@
 #include "model_walk.hpp"
 #include "module_link.hpp"
 #include "parse_reason.hpp"
+#include "runtime/quoted.hpp"
 #include "saved_model.hpp"
 #include "summary.hpp"
 #include "values.hpp"
@@ -714,7 +715,7 @@ DEFMETHOD_DLD(__tavex__, interp, args, ,
       const auto& table = tavex_octave::commands();
       auto it = table.find(name);
       if (it == table.end()) {
-        failure = "__tavex__: unknown command '" + name + "'";
+        failure = "__tavex__: unknown command " + vornel::quoted(name);
       } else {
         return it->second(args.slice(1, args.length() - 1));
       }

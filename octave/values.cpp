@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "runtime/quoted.hpp"
 #include "wrappers.hpp"
 
 namespace tavex_octave {
@@ -52,8 +53,8 @@ vornel::Value host_handles(const Cell& cell) {
   for (octave_idx_type i = 0; i < cell.numel(); ++i) {
     if (!is_wrapper(cell(i))) {
       throw std::runtime_error("element " + std::to_string(i + 1) +
-                               " of the cell array is not a tavex object but a value of class '" +
-                               cell(i).class_name() + "'");
+                               " of the cell array is not a tavex object but a value of class " +
+                               vornel::quoted(cell(i).class_name()));
     }
     handles.push_back(unwrap(cell(i)));
   }
@@ -116,8 +117,8 @@ vornel::Value to_host(const octave_value& value, Expect expect) {
     }
     return host_matrix(value);
   }
-  throw std::runtime_error("the host has no kind of value for a value of class '" +
-                           value.class_name() + "'");
+  throw std::runtime_error("the host has no kind of value for a value of class " +
+                           vornel::quoted(value.class_name()));
 }
 
 std::vector<vornel::Value> to_host_list(const Cell& values) {

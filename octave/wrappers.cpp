@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "module_link.hpp"
+#include "runtime/quoted.hpp"
 
 namespace tavex_octave {
 
@@ -136,7 +137,7 @@ std::uint64_t wrapper_id(const octave_value& value) {
 }
 
 [[noreturn]] void not_a(const char* wanted, const octave_value& value) {
-  std::string got = "a value of class '" + value.class_name() + "'";
+  std::string got = "a value of class " + vornel::quoted(value.class_name());
   if (value.is_classdef_object() && value.numel() != 1) {
     got = "an array of " + std::to_string(value.numel()) + " objects";
   }
@@ -185,7 +186,7 @@ Snapshot unwrap_list(const octave_value& value) {
 octave_value make_new(const std::string& octave_class, const octave_value_list& args) {
   const std::string prefix = "tavex.";
   if (octave_class.compare(0, prefix.size(), prefix) != 0) {
-    throw std::runtime_error("'" + octave_class + "' is not a class of the tavex package");
+    throw std::runtime_error(vornel::quoted(octave_class) + " is not a class of the tavex package");
   }
   if (args.length() != 0) {
     throw std::runtime_error(octave_class + " takes no arguments: " + octave_class +

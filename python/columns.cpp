@@ -9,6 +9,7 @@
 #include "list_type.hpp"
 #include "object_type.hpp"
 #include "python_error.hpp"
+#include "runtime/quoted.hpp"
 #include "values.hpp"
 
 namespace tavex_python {
@@ -27,18 +28,19 @@ Want property_want(const std::vector<vornel::Ref>& objects, const std::string& p
     const KDClass* cls = object.class_of();
     if (cls == seen) continue;
     const KDPropInfo* info = cls == nullptr ? nullptr : cls->findProperty(property.c_str());
-    const std::string what = "class '" + vornel::class_name(cls) + "'";
+    const std::string what = "class " + vornel::quoted(vornel::class_name(cls));
     if (info == nullptr) {
-      throw PythonError(PyExc_AttributeError, what + " has no property '" + property + "'");
+      throw PythonError(PyExc_AttributeError,
+                        what + " has no property " + vornel::quoted(property));
     }
     if (for_setting && info->isReadOnly()) {
       throw PythonError(PyExc_AttributeError,
-                        "property '" + property + "' of " + what + " is read-only");
+                        "property " + vornel::quoted(property) + " of " + what + " is read-only");
     }
     const Want own = want_of(info->getDataType());
     if (seen != nullptr && own != want) {
-      throw PythonError(PyExc_TypeError,
-                        "property '" + property + "' holds values of another kind in " + what);
+      throw PythonError(PyExc_TypeError, "property " + vornel::quoted(property) +
+                                             " holds values of another kind in " + what);
     }
     want = own;
     seen = cls;

@@ -18,6 +18,7 @@
 #include "parse_reason.hpp"
 #include "property_type.hpp"
 #include "python_error.hpp"
+#include "runtime/quoted.hpp"
 #include "values.hpp"
 
 namespace py = pybind11;
@@ -31,7 +32,7 @@ std::string bytes_of(py::handle value) {
   const vornel::Value text = to_host(value.ptr(), Want::text);
   if (text.kind() != vornel::ValueKind::text) {
     throw PythonError(PyExc_TypeError,
-                      "expected a str or bytes, got a '" + type_name(value.ptr()) + "'");
+                      "expected a str or bytes, got a " + vornel::quoted(type_name(value.ptr())));
   }
   return text.as_text();
 }
@@ -142,8 +143,9 @@ py::object invoke(py::handle object, const std::string& name, py::tuple args) {
   const KDMethodInfo* method =
       ref.class_of() == nullptr ? nullptr : ref.class_of()->findMethod(name.c_str());
   if (method == nullptr) {
-    throw PythonError(PyExc_AttributeError, "class '" + vornel::class_name(ref.class_of()) +
-                                                "' has no method '" + name + "'");
+    throw PythonError(PyExc_AttributeError, "class " +
+                                                vornel::quoted(vornel::class_name(ref.class_of())) +
+                                                " has no method " + vornel::quoted(name));
   }
   std::vector<vornel::Value> values;
   for (py::handle arg : args) values.push_back(to_host(arg.ptr(), Want::any));

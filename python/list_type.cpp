@@ -8,6 +8,7 @@
 
 #include "object_type.hpp"
 #include "python_error.hpp"
+#include "runtime/quoted.hpp"
 #include "type_setup.hpp"
 
 namespace tavex_python {
@@ -42,7 +43,8 @@ PyObject* list_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
               Py_DECREF(item);
               Py_DECREF(iterator);
               throw PythonError(PyExc_TypeError, "element " + std::to_string(handles.size() + 1) +
-                                                     " is not a tavex object but a '" + kind + "'");
+                                                     " is not a tavex object but a " +
+                                                     vornel::quoted(kind));
             }
             handles.push_back(ref_of(item));
           }

@@ -186,7 +186,8 @@ bool is_object(PyObject* value) {
 
 const vornel::Ref& ref_of(PyObject* value) {
   if (!is_object(value)) {
-    throw PythonError(PyExc_TypeError, "expected a tavex object, got a '" + type_name(value) + "'");
+    throw PythonError(PyExc_TypeError,
+                      "expected a tavex object, got a " + vornel::quoted(type_name(value)));
   }
   return data_of(value)->ref;
 }

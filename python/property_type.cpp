@@ -9,6 +9,7 @@
 #include "module_link.hpp"
 #include "object_type.hpp"
 #include "python_error.hpp"
+#include "runtime/quoted.hpp"
 #include "type_setup.hpp"
 #include "values.hpp"
 
@@ -73,8 +74,8 @@ int property_set(PyObject* self, PyObject* object, PyObject* value) {
   return guarded(
       [&] {
         const vornel::Ref& ref = ref_of(object);
-        const std::string what =
-            "property '" + d->name + "' of class '" + vornel::class_name(ref.class_of()) + "'";
+        const std::string what = "property " + vornel::quoted(d->name) + " of class " +
+                                 vornel::quoted(vornel::class_name(ref.class_of()));
         if (value == nullptr) throw PythonError(PyExc_AttributeError, "cannot delete " + what);
         if (d->read_only) throw PythonError(PyExc_AttributeError, what + " is read-only");
         const vornel::Value host = to_host(value, d->want);

@@ -9,6 +9,7 @@
 #include "list_type.hpp"
 #include "object_type.hpp"
 #include "python_error.hpp"
+#include "runtime/quoted.hpp"
 
 namespace tavex_python {
 
@@ -153,8 +154,8 @@ PyObject* real_array(PyObject* value) {
   // holding one) fail, with the error cleared.
   auto converted = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(array);
   if (!converted) {
-    throw PythonError(PyExc_TypeError, "the host has no kind of value for a value of type '" +
-                                           type_name(value) + "'");
+    throw PythonError(PyExc_TypeError, "the host has no kind of value for a value of type " +
+                                           vornel::quoted(type_name(value)));
   }
   return converted.release().ptr();
 }
@@ -172,8 +173,8 @@ std::vector<vornel::Ref> handles_of(PyObject* sequence) {
     }
     if (!is_object(item.ptr())) {
       throw PythonError(PyExc_TypeError, "element " + std::to_string(i) +
-                                             " of the sequence is not a tavex object but a '" +
-                                             type_name(item.ptr()) + "'");
+                                             " of the sequence is not a tavex object but a " +
+                                             vornel::quoted(type_name(item.ptr())));
     }
     handles.push_back(ref_of(item.ptr()));
   }

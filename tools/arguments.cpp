@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "failure.hpp"
+#include "runtime/quoted.hpp"
 #include "suggestion.hpp"
 
 namespace tavex::tool {
@@ -63,12 +64,12 @@ arguments::arguments(const std::vector<std::string>& args, std::span<const optio
       option = find_long(options, name);
       shown = "--" + name;
       if (option == nullptr) {
-        throw usage_error("unknown option '" + shown + "'" +
+        throw usage_error("unknown option " + vornel::quoted(shown) +
                           did_you_mean(shown, long_option_names(options)));
       }
       if (equals != std::string::npos) {
         if (option->value_count != 1) {
-          throw usage_error("option '" + shown + "' does not take a value after '='");
+          throw usage_error("option " + vornel::quoted(shown) + " does not take a value after '='");
         }
         given.push_back(arg.substr(equals + 1));
       }
@@ -83,15 +84,15 @@ arguments::arguments(const std::vector<std::string>& args, std::span<const optio
       }
       option = find_short(options, arg[1]);
       shown = arg.substr(0, 2);
-      if (option == nullptr) throw usage_error("unknown option '" + shown + "'");
+      if (option == nullptr) throw usage_error("unknown option " + vornel::quoted(shown));
       if (arg.size() > 2) {
-        if (option->value_count != 1) throw usage_error("unknown option '" + arg + "'");
+        if (option->value_count != 1) throw usage_error("unknown option " + vornel::quoted(arg));
         given.push_back(arg.substr(2));  // -oOUT
       }
     }
     while (static_cast<int>(given.size()) < option->value_count) {
       if (++i == args.size()) {
-        throw usage_error("option '" + shown + "' needs " +
+        throw usage_error("option " + vornel::quoted(shown) + " needs " +
                           (option->value_count == 1
                                ? std::string("a value")
                                : std::to_string(option->value_count) + " values") +
@@ -101,7 +102,8 @@ arguments::arguments(const std::vector<std::string>& args, std::span<const optio
     }
     auto [entry, fresh] = values_.emplace(option->long_name, given);
     if (!fresh) {
-      if (!option->repeatable) throw usage_error("option '" + shown + "' given twice");
+      if (!option->repeatable)
+        throw usage_error("option " + vornel::quoted(shown) + " given twice");
       entry->second.insert(entry->second.end(), given.begin(), given.end());
     }
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "failure.hpp"
+#include "runtime/quoted.hpp"
 #include "value_text.hpp"
 
 namespace tavex::tool {
@@ -13,7 +14,7 @@ using vornel::ValueKind;
 
 path_assignment split_change(const std::string& operand) {
   if (std::optional<path_assignment> change = split_assignment(operand)) return *change;
-  throw usage_error("'" + operand + "' is not PATH=VALUE");
+  throw usage_error(vornel::quoted(operand) + " is not PATH=VALUE");
 }
 
 std::vector<path_assignment> split_changes(const std::vector<std::string>& operands,
@@ -50,7 +51,7 @@ void assign(const Ref& base, const Ref& root, const path_assignment& change,
       // reference refers to it.
       const path_target source = resolve_path(root, change.value);
       if (source.value.kind() != ValueKind::handle || !source.value.as_handle()) {
-        throw failure(shown + ": '" + change.value + "' names no object");
+        throw failure(shown + ": " + vornel::quoted(change.value) + " names no object");
       }
       value = source.value;
       // An owned object is replaced, and leaves the document with everything in it.

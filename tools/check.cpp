@@ -13,6 +13,7 @@
 #include "host_module.hpp"
 #include "output.hpp"
 #include "parse_error.hpp"
+#include "runtime/quoted.hpp"
 
 namespace tavex::tool {
 
@@ -26,8 +27,8 @@ class report {
       const bool off = choice.rfind("no-", 0) == 0;
       const std::string name = off ? choice.substr(3) : choice;
       if (!is_warning_name(name)) {
-        throw usage_error("-W" + choice + ": no warning is named '" + name +
-                          "' (see 'tavex check --help')");
+        throw usage_error("-W" + choice + ": no warning is named " + vornel::quoted(name) +
+                          " (see 'tavex check --help')");
       }
       if (off) {
         silenced_.insert(name);

@@ -24,6 +24,7 @@
 #include "host_module.hpp"
 #include "output_file.hpp"
 #include "parse_error.hpp"
+#include "runtime/quoted.hpp"
 
 namespace tavex::tool {
 
@@ -76,9 +77,11 @@ std::string reading_problem(const input_file& input) {
 vornel::Ref read_document(const input_file& input) {
   vornel::Ref root = read_document_or_null(input);
   if (!root) {
-    throw failure(reading_problem(input) + " ('tavex check " +
-                  (input.shown_name() == "<stdin>" ? std::string("-") : input.shown_name()) +
-                  "' tells more)");
+    throw failure(
+        reading_problem(input) + " (" +
+        vornel::quoted("tavex check " +
+                       (input.shown_name() == "<stdin>" ? std::string("-") : input.shown_name())) +
+        " tells more)");
   }
   return root;
 }

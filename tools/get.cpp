@@ -5,6 +5,7 @@
 #include "object_path.hpp"
 #include "output.hpp"
 #include "path_finder.hpp"
+#include "runtime/quoted.hpp"
 #include "value_text.hpp"
 
 namespace tavex::tool {
@@ -45,7 +46,7 @@ std::string target_text(const path_target& target, path_finder& paths) {
     case property_kind::other:
       break;
   }
-  throw failure("the tool cannot show the property '" + target.property.name + "'");
+  throw failure("the tool cannot show the property " + vornel::quoted(target.property.name));
 }
 
 int run_get(const arguments& args) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "failure.hpp"
+#include "runtime/quoted.hpp"
 
 #ifdef _WIN32
 #define TAVEX_MODULE_FILE_NAME "tavex.dll"
@@ -81,7 +82,7 @@ host_module& host_module::get() {
     for (const std::string& path : candidates()) {
       if (!tried.empty()) tried += "; ";
       if (::access(path.c_str(), F_OK) != 0) {
-        tried += "'" + path + "': " + system_error_text(errno);
+        tried += vornel::quoted(path) + ": " + system_error_text(errno);
         continue;
       }
       try {
@@ -102,7 +103,8 @@ host_module& host_module::get() {
 
 KDClass* host_module::model_class(const std::string& name) const {
   KDClass* cls = package_->findClass(name.c_str());
-  if (cls == nullptr) throw failure("the module '" + path_ + "' has no class '" + name + "'");
+  if (cls == nullptr)
+    throw failure("the module " + vornel::quoted(path_) + " has no class " + vornel::quoted(name));
   return cls;
 }
 

@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+#include "runtime/quoted.hpp"
+
 namespace tavex::tool {
 
 namespace {
@@ -193,8 +195,9 @@ void input_file::copy_from(int source) {
 #else
   fd_ = unnamed_file();
   if (fd_ < 0) {
-    throw input_problem(shown_name(), "cannot make a temporary copy in '" + temp_folder() +
-                                          "': " + system_error_text(errno));
+    throw input_problem(shown_name(), "cannot make a temporary copy in " +
+                                          vornel::quoted(temp_folder()) + ": " +
+                                          system_error_text(errno));
   }
   owned_ = true;
   path_ = descriptor_path(fd_);
@@ -207,8 +210,9 @@ void input_file::copy_from(int source) {
       throw input_problem(shown_name(), "cannot read: " + system_error_text(errno));
     }
     if (!write_all(fd_, std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
-      throw input_problem(shown_name(), "cannot keep a copy of it in '" + temp_folder() +
-                                            "': " + system_error_text(errno));
+      throw input_problem(shown_name(), "cannot keep a copy of it in " +
+                                            vornel::quoted(temp_folder()) + ": " +
+                                            system_error_text(errno));
     }
   }
 #endif

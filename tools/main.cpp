@@ -15,6 +15,7 @@
 #include "failure.hpp"
 #include "files/temporary_names.hpp"
 #include "output.hpp"
+#include "runtime/quoted.hpp"
 #include "runtime/runtime.hpp"
 #include "suggestion.hpp"
 #include "version.hpp"
@@ -47,7 +48,7 @@ usage_error unknown_command(const std::string& name) {
   std::vector<std::string> names;
   for (const command* c : all_commands()) names.emplace_back(c->name);
   names.emplace_back("help");
-  return usage_error("unknown command '" + name + "'" + did_you_mean(name, names));
+  return usage_error("unknown command " + vornel::quoted(name) + did_you_mean(name, names));
 }
 
 bool is_quiet_option(const std::string& arg) {
@@ -91,7 +92,7 @@ int run_tool(const std::vector<std::string>& all_args) {
     }
     current = find_command(first);
     if (current == nullptr) {
-      if (first[0] == '-') throw usage_error("unknown option '" + first + "'");
+      if (first[0] == '-') throw usage_error("unknown option " + vornel::quoted(first));
       throw unknown_command(first);
     }
     const arguments parsed(std::vector<std::string>(args.begin() + 1, args.end()),

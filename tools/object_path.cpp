@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "failure.hpp"
+#include "runtime/quoted.hpp"
 
 namespace tavex::tool {
 
@@ -37,7 +38,7 @@ class path_parser {
 
  private:
   [[noreturn]] void fail(const std::string& why) const {
-    throw usage_error("path '" + std::string(text_) + "': " + why + " at character " +
+    throw usage_error("path " + vornel::quoted(text_) + ": " + why + " at character " +
                       std::to_string(pos_ + 1));
   }
 
@@ -158,11 +159,12 @@ path_target resolve_path(const Ref& root, std::string_view text) {
   for (std::size_t s = 0; s < steps.size(); ++s) {
     const path_step& step = steps[s];
     const KDPropInfo* property = find_property(current.class_of(), step.property);
-    const std::string owner_text = walked.empty() ? "the root object" : "'" + walked + "'";
+    const std::string owner_text = walked.empty() ? "the root object" : vornel::quoted(walked);
     if (property == nullptr) {
       throw failure(std::string(text) + ": " + owner_text + " (class " +
-                    vornel::class_name(current.class_of()) + ") has no property '" + step.property +
-                    "'; its properties are " + property_list(current.class_of()));
+                    vornel::class_name(current.class_of()) + ") has no property " +
+                    vornel::quoted(step.property) + "; its properties are " +
+                    property_list(current.class_of()));
     }
     walked += (walked.empty() ? "" : ".") + step.property;
     target.owner = current;
@@ -172,14 +174,14 @@ path_target resolve_path(const Ref& root, std::string_view text) {
     for (const path_selector& selector : step.selectors) {
       if (target.element || target.property.kind != property_kind::list) {
         throw failure(
-            std::string(text) + ": '" + walked + "' is " +
+            std::string(text) + ": " + vornel::quoted(walked) + " is " +
             (target.element ? std::string("an object") : kind_text(target.property.kind)) +
             ", not a list");
       }
       const std::vector<Ref> elements = target.value.kind() == ValueKind::handles
                                             ? target.value.as_handles()
                                             : std::vector<Ref>{};
-      Ref chosen = select(elements, selector, std::string(text), "'" + walked + "'");
+      Ref chosen = select(elements, selector, std::string(text), vornel::quoted(walked));
       walked += selector_text(selector);
       target.value = Value::from_handle(chosen);
       target.element = true;
@@ -188,11 +190,11 @@ path_target resolve_path(const Ref& root, std::string_view text) {
     // A further step needs an object here.
     const bool object = target.element || target.property.kind == property_kind::object;
     if (!object) {
-      throw failure(std::string(text) + ": '" + walked + "' is " + kind_text(target.property.kind) +
-                    ", it has no properties");
+      throw failure(std::string(text) + ": " + vornel::quoted(walked) + " is " +
+                    kind_text(target.property.kind) + ", it has no properties");
     }
     if (target.value.kind() != ValueKind::handle || !target.value.as_handle()) {
-      throw failure(std::string(text) + ": '" + walked + "' holds no object");
+      throw failure(std::string(text) + ": " + vornel::quoted(walked) + " holds no object");
     }
     current = target.value.as_handle();
   }

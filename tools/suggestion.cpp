@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "runtime/quoted.hpp"
+
 namespace tavex::tool {
 
 namespace {
@@ -58,7 +60,7 @@ std::optional<std::string> closest_word(std::string_view word,
 
 std::string did_you_mean(std::string_view word, std::span<const std::string> candidates) {
   const std::optional<std::string> closest = closest_word(word, candidates);
-  return closest ? "; did you mean '" + *closest + "'?" : std::string();
+  return closest ? "; did you mean " + vornel::quoted(*closest) + "?" : std::string();
 }
 
 }  // namespace tavex::tool

@@ -16,6 +16,7 @@
 
 #include "failure.hpp"
 #include "output.hpp"
+#include "runtime/quoted.hpp"
 
 namespace tavex::tool {
 
@@ -70,8 +71,8 @@ temp_file::temp_file(const std::string& pattern) : path_(pattern) {
   fd_ = make_unique_file(path_);
   if (fd_ < 0) {
     const int error = errno;
-    throw failure("cannot create a temporary file in '" + folder_of(pattern) +
-                  "': " + system_error_text(error));
+    throw failure("cannot create a temporary file in " + vornel::quoted(folder_of(pattern)) + ": " +
+                  system_error_text(error));
   }
 }
 
@@ -105,7 +106,7 @@ void temp_file::write(std::string_view bytes) {
     if (written < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
-      throw failure("cannot write '" + path_ + "': " + system_error_text(error));
+      throw failure("cannot write " + vornel::quoted(path_) + ": " + system_error_text(error));
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
@@ -131,7 +132,7 @@ void temp_file::close() {
   fd_ = -1;
   if (::close(fd) != 0) {
     const int error = errno;
-    throw failure("cannot write '" + path_ + "': " + system_error_text(error));
+    throw failure("cannot write " + vornel::quoted(path_) + ": " + system_error_text(error));
   }
 }
 
@@ -141,7 +142,7 @@ void copy_to_output(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
-    throw failure("cannot read '" + path + "': " + system_error_text(error));
+    throw failure("cannot read " + vornel::quoted(path) + ": " + system_error_text(error));
   }
 #ifdef _WIN32
   // The file has the line ends it was written with; text mode would add a CR before each.
@@ -155,7 +156,7 @@ void copy_to_output(const std::string& path) {
       if (errno == EINTR) continue;
       const int error = errno;
       ::close(fd);
-      throw failure("cannot read '" + path + "': " + system_error_text(error));
+      throw failure("cannot read " + vornel::quoted(path) + ": " + system_error_text(error));
     }
     try {
       write_output(std::string_view(buffer.data(), static_cast<std::size_t>(got)));

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "failure.hpp"
+#include "runtime/quoted.hpp"
 #include "xml/values.hpp"
 
 namespace tavex::tool {
@@ -51,7 +52,7 @@ class value_scanner {
 
   [[noreturn]] void fail(const std::string& why) const {
     std::string shown(text_);
-    throw usage_error("value '" + shown + "': " + why + " at character " +
+    throw usage_error("value " + vornel::quoted(shown) + ": " + why + " at character " +
                       std::to_string(pos_ + 1) +
                       " (write numbers as 2.5 or 1, 0, 0 and a text in double quotes)");
   }
@@ -260,7 +261,7 @@ std::optional<vornel::Value> host_value_from_json(std::string_view text,
   const std::string_view whole = trimmed(text);
   if (whole.empty() || whole.front() != '[') return std::nullopt;
   auto refuse = [&](const std::string& why) -> usage_error {
-    return usage_error("value '" + std::string(text) + "': " + why +
+    return usage_error("value " + vornel::quoted(text) + ": " + why +
                        " (write a matrix's rows as [[1, 0, 0], [0, 1, 0], [0, 0, 1]])");
   };
   if (whole.back() != ']') throw refuse("no closing ']'");
