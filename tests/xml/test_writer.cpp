@@ -407,7 +407,7 @@ TEST_F(Writer, AStreamedDocumentIsTheSameTextInPartsOfAtMostTheSizeAsked) {
 
   writer_.number_document(&root, 2, "N", "W", "L");
   const std::size_t deepest = writer_.deepest_nesting(), need = writer_.parser_stack_need();
-  const std::string whole = stream(writer_, root, std::size_t{1} << 30, "N", "W", "L").text;
+  const std::string whole = stream(writer_, root, std::size_t{1} << 24, "N", "W", "L").text;
   for (const std::size_t part_size : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
     SCOPED_TRACE(part_size);
     writer_.number_document(&root, 2, "N", "W", "L");
