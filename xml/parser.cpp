@@ -57,33 +57,11 @@ namespace {
 // A shift that would fill the automaton's stack to this many entries ends the parse.
 constexpr std::size_t stack_limit = parser_stack::entries + 1;
 
+// The most bytes of a token a message shows: a token may run to megabytes.
+constexpr std::size_t token_shown = 40;
+
 // Why a parse ended without a tree; the diagnostic is written where it happens.
 struct parse_failed {};
-
-// A token text for a message: quoted, escaped, and cut short when long.
-std::string quoted(std::string_view text) {
-  constexpr std::size_t most = 40;
-  std::string out = "\"";
-  for (std::size_t i = 0; i < text.size() && i < most; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(static_cast<char>(c));
-    } else if (c == '\n') {
-      out.append("\\n");
-    } else if (c < 0x20 || c == 0x7f) {
-      static constexpr char hex[] = "0123456789abcdef";
-      out.append("\\x");
-      out.push_back(hex[c >> 4]);
-      out.push_back(hex[c & 15]);
-    } else {
-      out.push_back(static_cast<char>(c));
-    }
-  }
-  if (text.size() > most) out.append("...");
-  out.push_back('"');
-  return out;
-}
 
 // Builds an element tree: the open start tags (name and ref number), the values of the one
 // value list that can be open at a time, and the children of all open element lists, each
@@ -331,11 +309,11 @@ void parser<Builder>::reject() {
     case END_TAG_OPEN:
       fail("unexpected \"</\"");
     case NAME:
-      fail("unexpected NAME " + quoted(text));
+      fail("unexpected NAME " + quoted(text, token_shown));
     case VALUE:
-      fail("unexpected VALUE " + quoted(text));
+      fail("unexpected VALUE " + quoted(text, token_shown));
     case STRING:
-      fail("unexpected STRING " + quoted(text.substr(1, text.size() - 2)));
+      fail("unexpected STRING " + quoted(text.substr(1, text.size() - 2), token_shown));
     default:
       fail("unexpected \"" + std::string(1, static_cast<char>(lookahead_)) + "\"");
   }

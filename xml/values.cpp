@@ -346,6 +346,29 @@ void append_quoted(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
+std::string quoted(std::string_view text, std::size_t most) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size() && i < most; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(static_cast<char>(c));
+    } else if (c == '\n') {
+      out.append("\\n");
+    } else if (c < 0x20 || c == 0x7f) {
+      static constexpr char hex[] = "0123456789abcdef";
+      out.append("\\x");
+      out.push_back(hex[c >> 4]);
+      out.push_back(hex[c & 15]);
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  if (text.size() > most) out.append("...");
+  out.push_back('"');
+  return out;
+}
+
 // --- value classes ----------------------------------------------------------------------
 
 std::ostream& xml_integer_data::print(std::ostream& out) const {

@@ -111,5 +111,10 @@ void append_real(std::string& out, double value);
 char* format_real(char* out, double value);
 // Appends a string value's quoted form, escaping only what would not read back.
 void append_quoted(std::string& out, std::string_view text);
+// A text as a message shows it: in double quotes, with a double quote or backslash escaped
+// by a backslash, a line end as \n and any other control byte as \xHH, so that the message
+// stays on one line and shows where the text ends; cut after `most` bytes, "..." marking
+// the cut.
+std::string quoted(std::string_view text, std::size_t most = std::string_view::npos);
 
 }  // namespace tavex

@@ -27,15 +27,6 @@ namespace tavex {
 
 namespace {
 
-std::string quoted(std::string_view name) {
-  std::string text;
-  text.reserve(name.size() + 2);
-  text.push_back('"');
-  text.append(name);
-  text.push_back('"');
-  return text;
-}
-
 const char* element_name_of(const tavex_base* object) {
   const char* name = object->element_name();
   return name != nullptr ? name : "";

@@ -350,6 +350,23 @@ TEST(QuotedText, AlwaysReadsBackAsOneString) {
   }
 }
 
+// A text in a message stays on one line and shows where it ends, however long or odd.
+TEST(QuotedForAMessage, EscapesWhatWouldHideAndCutsWhereAsked) {
+  const struct {
+    std::string text;
+    std::size_t most;
+    const char* shown;
+  } rows[] = {
+      {"name", std::string_view::npos, "\"name\""},
+      {"a\"b\\c", std::string_view::npos, R"("a\"b\\c")"},
+      {std::string("l\ne\t\x7f\0", 6), std::string_view::npos, R"("l\ne\x09\x7f\x00")"},
+      {"abcd", 4, "\"abcd\""},
+      {"abcde", 4, "\"abcd...\""},
+      {"", 0, "\"\""},
+  };
+  for (const auto& r : rows) EXPECT_EQ(tavex::quoted(r.text, r.most), r.shown) << r.text;
+}
+
 TEST(StringValue, PrintsCommaAndNegateChangesNothing) {
   xml_string_data s("a,b");
   s.negate();
