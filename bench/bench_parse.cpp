@@ -47,9 +47,13 @@ std::size_t scan_only(const std::string& document) {
   std::istream in(&buf);
   tavex::scanner scan(&in);
   std::size_t tokens = 0;
-  for (int code; (code = scan.next_token()) > 0; ++tokens) {
-    delete scan.token_value.name;
-    delete scan.token_value.data;
+  // With every value made, as a caller that keeps them all would.
+  for (int code; (code = scan.scan_token()) > 0; ++tokens) {
+    if (code == tavex::NAME) {
+      delete new std::string(scan.text());
+    } else if (code == tavex::VALUE || code == tavex::STRING) {
+      delete scan.make_value();
+    }
   }
   return tokens;
 }

@@ -66,17 +66,6 @@ void scanner::fatal(const char* message) {
   throw fatal_error{};
 }
 
-int scanner::next_token() {
-  token_value = {};
-  const int code = scan_token();
-  if (code == NAME) {
-    token_value.name = new std::string(text());
-  } else if (code == VALUE || code == STRING) {
-    token_value.data = make_value();
-  }
-  return code;
-}
-
 xml_data* scanner::make_value() const {
   const std::string_view matched = text();
   if (matched.empty()) return nullptr;

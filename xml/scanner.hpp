@@ -40,13 +40,6 @@ class scanner {
   // The buffer, end marks included, must stay expressible as an int.
   static constexpr std::size_t default_buffer_limit = INT_MAX;
 
-  // The value of the last NAME (name) or VALUE / STRING (data) token. It belongs to whoever
-  // consumes the token; the scanner never frees it. Tokens without a value clear both.
-  struct value_slot {
-    std::string* name = nullptr;
-    xml_data* data = nullptr;
-  };
-
   // A null stream yields end of input at once. The buffer starts with room for
   // initial_buffer bytes and never grows beyond buffer_limit bytes (end marks included); a
   // longer token is a fatal error.
@@ -56,12 +49,10 @@ class scanner {
   scanner(const scanner&) = delete;
   scanner& operator=(const scanner&) = delete;
 
-  // The next token's code, its value in token_value. Throws std::bad_alloc when a value
-  // cannot be allocated; fatal errors return SCANNER_FAILED instead.
-  int next_token();
-  // The same without creating the value: text() holds the token, make_value() creates the
-  // value of a VALUE or STRING token until the next call. Callers that need only some
-  // values (the parser) save the others' allocations.
+  // The next token's code; fatal errors return SCANNER_FAILED. No value is made: text()
+  // holds the token, and until the next call make_value() makes the value of a VALUE or
+  // STRING token (new, owned by the caller; throws std::bad_alloc when it cannot) and the
+  // functions below give a number's parts, so that a caller makes only the values it keeps.
   inline int scan_token();
   xml_data* make_value() const;
   // For the last VALUE token: 8, 10 or 16 for an integer in that base, 0 for a real.
@@ -82,12 +73,10 @@ class scanner {
   // The same for a name known beforehand (an end tag repeating its start tag's name).
   inline bool take_known_name_and_close(std::string_view name);
 
-  value_slot token_value;
-
   // Position of the last token's first byte (1-based; bytes, not characters).
   std::int64_t line() const { return token_line_; }
   std::int64_t column() const { return token_column_; }
-  // The last token's matched text; valid until the next call of next_token.
+  // The last token's matched text; valid until the next call of scan_token.
   std::string_view text() const {
     if (!token_) return {};
     return {reinterpret_cast<const char*>(token_), length_};

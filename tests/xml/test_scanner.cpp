@@ -31,13 +31,11 @@ std::string describe(int code, scanner& scan) {
       return "<";
     case END_TAG_OPEN:
       return "</";
-    case NAME: {
-      std::unique_ptr<std::string> name(scan.token_value.name);
-      return "N:" + *name;
-    }
+    case NAME:
+      return "N:" + std::string(scan.text());
     case VALUE:
     case STRING: {
-      std::unique_ptr<xml_data> value(scan.token_value.data);
+      std::unique_ptr<xml_data> value(scan.make_value());
       std::string text;
       value->append_to(text);
       if (value->kind() == value_kind::string)
@@ -53,7 +51,7 @@ std::string scan_all(std::istream& in, std::size_t limit = scanner::default_buff
                      std::size_t initial = scanner::initial_capacity) {
   scanner scan(&in, limit, initial);
   std::string out;
-  for (int code; (code = scan.next_token()) != END_OF_INPUT;) {
+  for (int code; (code = scan.scan_token()) != END_OF_INPUT;) {
     if (!out.empty()) out.push_back(' ');
     if (code == SCANNER_FAILED) return out + "FAILED(" + scan.error_message() + ")";
     out += describe(code, scan);
@@ -243,7 +241,7 @@ TEST(Scanner, AgreesWithTheRulesOnRandomText) {
       std::istringstream in(text);
       scanner scan(&in);
       for (const reference_token& want : expected) {
-        const int code = scan.next_token();
+        const int code = scan.scan_token();
         ASSERT_EQ(code, code_of_rule(want.rule)) << '[' << text << "] rule " << want.rule;
         EXPECT_EQ(scan.text(), text.substr(want.start, want.length)) << '[' << text << ']';
         const auto start = text.begin() + static_cast<std::ptrdiff_t>(want.start);
@@ -254,9 +252,9 @@ TEST(Scanner, AgreesWithTheRulesOnRandomText) {
                                                                ? want.start + 1
                                                                : want.start - previous_end))
             << '[' << text << ']';
-        describe(code, scan);  // frees the value
+        describe(code, scan);  // makes the value
       }
-      EXPECT_EQ(scan.next_token(), END_OF_INPUT) << '[' << text << ']';
+      EXPECT_EQ(scan.scan_token(), END_OF_INPUT) << '[' << text << ']';
       // A buffer of a few bytes refills and grows inside nearly every token.
       std::istringstream whole(text), tiny(text);
       EXPECT_EQ(scan_all(tiny, scanner::default_buffer_limit, 1 + round % 5), scan_all(whole))
@@ -301,8 +299,8 @@ TEST(Scanner, NumbersConvertAsStrtodAndStrtol) {
   std::istringstream in(text);
   scanner scan(&in);
   for (const std::string& n : numbers) {
-    ASSERT_EQ(scan.next_token(), VALUE) << n;
-    std::unique_ptr<xml_data> value(scan.token_value.data);
+    ASSERT_EQ(scan.scan_token(), VALUE) << n;
+    std::unique_ptr<xml_data> value(scan.make_value());
     if (value->kind() == value_kind::real) {
       const double expected = std::strtod(n.c_str(), nullptr);
       const double got = static_cast<xml_real_data*>(value.get())->value;
@@ -314,7 +312,7 @@ TEST(Scanner, NumbersConvertAsStrtodAndStrtol) {
       const long long clamped = std::min<long long>(expected, INT32_MAX);
       EXPECT_EQ(static_cast<xml_integer_data*>(value.get())->value, clamped) << n;
     }
-    ASSERT_EQ(scan.next_token(), ',');
+    ASSERT_EQ(scan.scan_token(), ',');
   }
 }
 
@@ -332,7 +330,7 @@ TEST(Scanner, LineAndColumnOfEachToken) {
                             {NAME, 4, 6},     {'>', 4, 7},    {END_TAG_OPEN, 4, 8},
                             {NAME, 4, 10},    {'>', 4, 11},   {END_OF_INPUT, 4, 12}};
   for (const where& w : expected) {
-    const int code = scan.next_token();
+    const int code = scan.scan_token();
     ASSERT_EQ(code, w.code);
     EXPECT_EQ(scan.line(), w.line) << code;
     EXPECT_EQ(scan.column(), w.column) << code;
@@ -400,7 +398,7 @@ TEST(Scanner, TooLongTokenFailsCleanly) {
 
 TEST(Scanner, StreamsThatDeliverNothing) {
   scanner no_stream(nullptr);
-  EXPECT_EQ(no_stream.next_token(), END_OF_INPUT);
+  EXPECT_EQ(no_stream.scan_token(), END_OF_INPUT);
   std::ifstream missing("/nonexistent/tavex/file.xml");
   EXPECT_EQ(scan_all(missing), "");
   std::istringstream failed("<a>");
@@ -414,15 +412,15 @@ TEST(Scanner, RestartsAfterTheEndOfInput) {
   std::stringstream stream;
   stream << "a 1e";
   scanner scan(&stream);
-  EXPECT_EQ(describe(scan.next_token(), scan), "N:a");
-  EXPECT_EQ(describe(scan.next_token(), scan), "I:1");
-  EXPECT_EQ(describe(scan.next_token(), scan), "N:e");
-  EXPECT_EQ(scan.next_token(), END_OF_INPUT);
-  EXPECT_EQ(scan.next_token(), END_OF_INPUT);
+  EXPECT_EQ(describe(scan.scan_token(), scan), "N:a");
+  EXPECT_EQ(describe(scan.scan_token(), scan), "I:1");
+  EXPECT_EQ(describe(scan.scan_token(), scan), "N:e");
+  EXPECT_EQ(scan.scan_token(), END_OF_INPUT);
+  EXPECT_EQ(scan.scan_token(), END_OF_INPUT);
   stream.clear();
   stream << " b";
-  EXPECT_EQ(describe(scan.next_token(), scan), "N:b");
-  EXPECT_EQ(scan.next_token(), END_OF_INPUT);
+  EXPECT_EQ(describe(scan.scan_token(), scan), "N:b");
+  EXPECT_EQ(scan.scan_token(), END_OF_INPUT);
 }
 
 }  // namespace

@@ -338,10 +338,10 @@ TEST(QuotedText, AlwaysReadsBackAsOneString) {
     const std::string printed = quoted_text(text);
     std::istringstream in(printed);
     scanner scan(&in);
-    ASSERT_EQ(scan.next_token(), STRING) << printed;
-    std::unique_ptr<xml_data> value(scan.token_value.data);
+    ASSERT_EQ(scan.scan_token(), STRING) << printed;
+    std::unique_ptr<xml_data> value(scan.make_value());
     EXPECT_EQ(scan.text().size(), printed.size()) << printed;
-    EXPECT_EQ(scan.next_token(), END_OF_INPUT);
+    EXPECT_EQ(scan.scan_token(), END_OF_INPUT);
     if (std::regex_match(text, scannable)) {
       EXPECT_EQ(static_cast<xml_string_data*>(value.get())->value, text);
     }
