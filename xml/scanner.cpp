@@ -17,9 +17,11 @@
 //   17 any other byte                             skipped
 // Integers saturate at the 32-bit limits, as strtol does with a 32-bit long.
 //
-// Every token is matched in one left-to-right pass. The buffer ends in a zero byte (the end
+// Every token is matched in one left-to-right pass, by one matcher for each kind of token
+// (inline, in scanner.hpp; the rare forms here). The buffer ends in a zero byte (the end
 // mark) which no run of name, digit or string bytes accepts, so inner loops need no bounds
-// check; a zero byte before the end mark is ordinary input (skipped, or kept in a string).
+// check: a match that stops there reads more input and goes on from where it stood. A zero
+// byte before the end mark is ordinary input (skipped, or kept in a string).
 #include "xml/scanner.hpp"
 
 #include <algorithm>
@@ -35,19 +37,6 @@ namespace tavex {
 namespace {
 
 namespace cc = char_class;
-
-// Returned by the matchers for text that is skipped.
-constexpr int kSkipped = -2;
-
-struct fatal_error {};
-
-constexpr std::uint64_t kEightSpaces = 0x2020202020202020ULL;
-
-std::uint64_t load_word(const unsigned char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return word;
-}
 
 }  // namespace
 
@@ -77,164 +66,39 @@ xml_data* scanner::make_value() const {
   return new xml_real_data(real_value());
 }
 
-int scanner::scan_more() {
-  // A VALUE matched here is converted from its text.
-  plain_count_ = 0;
-  try {
-    if (!buffer_) {
-      capacity_ = std::min(initial_, limit_ > 2 ? limit_ - 2 : 0);
-      buffer_ = static_cast<unsigned char*>(std::malloc(capacity_ + 2));
-      if (!buffer_ || capacity_ == 0) fatal("out of dynamic memory in yy_create_buffer()");
-      token_ = end_ = buffer_;
-      end_[0] = end_[1] = 0;
-    }
-    const unsigned char* table = cc::table.data();
-    unsigned char* p = token_ + length_;
-    length_ = 0;
-    for (;;) {
-      // Rule 17 for runs of plain bytes; line ends are counted on the way.
-      for (;;) {
-        const unsigned char c = *p;
-        if (table[c] & cc::skip) {
-          ++p;
-          // Indentation comes in long runs of spaces: eight at a time.
-          if (c == ' ') {
-            while (end_ - p >= 8 && load_word(p) == kEightSpaces) p += 8;
-          }
-        } else if (c == '\n') {
-          ++line_;
-          line_start_ = offset_of(p) + 1;
-          ++p;
-        } else if (c != 0) {
-          break;
-        } else if (p < end_) {
-          ++p;
-        } else {
-          token_ = p;
-          if (!refill()) {
-            token_line_ = line_;
-            token_column_ = static_cast<std::int64_t>(offset_of(token_) - line_start_) + 1;
-            restart();
-            return END_OF_INPUT;
-          }
-          p = token_;
-        }
-      }
-      token_ = p;
-      token_line_ = line_;
-      token_column_ = static_cast<std::int64_t>(offset_of(p) - line_start_) + 1;
-      if (const int code = quick_token(p); code != kNotQuick) return code;
-      const int code = match_token();
-      if (code != kSkipped) return code;
-      p = token_ + length_;
-      length_ = 0;
-    }
-  } catch (const fatal_error&) {
-    length_ = 0;
-    return SCANNER_FAILED;
+// At a zero byte between tokens: one of the input is skipped like any byte no rule names;
+// at the end mark more input is read (into a buffer made on the first call). False at the
+// end of input.
+bool scanner::more_after(unsigned char*& p) {
+  if (p < end_) {
+    ++p;
+    return true;
   }
+  if (buffer_ == nullptr) {
+    const std::size_t capacity = std::min(initial_, limit_ > 2 ? limit_ - 2 : 0);
+    auto* made = capacity != 0 ? static_cast<unsigned char*>(std::malloc(capacity + 2)) : nullptr;
+    if (made == nullptr) fatal("out of dynamic memory in yy_create_buffer()");
+    buffer_ = made;
+    capacity_ = capacity;
+    p = end_ = buffer_;
+    end_[0] = end_[1] = 0;
+  }
+  token_ = p;
+  const bool more = refill();
+  p = token_;  // the buffer's contents may have moved
+  return more;
 }
 
-int scanner::match_token() {
-  const unsigned char c = *token_;
-  switch (c) {
-    case '<':
-      return match_open();
-    case '>':
-    case '=':
-    case ',':
-    case '-':
-      length_ = 1;
-      return c;
-    case '"': {
-      const std::size_t end = string_end(0);
-      if (end) return matched_string(end);
-      length_ = 1;
-      return kSkipped;
-    }
-    case '.': {
-      const int next = peek(1);
-      if (next >= 0 && cc::is(static_cast<unsigned char>(next), cc::digit)) {
-        return match_fraction(0);
-      }
-      length_ = 1;
-      return kSkipped;
-    }
-    default:
-      break;
-  }
-  if (cc::is(c, cc::digit)) return match_number();
-  if (cc::is(c, cc::name_start)) return match_name();
-  fatal("fatal flex scanner internal error--no action found");
-}
-
-// "<", "</", or one-line markup that is skipped whole.
-int scanner::match_open() {
-  const int next = peek(1);
-  if (next == '/') {
-    length_ = 2;
-    return END_TAG_OPEN;
-  }
-  if (next == '!' || next == '?') {
-    const std::size_t end = markup_end(next);
-    if (end) {
-      length_ = end;
-      return kSkipped;
-    }
-  }
-  length_ = 1;
-  return TAG_OPEN;
-}
-
-// Rules 4 to 9 at a digit: the longest of hexadecimal, octal, decimal and real forms.
-int scanner::match_number() {
-  if (*token_ == '0') {
-    const int x = peek(1);
-    if (x == 'x' || x == 'X') {
-      const int h = peek(2);
-      if (h >= 0 && cc::is(static_cast<unsigned char>(h), cc::hex_digit)) {
-        const std::size_t end = run(run(3, cc::hex_digit), cc::int_suffix);
-        return matched_integer(end, 16);
-      }
-    }
-  }
-  const std::size_t digits = run(1, cc::digit);
-  const int base = (*token_ == '0' && digits >= 2) ? 8 : 10;
-  const int next = peek(digits);
-  if (next == '.') return match_fraction(digits);
-  if (next == 'e' || next == 'E') {
-    std::size_t end = exponent_end(digits);
-    if (end) {
-      const int s = peek(end);
-      if (s >= 0 && cc::is(static_cast<unsigned char>(s), cc::real_suffix)) ++end;
-      return matched_real(end);
-    }
-  }
-  if (next >= 0 && cc::is(static_cast<unsigned char>(next), cc::int_suffix)) {
-    return matched_integer(run(digits, cc::int_suffix), base);
-  }
-  return matched_integer(digits, base);
-}
-
-// Rules 8 and 9 from the full stop at index i: fraction digits, exponent, suffix letter.
-int scanner::match_fraction(std::size_t i) {
-  std::size_t end = run(i + 1, cc::digit);
-  const int e = peek(end);
-  if (e == 'e' || e == 'E') {
-    if (const std::size_t exp = exponent_end(end)) end = exp;
-  }
-  const int s = peek(end);
-  if (s >= 0 && cc::is(static_cast<unsigned char>(s), cc::real_suffix)) ++end;
-  return matched_real(end);
-}
-
-// A name, or a string written with a leading L.
-int scanner::match_name() {
-  if (*token_ == 'L' && peek(1) == '"') {
-    if (const std::size_t end = string_end(1)) return matched_string(end);
-  }
-  length_ = run(1, cc::name);
-  return NAME;
+// The end of input at p: its position, and an empty buffer, so that a further call reads the
+// stream afresh.
+int scanner::end_of_input(unsigned char* p) {
+  token_ = p;
+  token_line_ = line_;
+  token_column_ =
+      buffer_ != nullptr ? static_cast<std::int64_t>(offset_of(token_) - line_start_) + 1 : 1;
+  if (buffer_ != nullptr) restart();
+  length_ = 0;
+  return END_OF_INPUT;
 }
 
 int scanner::matched_string(std::size_t end) {
@@ -247,44 +111,75 @@ int scanner::matched_string(std::size_t end) {
   return STRING;
 }
 
-int scanner::matched_integer(std::size_t length, int base) {
-  length_ = length;
-  number_base_ = base;
-  return VALUE;
-}
-
-int scanner::matched_real(std::size_t length) {
-  length_ = length;
-  number_base_ = 0;
-  return VALUE;
-}
-
-// The index after the run of bytes of the given classes that starts at index i.
 std::size_t scanner::run(std::size_t i, std::uint8_t flags) {
-  const unsigned char* table = cc::table.data();
-  for (;;) {
-    const unsigned char* p = token_ + i;
-    while (table[*p] & flags) ++p;
-    i = static_cast<std::size_t>(p - token_);
-    if (p < end_ || !refill()) return i;
-  }
+  return run(i, flags, [](unsigned char) {});
 }
 
-// The byte at index i of the token, or -1 when the input ends before it.
-int scanner::peek(std::size_t i) {
+unsigned char scanner::byte_after_more_input(std::size_t i) {
   while (token_ + i >= end_) {
-    if (!refill()) return -1;
+    if (!refill()) return 0;
   }
   return token_[i];
 }
 
-// For an 'e' or 'E' at index i: the index after [Ee][+-]?[0-9]+, or 0 when it is incomplete.
-std::size_t scanner::exponent_end(std::size_t i) {
-  std::size_t j = i + 1;
-  int c = peek(j);
-  if (c == '+' || c == '-') c = peek(++j);
-  if (c < 0 || !cc::is(static_cast<unsigned char>(c), cc::digit)) return 0;
-  return run(j + 1, cc::digit);
+// Rules 4 to 9 at a digit or at a full stop before one: the longest of the hexadecimal,
+// octal, decimal and real forms. The digits of a decimal form are taken into one integer
+// on the way (meaningful for up to 19 of them), the exponent's into another.
+int scanner::match_number() {
+  const unsigned char* table = cc::table.data();
+  const bool leading_zero = *token_ == '0';
+  if (leading_zero) {
+    const unsigned char x = byte_at(1);
+    if ((x == 'x' || x == 'X') && (table[byte_at(2)] & cc::hex_digit)) {
+      length_ = run(run(3, cc::hex_digit), cc::int_suffix);
+      number_base_ = 16;
+      plain_count_ = 0;
+      return VALUE;
+    }
+  }
+  std::uint64_t digits = 0;
+  auto take = [&digits](unsigned char d) { digits = digits * 10 + static_cast<unsigned>(d - '0'); };
+  // A run ends at a byte that is there to be seen (the end mark only at the end of input),
+  // so the byte after one is read as it stands.
+  const std::size_t whole = run(0, cc::digit, take);
+  std::size_t end = whole;
+  unsigned char c = token_[end];
+  bool real = false;
+  std::uint32_t fraction = 0;
+  if (c == '.') {
+    real = true;
+    end = run(end + 1, cc::digit, take);
+    fraction = static_cast<std::uint32_t>(end - whole - 1);
+    c = token_[end];
+  }
+  std::int32_t exponent = 0;
+  if (c == 'e' || c == 'E') {
+    // Only a complete exponent belongs to the number; "1e" is the number 1 and a name.
+    std::size_t j = end + 1;
+    const unsigned char sign = byte_at(j);
+    if (sign == '-' || sign == '+') ++j;
+    if (table[byte_at(j)] & cc::digit) {
+      real = true;
+      end = run(j, cc::digit, [&exponent](unsigned char d) {
+        if (exponent < 100000) exponent = exponent * 10 + (d - '0');
+      });
+      if (sign == '-') exponent = -exponent;
+      c = token_[end];
+    }
+  }
+  if (real) {
+    if (table[c] & cc::real_suffix) ++end;
+    number_base_ = 0;
+  } else {
+    if (table[c] & cc::int_suffix) end = run(end, cc::int_suffix);
+    number_base_ = leading_zero && whole >= 2 ? 8 : 10;
+  }
+  length_ = end;
+  plain_digits_ = digits;
+  plain_fraction_ = fraction;
+  plain_count_ = static_cast<std::uint32_t>(whole) + fraction;
+  plain_exponent_ = exponent;
+  return VALUE;
 }
 
 // For the double quote at index `quote`: the index after the closing quote, or 0 when no
@@ -308,10 +203,12 @@ std::size_t scanner::string_end(std::size_t quote) {
         ++i;
         break;
       case '\\': {
-        const int next = peek(i + 1);
-        if (next < 0 || next == '\n') {
+        const unsigned char next = byte_at(i + 1);
+        // Nothing follows the backslash: the input ended.
+        const bool ended = token_ + i + 1 >= end_;
+        if (ended || next == '\n') {
           dead_from_ = at;
-          dead_until_ = next < 0 ? UINT64_MAX : offset_of(token_ + i);
+          dead_until_ = ended ? UINT64_MAX : offset_of(token_ + i);
           string_newlines_ = 0;
           return 0;
         }

@@ -1,5 +1,5 @@
-// Cuts document text into tokens for the parser, creating the values of names, numbers and
-// strings as it recognises them.
+// Cuts document text into tokens for the parser: one loop between tokens, one matcher for
+// each kind of token, and the values of numbers and strings made only when asked for.
 #pragma once
 
 #include <climits>
@@ -77,10 +77,7 @@ class scanner {
   std::int64_t line() const { return token_line_; }
   std::int64_t column() const { return token_column_; }
   // The last token's matched text; valid until the next call of scan_token.
-  std::string_view text() const {
-    if (!token_) return {};
-    return {reinterpret_cast<const char*>(token_), length_};
-  }
+  std::string_view text() const { return {reinterpret_cast<const char*>(token_), length_}; }
   // The message of the fatal error that ended the scan, empty while there was none.
   const std::string& error_message() const { return error_; }
 
@@ -91,24 +88,26 @@ class scanner {
     std::uint64_t line_end = 0;            // ... before this one
   };
 
-  int scan_more();
-  static constexpr int kNotQuick = -1;
-  inline int quick_token(unsigned char* p);
+  // Returned by the matchers for text that is skipped.
+  static constexpr int kSkipped = -2;
+  struct fatal_error {};
+
+  bool more_after(unsigned char*& p);
+  int end_of_input(unsigned char* p);
+  inline unsigned char byte_at(std::size_t i);
+  unsigned char byte_after_more_input(std::size_t i);
+  template <class Each>
+  inline std::size_t run(std::size_t i, std::uint8_t flags, Each&& each);
+  std::size_t run(std::size_t i, std::uint8_t flags);
   inline unsigned char* name_end(unsigned char* p) const;
   inline unsigned char* plain_string_end(unsigned char* p) const;
   inline void took_close(unsigned char* close);
-  int match_token();
-  int match_open();
+  inline int match_token();
+  inline int match_open();
   int match_number();
-  int match_fraction(std::size_t i);
-  int match_name();
+  inline int match_name();
+  inline int match_string();
   int matched_string(std::size_t end);
-  int matched_integer(std::size_t length, int base);
-  int matched_real(std::size_t length);
-
-  std::size_t run(std::size_t i, std::uint8_t flags);
-  int peek(std::size_t i);
-  std::size_t exponent_end(std::size_t i);
   std::size_t string_end(std::size_t quote);
   std::size_t markup_end(int kind);
 
@@ -125,14 +124,17 @@ class scanner {
   std::size_t limit_;
   std::size_t initial_;
   unsigned char* buffer_ = nullptr;
-  std::size_t capacity_ = 0;        // bytes for input, not counting the two end marks
-  unsigned char* token_ = nullptr;  // first byte of the token being matched
-  unsigned char* end_ = nullptr;    // one past the buffered input; holds an end mark
-  std::size_t length_ = 0;          // matched length of the last token
-  int number_base_ = 0;             // last VALUE: 8, 10, 16, or 0 for a real; -1 for a STRING
-  // A plain decimal VALUE matched inline: its digits as one integer, how many digits there
-  // are (0 for a VALUE of any other form), how many of them follow the full stop, and the
-  // exponent (kept below 100000 in size, which is beyond any exact conversion).
+  std::size_t capacity_ = 0;  // bytes for input, not counting the two end marks
+  // Before the first scan both stand at an end mark of no buffer, where the scan makes one
+  // (it is only ever read, so scanners may share it).
+  static inline unsigned char no_input_[2] = {0, 0};
+  unsigned char* token_ = no_input_;  // first byte of the token being matched
+  unsigned char* end_ = no_input_;    // one past the buffered input; holds an end mark
+  std::size_t length_ = 0;            // matched length of the last token
+  int number_base_ = 0;               // last VALUE: 8, 10, 16, or 0 for a real; -1 for a STRING
+  // A decimal VALUE: its digits as one integer, how many digits there are (0 for a
+  // hexadecimal VALUE), how many of them follow the full stop, and the exponent (kept below
+  // 100000 in size, which is beyond any exact conversion).
   std::uint64_t plain_digits_ = 0;
   std::uint32_t plain_count_ = 0;
   std::uint32_t plain_fraction_ = 0;
@@ -154,136 +156,143 @@ class scanner {
   std::string error_;
 };
 
-// The common tokens of a document, whole in the buffer, are matched here, inline in the
-// parser's loop; everything else (the end of the buffered input, markup that is skipped,
-// numbers with exponents or suffixes, strings with escapes or line ends) goes to scan_more,
-// which applies every rule. Both give the same tokens: the cases taken here are exactly
-// those in which no other rule can match a longer text.
+// One loop over the bytes between tokens, one matcher for each kind of token: the common
+// tokens are matched inline in the parser's loop. A match that reaches the end of the
+// buffered input reads more and goes on from where it stood, so every rule is applied in
+// this one place, whatever the chunks of input.
 inline int scanner::scan_token() {
   namespace cc = char_class;
-  if (buffer_ == nullptr) return scan_more();
   const unsigned char* table = cc::table.data();
   unsigned char* p = token_ + length_;
-  for (;;) {
-    const unsigned char c = *p;
-    if (c == ' ') {
-      // Indentation comes in long runs of spaces.
+  try {
+    for (;;) {
+      const unsigned char c = *p;
+      if (c == ' ') {
+        // Indentation comes in long runs of spaces.
 #if defined(__SSE2__)
-      const __m128i spaces = _mm_set1_epi8(' ');
-      while (end_ - p >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const unsigned others =
-            ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, spaces))) & 0xFFFFu;
-        if (others != 0) {
-          p += __builtin_ctz(others);
-          break;
+        const __m128i spaces = _mm_set1_epi8(' ');
+        while (end_ - p >= 16) {
+          const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+          const unsigned others =
+              ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, spaces))) & 0xFFFFu;
+          if (others != 0) {
+            p += __builtin_ctz(others);
+            break;
+          }
+          p += 16;
         }
-        p += 16;
-      }
 #endif
-      while (*p == ' ') ++p;  // the end mark stops the run
-    } else if (c == '\n') {
-      ++line_;
-      line_start_ = offset_of(p) + 1;
-      ++p;
-    } else if (table[c] & cc::skip) {
-      ++p;
-    } else {
-      break;
+        while (*p == ' ') ++p;  // the end mark stops the run
+      } else if (c == '\n') {
+        ++line_;
+        line_start_ = offset_of(p) + 1;
+        ++p;
+      } else if (table[c] & cc::skip) {
+        ++p;
+      } else if (c == 0) {
+        // A zero byte of the input is skipped; at the end mark more input is read.
+        if (!more_after(p)) return end_of_input(p);
+      } else {
+        token_ = p;
+        token_line_ = line_;
+        token_column_ = static_cast<std::int64_t>(offset_of(p) - line_start_) + 1;
+        const int code = match_token();
+        if (code != kSkipped) return code;
+        p = token_ + length_;
+      }
     }
+  } catch (const fatal_error&) {
+    length_ = 0;
+    return SCANNER_FAILED;
   }
-  token_ = p;
-  length_ = 0;
-  const unsigned char c = *p;
-  if (c == 0) return scan_more();  // the end mark, or a zero byte of the input
-  token_line_ = line_;
-  token_column_ = static_cast<std::int64_t>(offset_of(p) - line_start_) + 1;
-  const int code = quick_token(p);
-  return code != kNotQuick ? code : scan_more();
 }
 
-// The tokens whole in the buffer that no other rule could match a longer text of: "<"
-// before a name, "</", the single bytes, names, strings on one line without backslashes,
-// plain decimal numbers. The token begins at p (token_); kNotQuick for any other.
-inline int scanner::quick_token(unsigned char* p) {
+// The byte at index i of the token, more input read when it lies beyond the buffered input;
+// 0 (the end mark) at the end of input.
+inline unsigned char scanner::byte_at(std::size_t i) {
+  if (token_ + i < end_) return token_[i];
+  return byte_after_more_input(i);
+}
+
+// The index after the run of bytes of the given classes that starts at index i, more input
+// read as the run reaches the end of the buffered input; `each` sees every byte of the run.
+template <class Each>
+inline std::size_t scanner::run(std::size_t i, std::uint8_t flags, Each&& each) {
+  const unsigned char* table = char_class::table.data();
+  for (;;) {
+    unsigned char c;
+    while (table[c = token_[i]] & flags) {
+      each(c);
+      ++i;
+    }
+    // The end mark stops every run; a zero byte of the input ends it.
+    if (c != 0 || token_ + i < end_ || !refill()) return i;
+  }
+}
+
+// The matcher of the token that begins at token_, tried in the order of how often each kind
+// of token comes.
+inline int scanner::match_token() {
   namespace cc = char_class;
-  const unsigned char* table = cc::table.data();
-  const unsigned char c = *p;
-  if (c == '<') {
-    // "<" before a name, and "</". The byte after is at most the end mark.
-    if (table[p[1]] & cc::name_start) {
-      length_ = 1;
-      return TAG_OPEN;
-    }
-    if (p[1] == '/') {
-      length_ = 2;
-      return END_TAG_OPEN;
-    }
-  } else if (c == '>' || c == ',' || c == '=' || c == '-') {
+  const unsigned char c = *token_;
+  if (c == '<') return match_open();
+  if (cc::is(c, cc::name_start)) return match_name();
+  if (c == '>' || c == ',' || c == '=' || c == '-') {
     length_ = 1;
     return c;
-  } else if (table[c] & cc::name_start) {
-    // A name, unless it is the L of a string; one that runs into the end of the buffered
-    // input may go on in the next chunk.
-    if (c != 'L') {
-      const unsigned char* q = name_end(p + 1);
-      if (q < end_) {
-        length_ = static_cast<std::size_t>(q - p);
-        return NAME;
-      }
-    }
-  } else if (c == '"') {
-    // A string on one line without backslashes.
-    const unsigned char* q = plain_string_end(p + 1);
-    if (*q == '"') {
-      length_ = static_cast<std::size_t>(q + 1 - p);
-      number_base_ = -1;
-      string_newlines_ = 0;
-      return STRING;
-    }
-  } else if ((table[c] & cc::digit) && !(c == '0' && (p[1] == 'x' || p[1] == 'X'))) {
-    // Plain decimal integers and reals, with or without an exponent but without suffix
-    // letters; the digits are taken into one integer on the way (meaningful for up to 19
-    // of them), the exponent's into another.
-    const unsigned char* q = p + 1;
-    std::uint64_t digits = static_cast<unsigned>(c - '0');
-    while (table[*q] & cc::digit) digits = digits * 10 + static_cast<unsigned>(*q++ - '0');
-    const unsigned char* whole_end = q;
-    const bool fraction = *q == '.';
-    const unsigned char* fraction_end = q;
-    if (fraction) {
-      ++q;
-      while (table[*q] & cc::digit) digits = digits * 10 + static_cast<unsigned>(*q++ - '0');
-      fraction_end = q;
-    }
-    std::int32_t exponent = 0;
-    bool has_exponent = false;
-    if (*q == 'e' || *q == 'E') {
-      // Only a complete exponent belongs to the number; "1e" is the number 1 and a name.
-      const unsigned char* e = q + 1;
-      const bool negative = *e == '-';
-      if (*e == '-' || *e == '+') ++e;
-      if (table[*e] & cc::digit) {
-        has_exponent = true;
-        for (; table[*e] & cc::digit; ++e) {
-          if (exponent < 100000) exponent = exponent * 10 + (*e - '0');
-        }
-        if (negative) exponent = -exponent;
-        q = e;
-      }
-    }
-    if (q < end_ && !(table[*q] & (cc::int_suffix | cc::real_suffix)) && *q != 'e' && *q != 'E') {
-      length_ = static_cast<std::size_t>(q - p);
-      const auto whole = static_cast<std::uint32_t>(whole_end - p);
-      number_base_ = fraction || has_exponent ? 0 : (c == '0' && whole >= 2 ? 8 : 10);
-      plain_digits_ = digits;
-      plain_fraction_ = fraction ? static_cast<std::uint32_t>(fraction_end - whole_end - 1) : 0;
-      plain_count_ = whole + plain_fraction_;
-      plain_exponent_ = exponent;
-      return VALUE;
+  }
+  if (c == '"') return match_string();
+  if (cc::is(c, cc::digit)) return match_number();
+  if (c == '.') {
+    if (cc::is(byte_at(1), cc::digit)) return match_number();
+    length_ = 1;
+    return kSkipped;
+  }
+  fatal("fatal flex scanner internal error--no action found");
+}
+
+// "<", "</", or one-line markup that is skipped whole.
+inline int scanner::match_open() {
+  const unsigned char next = byte_at(1);
+  if (next == '/') {
+    length_ = 2;
+    return END_TAG_OPEN;
+  }
+  if (next == '!' || next == '?') {
+    if (const std::size_t end = markup_end(next)) {
+      length_ = end;
+      return kSkipped;
     }
   }
-  return kNotQuick;
+  length_ = 1;
+  return TAG_OPEN;
+}
+
+// A name, or a string written with a leading L.
+inline int scanner::match_name() {
+  if (*token_ == 'L' && byte_at(1) == '"') {
+    if (const std::size_t end = string_end(1)) return matched_string(end);
+  }
+  auto i = static_cast<std::size_t>(name_end(token_ + 1) - token_);
+  // A name that runs into the end of the buffered input may go on in the next chunk.
+  if (token_ + i >= end_) i = run(i, char_class::name);
+  length_ = i;
+  return NAME;
+}
+
+// A string; a double quote that opens none (the text runs into a backslash before a line
+// end, or into the end of input) is skipped.
+inline int scanner::match_string() {
+  // Most strings stand on one line without backslashes.
+  const unsigned char* q = plain_string_end(token_ + 1);
+  if (*q == '"') {
+    length_ = static_cast<std::size_t>(q + 1 - token_);
+    number_base_ = -1;
+    return STRING;
+  }
+  if (const std::size_t end = string_end(0)) return matched_string(end);
+  length_ = 1;
+  return kSkipped;
 }
 
 inline bool scanner::decimal_parts(std::uint64_t& digits, std::int32_t& scale) const {

@@ -275,16 +275,11 @@ TEST(Scanner, NumbersConvertAsStrtodAndStrtol) {
     return d;
   };
   std::string text;
-  std::vector<std::string> numbers = {"0",
-                                      "0.0",
-                                      "1e22",
-                                      "1e23",
-                                      "9007199254740993",
-                                      "123456789012345678901234567890",
-                                      "1e-400",
-                                      "2e308",
-                                      "0.000000000000000000000000001",
-                                      "4.9e-324"};
+  std::vector<std::string> numbers = {"0", "0.0", "1e22", "1e23", "9007199254740993",
+                                      "123456789012345678901234567890", "1e-400", "2e308",
+                                      "0.000000000000000000000000001", "4.9e-324",
+                                      // Suffix letters end a number and change nothing of it.
+                                      "1.5f", "2e3L", "0.1F", "123456789.125l", "12u", "7UL"};
   for (int i = 0; i < 20000; ++i) {
     std::string n = digits(i % 3 == 0 ? 25 : 8);
     if (random() % 2) n.append(".").append(digits(i % 5 == 0 ? 25 : 7));
