@@ -320,6 +320,10 @@ TEST_F(Connections, TargetsThatWouldHoldTheSideAreRefused) {
   EXPECT_EQ(connect(&other_base, &end), &end);
   EXPECT_TRUE(follower.would_cycle(&other_base));
   EXPECT_EQ(connect(&follower, &other_base), nullptr);
+  // Nor an object that owns such a side: the port owns the end, the other joint its base.
+  EXPECT_TRUE(follower.would_cycle(port));
+  EXPECT_TRUE(follower.would_cycle(other_joint));
+  EXPECT_FALSE(side->would_cycle(port));
 
   EXPECT_FALSE(side->would_cycle(pin));
   EXPECT_FALSE(side->would_cycle(other_joint));
