@@ -2,11 +2,14 @@
 // the host properties (named like the elements), the default constructor (slots get their default
 // object), the reading constructor and write (in the same order, so that no child can be read and
 // then forgotten on write), the copy constructor and the destructor (owned objects copied deeply
-// and released). A field kept for host users only is wrapped in host_only: it is copied but neither
-// read nor written, and reading gives it its default. The table is a tuple of entries:
-//   constexpr auto frame_fields = std::tuple{leaf_field{"position", &Frame::position},
-//                                            ..., host_only{leaf_field{"show", &Frame::show}}};
-// A class calls the walkers with its own table only; its base classes walk theirs.
+// and released), the plain descriptions tools read, and the walk over the objects held. A field
+// kept for host users only is wrapped in host_only: it is copied but neither read nor written, and
+// reading gives it its default. The table is a tuple of entries:
+//   static constexpr auto fields = std::tuple{leaf_field{"position", &Frame::position}, ...,
+//                                             list_of<Frame>("frames", &Body::frames),
+//                                             host_only{leaf_field{"show", &Frame::show}}};
+// A class calls the walkers with its own table only (core/described.hpp); its base classes
+// walk theirs.
 #pragma once
 
 #include <array>
@@ -168,14 +171,19 @@ struct host_only : Field {
 // Deduction from the field, spelled out for compilers that do not deduce aggregates.
 template <class Owner, class Value>
 leaf_field(const char*, Value Owner::*) -> leaf_field<Owner, Value>;
-template <class Owner>
-list_field(const char*, object_list Owner::*, construction_function, const char*)
-    -> list_field<Owner>;
-template <class Owner>
-slot_field(const char*, tavex_base* Owner::*, construction_function, const char*)
-    -> slot_field<Owner>;
 template <class Field>
 host_only(Field) -> host_only<Field>;
+
+// A list or slot of objects of class Held: new ones are Held's defaults, and the host
+// class is Held's.
+template <class Held, class Owner>
+constexpr list_field<Owner> list_of(const char* name, object_list Owner::*field) {
+  return {name, field, &make_default<Held>, Held::element};
+}
+template <class Held, class Owner>
+constexpr slot_field<Owner> slot_of(const char* name, tavex_base* Owner::*field) {
+  return {name, field, &make_default<Held>, Held::element};
+}
 
 namespace field_detail {
 

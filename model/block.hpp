@@ -24,7 +24,7 @@ class Block : public described<Block, block_members> {
   using described::described;
   static constexpr const char* element = "Block";
   static constexpr auto fields = std::tuple{
-      host_only{slot_field{"handle", &Block::handle, &make_default<Handle>, "Handle"}},
+      host_only{slot_of<Handle>("handle", &Block::handle)},
       leaf_field{"status", &Block::status},
   };
 };

@@ -39,7 +39,7 @@ class Body : public described<Body, body_members> {
       leaf_field{"volumeUnits", &Body::volumeUnits},
       leaf_field{"surfaceArea", &Body::surfaceArea},
       leaf_field{"surfaceAreaUnits", &Body::surfaceAreaUnits},
-      list_field{"frames", &Body::frames, &make_default<Frame>, "Frame"},
+      list_of<Frame>("frames", &Body::frames),
       leaf_field{"geometryFileName", &Body::geometryFileName},
   };
 };

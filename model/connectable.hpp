@@ -21,8 +21,8 @@ class Connectable : public described<Connectable, connectable_members> {
  public:
   using described::described;
   static constexpr const char* element = "Connectable";
-  static constexpr auto fields = std::tuple{
-      host_only{slot_field{"port", &Connectable::port, &make_default<PortHandle>, "PortHandle"}}};
+  static constexpr auto fields =
+      std::tuple{host_only{slot_of<PortHandle>("port", &Connectable::port)}};
 };
 
 }  // namespace tavex

@@ -18,8 +18,7 @@ class Ground : public described<Ground, ground_members> {
  public:
   using described::described;
   static constexpr const char* element = "Ground";
-  static constexpr auto fields =
-      std::tuple{slot_field{"frame", &Ground::frame, &make_default<Frame>, "Frame"}};
+  static constexpr auto fields = std::tuple{slot_of<Frame>("frame", &Ground::frame)};
 };
 
 }  // namespace tavex

@@ -23,9 +23,9 @@ class Joint : public described<Joint, joint_members> {
   using described::described;
   static constexpr const char* element = "Joint";
   static constexpr auto fields = std::tuple{
-      slot_field{"base", &Joint::base, &make_default<JointSide>, "JointSide"},
-      slot_field{"follower", &Joint::follower, &make_default<JointSide>, "JointSide"},
-      list_field{"primitives", &Joint::primitives, &make_default<Primitive>, "Primitive"},
+      slot_of<JointSide>("base", &Joint::base),
+      slot_of<JointSide>("follower", &Joint::follower),
+      list_of<Primitive>("primitives", &Joint::primitives),
   };
 };
 

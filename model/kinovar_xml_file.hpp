@@ -34,7 +34,7 @@ class KinovarXMLFile : public described<KinovarXMLFile, root_members> {
       leaf_field{"createdOn", &KinovarXMLFile::createdOn},
       leaf_field{"createdBy", &KinovarXMLFile::createdBy},
       leaf_field{"modelName", &KinovarXMLFile::modelName},
-      slot_field{"subsystem", &KinovarXMLFile::subsystem, &make_default<Subsystem>, "Subsystem"},
+      slot_of<Subsystem>("subsystem", &KinovarXMLFile::subsystem),
   };
 };
 

@@ -21,8 +21,8 @@ class Port : public described<Port, port_members> {
   using described::described;
   static constexpr const char* element = "Port";
   static constexpr auto fields = std::tuple{
-      slot_field{"outside", &Port::outside, &make_default<Connectable>, "Connectable"},
-      slot_field{"inside", &Port::inside, &make_default<Connectable>, "Connectable"},
+      slot_of<Connectable>("outside", &Port::outside),
+      slot_of<Connectable>("inside", &Port::inside),
   };
 };
 

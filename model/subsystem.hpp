@@ -29,11 +29,11 @@ class Subsystem : public described<Subsystem, subsystem_members> {
   using described::described;
   static constexpr const char* element = "Subsystem";
   static constexpr auto fields = std::tuple{
-      list_field{"bodies", &Subsystem::bodies, &make_default<Body>, "Body"},
-      list_field{"joints", &Subsystem::joints, &make_default<Joint>, "Joint"},
-      list_field{"grounds", &Subsystem::grounds, &make_default<Ground>, "Ground"},
-      list_field{"subsystems", &Subsystem::subsystems, &make_default<Subsystem>, "Subsystem"},
-      list_field{"connectionPorts", &Subsystem::connectionPorts, &make_default<Port>, "Port"},
+      list_of<Body>("bodies", &Subsystem::bodies),
+      list_of<Joint>("joints", &Subsystem::joints),
+      list_of<Ground>("grounds", &Subsystem::grounds),
+      list_of<Subsystem>("subsystems", &Subsystem::subsystems),
+      list_of<Port>("connectionPorts", &Subsystem::connectionPorts),
       leaf_field{"id", &Subsystem::id},
   };
 };
