@@ -52,6 +52,9 @@ constexpr std::size_t block_header = (sizeof(block) + 15) & ~std::size_t{15};
 void let_go(block* b, std::uint64_t count) noexcept {
   if (b->live.fetch_sub(count, std::memory_order_acq_rel) != count) return;
 #if TAVEX_OBJECT_REGIONS
+  // The sanitizer keeps its marks on addresses, not on mappings: freed objects' bytes left
+  // marked would stay so for whatever the system maps there next.
+  TAVEX_UNPOISON(b, b->size);
   ::munmap(b, b->size);
 #endif
 }
