@@ -1,4 +1,4 @@
-// The element tree: construction from parsed start tags, ownership and the text form.
+// The element tree: ownership and the text form.
 #include "xml/node.hpp"
 
 #include <ostream>
@@ -6,15 +6,6 @@
 namespace tavex {
 
 namespace {
-
-// The ref number of a start tag: the first attribute named exactly "ref" decides.
-std::int32_t ref_number_of_tag(const start_tag& tag) {
-  if (!tag.attributes) return 0;
-  for (const attribute* a : *tag.attributes) {
-    if (a && a->name && *a->name == "ref") return a->value ? ref_number_of(a->value->value) : 0;
-  }
-  return 0;
-}
 
 void append_indentation(std::string& out, int depth, int indent) {
   if (depth > 0 && indent > 0) {
@@ -46,41 +37,11 @@ std::int32_t ref_number_of(std::string_view text) {
   return parse_integer(text, 10);
 }
 
-void delete_start_tag(start_tag* tag) {
-  if (!tag) return;
-  if (tag->attributes) {
-    for (attribute* a : *tag->attributes) {
-      if (!a) continue;
-      delete a->name;
-      delete a->value;
-      delete a;
-    }
-    delete tag->attributes;
-  }
-  delete tag->name;
-  delete tag;
-}
-
-xml_node::xml_node(const start_tag& tag)
-    : name(tag.name ? *tag.name : std::string()), ref_number(ref_number_of_tag(tag)) {}
-
 std::ostream& xml_node::print(int depth, std::ostream& out, int indent) const {
   std::string text;
   append_to(text, depth, indent);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   return out.flush();
-}
-
-// The parser's constructors move the name out of the tag instead of copying it, so they
-// allocate nothing and cannot fail half-way: once entered, they own tag and list.
-xml_terminal_node::xml_terminal_node(start_tag* tag, std::vector<xml_data*>* values)
-    : xml_node(std::string(), tag ? ref_number_of_tag(*tag) : 0) {
-  if (tag && tag->name) name = std::move(*tag->name);
-  delete_start_tag(tag);
-  if (values) {
-    this->values.swap(*values);
-    delete values;
-  }
 }
 
 xml_terminal_node::~xml_terminal_node() {
@@ -97,16 +58,6 @@ void xml_terminal_node::append_to(std::string& out, int depth, int indent) const
     if (v) v->append_to(out);
   }
   append_close(out, *this);
-}
-
-xml_compound_node::xml_compound_node(start_tag* tag, std::vector<xml_node*>* children)
-    : xml_node(std::string(), tag ? ref_number_of_tag(*tag) : 0) {
-  if (tag && tag->name) name = std::move(*tag->name);
-  delete_start_tag(tag);
-  if (children) {
-    this->children.swap(*children);
-    delete children;
-  }
 }
 
 xml_compound_node::~xml_compound_node() {

@@ -14,27 +14,10 @@ namespace tavex {
 // where there is no element at all, as for a null child of an element tree.
 enum class node_kind : std::uint8_t { none = 0, leaf = 1, compound = 2 };
 
-// One attribute of a start tag as the parser delivers it.
-struct attribute {
-  std::string* name;
-  xml_string_data* value;
-};
-
-// A start tag as the parser delivers it: name and optional attribute list.
-struct start_tag {
-  std::string* name;
-  std::vector<attribute*>* attributes;  // null when the tag has none
-};
-
-// Disposes of a start tag, its name and its attributes.
-void delete_start_tag(start_tag* tag);
-
 class xml_node {
  public:
   TAVEX_NODE_MEMORY_OPERATORS
   xml_node(std::string name, std::int32_t ref) : name(std::move(name)), ref_number(ref) {}
-  // Takes name and ref number from a start tag; the tag itself is not disposed of here.
-  explicit xml_node(const start_tag& tag);
   virtual ~xml_node() = default;
   xml_node(const xml_node&) = delete;
   xml_node& operator=(const xml_node&) = delete;
@@ -52,8 +35,6 @@ class xml_node {
 class xml_terminal_node final : public xml_node {
  public:
   xml_terminal_node(std::string name, std::int32_t ref) : xml_node(std::move(name), ref) {}
-  // Parser form: takes over the tag and the value list (either may carry nothing).
-  xml_terminal_node(start_tag* tag, std::vector<xml_data*>* values);
   ~xml_terminal_node() override;
   node_kind kind() const override { return node_kind::leaf; }
   void append_to(std::string& out, int depth, int indent) const override;
@@ -64,8 +45,6 @@ class xml_terminal_node final : public xml_node {
 class xml_compound_node final : public xml_node {
  public:
   xml_compound_node(std::string name, std::int32_t ref) : xml_node(std::move(name), ref) {}
-  // Parser form: takes over the tag and the element list.
-  xml_compound_node(start_tag* tag, std::vector<xml_node*>* children);
   ~xml_compound_node() override;
   node_kind kind() const override { return node_kind::compound; }
   void append_to(std::string& out, int depth, int indent) const override;

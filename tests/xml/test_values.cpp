@@ -480,64 +480,6 @@ TEST(ElementText, PrintFormsByteForByte) {
   }
 }
 
-// Builds a start tag as the parser does: every part on the heap, owned by the tag.
-start_tag* make_tag(const char* name, std::vector<std::pair<const char*, const char*>> attrs,
-                    bool with_list = true) {
-  auto* tag = new start_tag{new std::string(name), nullptr};
-  if (with_list) {
-    tag->attributes = new std::vector<attribute*>;
-    for (auto& [n, v] : attrs) {
-      tag->attributes->push_back(new attribute{new std::string(n), new xml_string_data(v)});
-    }
-  }
-  return tag;
-}
-
-TEST(ElementFromStartTag, RefNumberFromTheFirstRefAttribute) {
-  struct row {
-    std::vector<std::pair<const char*, const char*>> attributes;
-    std::int32_t expected;
-  };
-  const row rows[] = {
-      {{{"kind", "9"}, {"ref", "15"}}, 15},
-      {{{"ref", "abc"}}, 0},
-      {{{"ref", " 7x"}}, 7},
-      {{{"ref", "4"}, {"ref", "8"}}, 4},
-      {{{"Ref", "4"}, {"refx", "5"}}, 0},
-      {{{"ref", "-5"}}, -5},
-      {{{"ref", "+3"}}, 3},
-      {{{"ref", "4294967297"}}, 2147483647},
-      {{{"ref", "-99999999999"}}, std::numeric_limits<std::int32_t>::min()},
-      {{}, 0},
-  };
-  for (const row& r : rows) {
-    xml_terminal_node leaf_node(make_tag("a", r.attributes), nullptr);
-    EXPECT_EQ(leaf_node.ref_number, r.expected);
-    EXPECT_EQ(leaf_node.name, "a");
-    auto* children = new std::vector<xml_node*>{new xml_terminal_node("c", 0)};
-    xml_compound_node compound(make_tag("b", r.attributes), children);
-    EXPECT_EQ(compound.ref_number, r.expected);
-    ASSERT_EQ(compound.children.size(), 1u);
-    EXPECT_EQ(compound.children[0]->name, "c");
-  }
-  // The borrowing constructor copies and leaves the tag to its owner.
-  start_tag* tag = make_tag("Frame", {{"ref", "6"}});
-  struct probe : xml_node {
-    using xml_node::xml_node;
-    node_kind kind() const override { return node_kind::none; }
-    void append_to(std::string&, int, int) const override {}
-  } copy(*tag);
-  EXPECT_EQ(copy.name, "Frame");
-  EXPECT_EQ(copy.ref_number, 6);
-  EXPECT_EQ(*tag->name, "Frame");
-  delete_start_tag(tag);
-  // A tag without an attribute list and a leaf taking a value list in order.
-  auto* values = new std::vector<xml_data*>{new xml_integer_data(1), new xml_string_data("s")};
-  xml_terminal_node taken(make_tag("v", {}, false), values);
-  ASSERT_EQ(taken.values.size(), 2u);
-  EXPECT_EQ(printed(taken, 0, 2), "<v>1,\"s\"</v>\n");
-}
-
 TEST(RefNumberOf, LeadingDecimalIntegerSaturated) {
   EXPECT_EQ(ref_number_of("15"), 15);
   EXPECT_EQ(ref_number_of("  -2z"), -2);
