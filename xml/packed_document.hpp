@@ -9,15 +9,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <iosfwd>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "xml/block_arena.hpp"
 #include "xml/node.hpp"
-#include "xml/scanner.hpp"
 #include "xml/short_bytes.hpp"
+#include "xml/values.hpp"
 
 namespace tavex {
 
@@ -35,7 +34,7 @@ struct packed_value {
     const char* text;          // string
     std::int32_t integer;      // integer
     double real;               // real
-    const xml_data* borrowed;  // a value of an element tree read in place (may be null)
+    const xml_data* borrowed;  // a value object kept whole (a long string; may be null)
   };
 };
 
@@ -133,7 +132,7 @@ struct packed_element {
   std::uint32_t count;
   std::uint32_t bits;  // the name's number, the kind and whether a ref number is kept
 
-  // `no_name` stands for a null child of an element tree, as node_kind::none for its kind.
+  // `no_name` stands for no name: one no element of the document has.
   static constexpr std::uint32_t no_name = (std::uint32_t{1} << 29) - 1;
   static constexpr std::uint32_t has_ref = std::uint32_t{1} << 31;
   // Bytes in front of the children of a compound element that carries a ref number, and in
@@ -235,10 +234,5 @@ class packed_document {
   std::vector<std::unique_ptr<xml_data>> owned_;
   const packed_element* root_ = nullptr;
 };
-
-// The document a text stream holds, packed; null when the text is not accepted (as
-// parse_document decides). A document with more items in one element, or more distinct
-// element names, than a packed document counts throws a module_error.
-std::unique_ptr<packed_document> parse_packed_document(std::istream& in);
 
 }  // namespace tavex

@@ -31,9 +31,10 @@
 // for its element list; a chain of 9994 nested elements around one value reaches 9999.
 //
 // What the rules pass upward lives in the stacks of a builder instead of records and arrays
-// allocated per rule; one builder makes element trees, another packed documents for the
-// reader. Token values are made when a token is shifted, and only where they are kept: an
-// end tag's name and attribute values other than a ref number are never copied.
+// allocated per rule; one builder makes element trees (tree_builder.hpp), another packed
+// documents for the reader (packed_builder.hpp). Token values are made when a token is shifted, and
+// only where they are kept: an end tag's name and attribute values other than a ref number are
+// never copied.
 #include "xml/parser.hpp"
 
 #include <algorithm>
@@ -46,9 +47,9 @@
 #include <utility>
 #include <vector>
 
-#include "xml/module_error.hpp"
-#include "xml/packed_document.hpp"
+#include "xml/packed_builder.hpp"
 #include "xml/scanner.hpp"
+#include "xml/tree_builder.hpp"
 
 namespace tavex {
 
@@ -62,184 +63,6 @@ constexpr std::size_t token_shown = 40;
 
 // Why a parse ended without a tree; the diagnostic is written where it happens.
 struct parse_failed {};
-
-// Builds an element tree: the open start tags (name and ref number), the values of the one
-// value list that can be open at a time, and the children of all open element lists, each
-// list marked by where it begins. An element takes its values or children in one allocation
-// of the right size. Whatever is left when a parse fails is freed.
-class tree_builder {
- public:
-  using result = xml_node*;
-
-  tree_builder() = default;
-  tree_builder(const tree_builder&) = delete;
-  tree_builder& operator=(const tree_builder&) = delete;
-  ~tree_builder() {
-    for (xml_data* v : values_) delete v;
-    for (xml_node* n : children_) delete n;
-    delete root_;
-  }
-
-  void open(std::string_view name) { tags_.push_back({std::string(name), 0, children_.size()}); }
-  std::string_view open_name() const { return tags_.back().name; }
-  void set_ref(std::int32_t ref) { tags_.back().ref_number = ref; }
-  void add_value(const scanner& scan, bool negative) {
-    std::unique_ptr<xml_data> made(scan.make_value());
-    if (negative) made->negate();
-    values_.push_back(made.get());
-    made.release();
-  }
-  void close_leaf() { done(finish<xml_terminal_node>(values_, 0)); }
-  void close_compound() { done(finish<xml_compound_node>(children_, tags_.back().first_child)); }
-  xml_node* take_result() { return std::exchange(root_, nullptr); }
-
- private:
-  struct open_tag {
-    std::string name;
-    std::int32_t ref_number;
-    std::size_t first_child;  // where its children begin in children_
-  };
-
-  // The innermost open element, made from its start tag and the items from `first` on.
-  template <class Node, class Item>
-  Node* finish(std::vector<Item*>& items, std::size_t first) {
-    using difference = typename std::vector<Item*>::difference_type;
-    std::vector<Item*> taken(items.begin() + static_cast<difference>(first), items.end());
-    open_tag& tag = tags_.back();
-    auto* node = new Node(std::move(tag.name), tag.ref_number);
-    if constexpr (std::is_same_v<Node, xml_terminal_node>) {
-      node->values.swap(taken);
-    } else {
-      node->children.swap(taken);
-    }
-    items.resize(first);
-    tags_.pop_back();
-    return node;
-  }
-  void done(xml_node* element) {
-    std::unique_ptr<xml_node> owned(element);
-    if (tags_.empty()) {
-      root_ = owned.release();
-    } else {
-      children_.push_back(element);
-      owned.release();
-    }
-  }
-
-  std::vector<open_tag> tags_;
-  std::vector<xml_data*> values_;    // of the open value list
-  std::vector<xml_node*> children_;  // of all open element lists, innermost last
-  xml_node* root_ = nullptr;
-};
-
-// Builds a packed document: the same stacks, of small records; the texts of names and
-// strings are kept in the document, numbers converted as they come.
-class packed_builder {
- public:
-  using result = std::unique_ptr<packed_document>;
-  static constexpr std::size_t long_text = 256;
-
-  packed_builder() : document_(std::make_unique<packed_document>()) {}
-
-  void open(std::string_view name) {
-    // Start tags come in the same order again and again (the children of every Frame, every
-    // Body): the name that followed this one's predecessor last time is tried first.
-    std::uint32_t number =
-        previous_ < successor_.size() ? successor_[previous_] : packed_element::no_name;
-    if (number == packed_element::no_name || !document_->is(number, name)) {
-      number = document_->intern(name);
-      if (previous_ != packed_element::no_name) {
-        if (successor_.size() <= previous_)
-          successor_.resize(previous_ + 1, packed_element::no_name);
-        successor_[previous_] = number;
-      }
-    }
-    previous_ = number;
-    tags_.push_back({number, 0, children_.size()});
-  }
-  std::string_view open_name() const { return document_->name(tags_.back().name); }
-  void set_ref(std::int32_t ref) { tags_.back().ref_number = ref; }
-  void add_value(const scanner& scan, bool negative) {
-    if (value_count_++ == 0) document_->begin_values(tags_.back().ref_number);
-    const int base = scan.number_base();
-    if (base < 0) {
-      // The text between the first and the last byte: for L"..." it keeps the opening quote.
-      const std::string_view text = scan.text();
-      const std::string_view inner = text.substr(1, text.size() - 2);
-      if (inner.size() > long_text) {
-        // Made into its value at once: the reader hands it out as it is, with no copy.
-        document_->add_borrowed(document_->keep_string_value(inner));
-      } else {
-        document_->add_string(inner);
-      }
-    } else if (base > 0) {
-      std::int32_t integer = scan.integer_value();
-      // As xml_integer_data negates: the smallest value stays, without overflow.
-      if (negative) integer = static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(integer));
-      document_->add_integer(integer);
-    } else {
-      std::uint64_t digits;
-      std::int32_t scale;
-      if (scan.decimal_parts(digits, scale)) {
-        document_->add_decimal(digits, scale, negative);
-      } else {
-        document_->add_real(negative ? -scan.real_value() : scan.real_value());
-      }
-    }
-  }
-  void close_leaf() {
-    const std::int32_t ref = tags_.back().ref_number;
-    packed_element e = finish(node_kind::leaf, value_count_);
-    if (value_count_ != 0) {
-      e.items = document_->end_values();
-    } else if (ref != 0) {
-      e.keep_ref_in_place(ref);
-    }
-    value_count_ = 0;
-    done(e);
-  }
-  void close_compound() {
-    const std::size_t first = tags_.back().first_child;
-    const std::int32_t ref = tags_.back().ref_number;
-    packed_element e = finish(node_kind::compound, children_.size() - first);
-    e.items = document_->keep_children(children_.data() + first, e.count, ref);
-    children_.resize(first);
-    done(e);
-  }
-  result take_result() { return std::move(document_); }
-
- private:
-  struct open_tag {
-    std::uint32_t name;
-    std::int32_t ref_number;
-    std::size_t first_child;
-  };
-
-  packed_element finish(node_kind kind, std::size_t count) {
-    if (count > UINT32_MAX) {
-      throw module_error(error_code::too_many_items, "too many items in one element");
-    }
-    const open_tag& tag = tags_.back();
-    packed_element e = packed_element::make(tag.name, kind, tag.ref_number != 0);
-    e.count = static_cast<std::uint32_t>(count);
-    tags_.pop_back();
-    return e;
-  }
-  void done(const packed_element& e) {
-    if (tags_.empty()) {
-      document_->set_root(e);
-    } else {
-      children_.push_back(e);
-    }
-  }
-
-  std::unique_ptr<packed_document> document_;
-  std::uint32_t previous_ = packed_element::no_name;  // the name of the last start tag
-  std::vector<std::uint32_t> successor_;              // by name: the one that followed it
-  std::vector<open_tag> tags_;
-  std::size_t value_count_ = 0;  // of the open value list
-  std::vector<packed_element> children_;
-};
 
 // What the parser itself keeps of an open start tag.
 struct open_state {

@@ -1,11 +1,14 @@
-// Parses one document from a text stream into an element tree.
+// Parses one document from a text stream: into an element tree, the dialect's public form,
+// or into a packed document, the form the reader reads.
 #pragma once
 
 #include <cstddef>
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 #include "xml/node.hpp"
+#include "xml/packed_document.hpp"
 
 namespace tavex {
 
@@ -19,6 +22,11 @@ struct parse_diagnostic {
 // The root element of the document, owned by the caller, or null when the text is not
 // accepted. Reentrant: every call has its own scanner and parser state.
 xml_node* parse_document(std::istream& in, parse_diagnostic* diagnostic = nullptr);
+
+// The document a text stream holds, packed; null when the text is not accepted (as
+// parse_document decides). A document with more items in one element, or more distinct
+// element names, than a packed document counts throws a module_error.
+std::unique_ptr<packed_document> parse_packed_document(std::istream& in);
 
 // The parser's shift-reduce stack, as far as what may be written depends on it: it holds
 // at most `entries` entries (the shift that would fill it to one more ends the parse), and

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/tavex_base.hpp"
+#include "xml/parser.hpp"
 
 namespace tavex {
 
