@@ -62,8 +62,8 @@ class described : public element_kind<Self, Members> {
     return infos;
   }
 
-  // Calls visit(held, false) with every object of `object`'s class that the base's fields
-  // and this class's own hold.
+  // Calls visit(held, false) with every object that `object`, one of this class, owns through
+  // its base's fields and its own.
   template <class Visit>
   static void visit_held(const tavex_base& object, Visit&& visit) {
     if constexpr (requires { Members::visit_held(object, visit); }) {
