@@ -1,6 +1,8 @@
 // What the tool needs to know of a host property to show, read or set it: the kind of its
-// values, found from the property's host data type alone, so that the tool follows whatever
-// classes the module registers.
+// values, found from the property's host data type, so that the tool follows whatever
+// classes the module registers; and what the host does not show, whether the file stores
+// the property and whether it refers to an object elsewhere, from the classes' field
+// descriptions.
 #pragma once
 
 #include <string>
