@@ -1,4 +1,6 @@
-// Typed leaf values of an element tree: integers, reals and strings.
+// Typed leaf values of an element tree (integers, reals and strings) and the text forms
+// they share with the scanner, the parser and the writer: numbers read and printed exactly,
+// strings quoted to read back, texts quoted for messages.
 #pragma once
 
 #include <cfloat>
@@ -111,6 +113,14 @@ void append_real(std::string& out, double value);
 char* format_real(char* out, double value);
 // Appends a string value's quoted form, escaping only what would not read back.
 void append_quoted(std::string& out, std::string_view text);
+// Whether a string value's quoted form is the text in double quotes: without a backslash or
+// a double quote the text reads back as it stands.
+inline bool reads_back_plain(std::string_view text) {
+  for (const char c : text) {
+    if (c == '\\' || c == '"') return false;
+  }
+  return true;
+}
 // A text as a message shows it: in double quotes, with a double quote or backslash escaped
 // by a backslash, a line end as \n and any other control byte as \xHH, so that the message
 // stays on one line and shows where the text ends; cut after `most` bytes, "..." marking

@@ -227,8 +227,7 @@ void xml_writer::add_real(double value) {
 void xml_writer::add_string(std::string_view text) {
   value_begins();
   if (mode_ == text_mode::counted) return;
-  // Without a backslash or a double quote the text reads back as it stands.
-  if (std::none_of(text.begin(), text.end(), [](char c) { return c == '\\' || c == '"'; })) {
+  if (reads_back_plain(text)) {
     put('"');
     put(text);
     put('"');
@@ -344,9 +343,7 @@ void xml_writer::write_leaf(std::string_view name, std::string_view text) {
   }
   if (mode_ != text_mode::counted) {
     child_begins();
-    // Without a backslash or a double quote the text reads back as it stands.
-    const bool plain =
-        std::none_of(text.begin(), text.end(), [](char c) { return c == '\\' || c == '"'; });
+    const bool plain = reads_back_plain(text);
     if (char* at = plain ? leaf_in_place(name, text.size() + 2) : nullptr) {
       *at++ = '"';
       std::memcpy(at, text.data(), text.size());
