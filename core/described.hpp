@@ -9,10 +9,9 @@
 //     double mass = 0.0;
 //     ...
 //   };
-//   class Body : public described<Body, body_members> {
+//   class Body : public described<Body, body_members, "Body"> {
 //    public:
 //     using described::described;
-//     static constexpr const char* element = "Body";
 //     static constexpr auto fields = std::tuple{leaf_field{"mass", &Body::mass}, ...};
 //   };
 // The base's fields come first: its constructors, write and walk run before this class's.
@@ -28,9 +27,9 @@
 
 namespace tavex {
 
-template <class Self, class Members>
-class described : public element_kind<Self, Members> {
-  using kind = element_kind<Self, Members>;
+template <class Self, class Members, element_literal Name>
+class described : public element_kind<Self, Members, Name> {
+  using kind = element_kind<Self, Members, Name>;
 
  public:
   // Every slot holds its default object.

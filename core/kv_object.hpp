@@ -16,10 +16,9 @@ struct kv_object_members : tavex_base {
   double tag = 0.0;
 };
 
-class KVObject : public described<KVObject, kv_object_members> {
+class KVObject : public described<KVObject, kv_object_members, "KVObject"> {
  public:
   using described::described;
-  static constexpr const char* element = "KVObject";
   static constexpr auto fields = std::tuple{
       leaf_field{"name", &KVObject::name},
       host_only{leaf_field{"tag", &KVObject::tag}},

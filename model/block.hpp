@@ -19,10 +19,9 @@ struct block_members : KVObject {
   std::string status;
 };
 
-class Block : public described<Block, block_members> {
+class Block : public described<Block, block_members, "Block"> {
  public:
   using described::described;
-  static constexpr const char* element = "Block";
   static constexpr auto fields = std::tuple{
       host_only{slot_of<Handle>("handle", &Block::handle)},
       leaf_field{"status", &Block::status},

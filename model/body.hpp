@@ -26,10 +26,9 @@ struct body_members : Block {
   std::string geometryFileName;
 };
 
-class Body : public described<Body, body_members> {
+class Body : public described<Body, body_members, "Body"> {
  public:
   using described::described;
-  static constexpr const char* element = "Body";
   static constexpr auto fields = std::tuple{
       leaf_field{"mass", &Body::mass},
       leaf_field{"massUnits", &Body::massUnits},

@@ -17,10 +17,9 @@ struct connectable_members : KVObject {
   tavex_base* port = nullptr;
 };
 
-class Connectable : public described<Connectable, connectable_members> {
+class Connectable : public described<Connectable, connectable_members, "Connectable"> {
  public:
   using described::described;
-  static constexpr const char* element = "Connectable";
   static constexpr auto fields =
       std::tuple{host_only{slot_of<PortHandle>("port", &Connectable::port)}};
 };

@@ -25,10 +25,9 @@ struct frame_members : Connectable {
   std::string show;
 };
 
-class Frame : public described<Frame, frame_members> {
+class Frame : public described<Frame, frame_members, "Frame"> {
  public:
   using described::described;
-  static constexpr const char* element = "Frame";
   static constexpr auto fields = std::tuple{
       leaf_field{"position", &Frame::position},
       leaf_field{"positionOrigin", &Frame::positionOrigin},

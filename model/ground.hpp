@@ -14,10 +14,9 @@ struct ground_members : Block {
   tavex_base* frame = nullptr;  // owned, normally a Frame; never null once constructed
 };
 
-class Ground : public described<Ground, ground_members> {
+class Ground : public described<Ground, ground_members, "Ground"> {
  public:
   using described::described;
-  static constexpr const char* element = "Ground";
   static constexpr auto fields = std::tuple{slot_of<Frame>("frame", &Ground::frame)};
 };
 

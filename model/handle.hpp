@@ -13,10 +13,9 @@ struct handle_members : KVObject {
   double h = 0.0;
 };
 
-class Handle : public described<Handle, handle_members> {
+class Handle : public described<Handle, handle_members, "Handle"> {
  public:
   using described::described;
-  static constexpr const char* element = "Handle";
   static constexpr auto fields = std::tuple{leaf_field{"h", &Handle::h}};
 };
 

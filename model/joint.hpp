@@ -18,10 +18,9 @@ struct joint_members : Block {
   object_list primitives;          // owned, normally Primitive objects
 };
 
-class Joint : public described<Joint, joint_members> {
+class Joint : public described<Joint, joint_members, "Joint"> {
  public:
   using described::described;
-  static constexpr const char* element = "Joint";
   static constexpr auto fields = std::tuple{
       slot_of<JointSide>("base", &Joint::base),
       slot_of<JointSide>("follower", &Joint::follower),

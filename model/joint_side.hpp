@@ -13,10 +13,8 @@
 
 namespace tavex {
 
-class JointSide : public element_kind<JointSide, Connectable> {
+class JointSide : public element_kind<JointSide, Connectable, "JointSide"> {
  public:
-  static constexpr const char* element = "JointSide";
-
   explicit JointSide(tavex_base* parent);
   JointSide(tavex_base* parent, xml_reader& reader);
   // The copy shares the source's connection.

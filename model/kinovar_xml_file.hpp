@@ -23,10 +23,9 @@ struct root_members : tavex_base {
   tavex_base* subsystem = nullptr;  // owned, never null once constructed
 };
 
-class KinovarXMLFile : public described<KinovarXMLFile, root_members> {
+class KinovarXMLFile : public described<KinovarXMLFile, root_members, "KinovarXMLFile"> {
  public:
   using described::described;
-  static constexpr const char* element = "KinovarXMLFile";
   static constexpr auto fields = std::tuple{
       leaf_field{"formatVersion", &KinovarXMLFile::formatVersion},
       leaf_field{"createdUsing", &KinovarXMLFile::createdUsing},

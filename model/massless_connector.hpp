@@ -7,10 +7,9 @@
 
 namespace tavex {
 
-class MasslessConnector : public element_kind<MasslessConnector, Joint> {
+class MasslessConnector : public element_kind<MasslessConnector, Joint, "MasslessConnector"> {
  public:
   using element_kind::element_kind;
-  static constexpr const char* element = "MasslessConnector";
 };
 
 }  // namespace tavex

@@ -16,10 +16,9 @@ struct port_members : Block {
   tavex_base* inside = nullptr;   // owned, normally a Connectable; never null once constructed
 };
 
-class Port : public described<Port, port_members> {
+class Port : public described<Port, port_members, "Port"> {
  public:
   using described::described;
-  static constexpr const char* element = "Port";
   static constexpr auto fields = std::tuple{
       slot_of<Connectable>("outside", &Port::outside),
       slot_of<Connectable>("inside", &Port::inside),

@@ -7,10 +7,9 @@
 
 namespace tavex {
 
-class PortHandle : public element_kind<PortHandle, Handle> {
+class PortHandle : public element_kind<PortHandle, Handle, "PortHandle"> {
  public:
   using element_kind::element_kind;
-  static constexpr const char* element = "PortHandle";
 };
 
 }  // namespace tavex

@@ -16,10 +16,9 @@ struct primitive_members : KVObject {
   std::array<double, 3> axis{};
 };
 
-class Primitive : public described<Primitive, primitive_members> {
+class Primitive : public described<Primitive, primitive_members, "Primitive"> {
  public:
   using described::described;
-  static constexpr const char* element = "Primitive";
   static constexpr auto fields = std::tuple{
       leaf_field{"referenceFrame", &Primitive::referenceFrame},
       leaf_field{"axis", &Primitive::axis},

@@ -6,10 +6,9 @@
 
 namespace tavex {
 
-class SimpleJoint : public element_kind<SimpleJoint, Joint> {
+class SimpleJoint : public element_kind<SimpleJoint, Joint, "SimpleJoint"> {
  public:
   using element_kind::element_kind;
-  static constexpr const char* element = "SimpleJoint";
 };
 
 }  // namespace tavex

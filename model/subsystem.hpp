@@ -24,10 +24,9 @@ struct subsystem_members : Block {
   double id = 0.0;
 };
 
-class Subsystem : public described<Subsystem, subsystem_members> {
+class Subsystem : public described<Subsystem, subsystem_members, "Subsystem"> {
  public:
   using described::described;
-  static constexpr const char* element = "Subsystem";
   static constexpr auto fields = std::tuple{
       list_of<Body>("bodies", &Subsystem::bodies),
       list_of<Joint>("joints", &Subsystem::joints),
