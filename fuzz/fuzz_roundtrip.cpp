@@ -13,10 +13,10 @@
 
 #include "core/object_memory.hpp"
 #include "core/tavex_base.hpp"
-#include "host/document_checks.hpp"
 #include "model/class_table.hpp"
 #include "support/document_compare.hpp"
 #include "support/document_text.hpp"
+#include "support/measure_nesting.hpp"
 #include "xml/module_error.hpp"
 #include "xml/reader.hpp"
 #include "xml/writer.hpp"
@@ -98,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // A document whose written form nests deeper than the parser's stack is refused by emit
   // before it is written; such a text is not expected to read back.
-  const tavex::document_nesting nesting = tavex::measure_nesting(first_text);
-  const bool readable = nesting.stack_need <= tavex::parser_stack_entries;
+  const tavex_test::document_nesting nesting = tavex_test::measure_nesting(first_text);
+  const bool readable = nesting.stack_need <= tavex::parser_stack::entries;
 
   std::string second_text;
   {

@@ -17,10 +17,10 @@
 
 #include "core/object_memory.hpp"
 #include "files/file_replacement.hpp"
-#include "host/document_checks.hpp"
 #include "host/line_end_buffer.hpp"
 #include "kdd/kdd.hpp"
 #include "xml/module_error.hpp"
+#include "xml/parser.hpp"
 #include "xml/reader.hpp"
 #include "xml/writer.hpp"
 
@@ -139,8 +139,8 @@ void write_document_file(const tavex_base* root, const char* path, const char* d
   }
 
   // The model bounds the nesting it writes; this makes sure of the parser's own limit
-  // whatever the layout of the classes, counted as measure_nesting counts the text.
-  if (writer.parser_stack_need() > parser_stack_entries) {
+  // whatever the layout of the classes, counted from the elements the writer met.
+  if (writer.parser_stack_need() > parser_stack::entries) {
     cannot_write(path, "the document would nest " + std::to_string(writer.deepest_nesting()) +
                            " elements deep, too deep to be read back");
   }

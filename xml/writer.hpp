@@ -61,7 +61,7 @@ class xml_writer {
   int stream_document(const text_sink& out, std::size_t part_size = std::size_t{1} << 20);
 
   // For the document last built: its deepest nesting of elements, and the most entries the
-  // parser's stack takes reading it back (see host/document_checks.hpp for how they count).
+  // parser's stack takes reading it back (counted as parser.hpp's parser_stack tells).
   std::size_t deepest_nesting() const { return deepest_; }
   std::size_t parser_stack_need() const;
 

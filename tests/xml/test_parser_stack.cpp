@@ -1,21 +1,22 @@
-// What emit checks before writing, held against the module's own parser: the nesting
-// measure must accept exactly the documents the parser reads.
+// The parser's stack bound, held against the parser itself: the nesting measure of a text
+// must accept exactly the documents the parser reads, and the writer must count the stack
+// of what it writes as the measure counts the text.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <sstream>
 #include <string>
 
-#include "host/document_checks.hpp"
 #include "support/document_text.hpp"
+#include "support/measure_nesting.hpp"
 #include "support/test_objects.hpp"
 #include "xml/parser.hpp"
 #include "xml/writer.hpp"
 
 namespace {
 
-using tavex::measure_nesting;
-using tavex::parser_stack_entries;
+using tavex_test::measure_nesting;
+constexpr std::size_t parser_stack_entries = tavex::parser_stack::entries;
 
 bool parser_reads(const std::string& text) {
   std::istringstream in(text);
@@ -51,7 +52,7 @@ std::string nested(const shape& s, int levels) {
   return text;
 }
 
-TEST(DocumentChecks, NestingMeasureAgreesWithTheParserAtItsLimit) {
+TEST(ParserStack, NestingMeasureAgreesWithTheParserAtItsLimit) {
   for (const shape& s : shapes) {
     SCOPED_TRACE(s.name);
     // The deepest chain the measure allows: it allows `levels` and refuses `refused`.
@@ -69,14 +70,14 @@ TEST(DocumentChecks, NestingMeasureAgreesWithTheParserAtItsLimit) {
   }
 }
 
-TEST(DocumentChecks, NineThousandNineHundredNinetyFourNestedElementsAreTheLimit) {
+TEST(ParserStack, NineThousandNineHundredNinetyFourNestedElementsAreTheLimit) {
   const auto at_limit = measure_nesting(nested(shapes[0], 9993));
   EXPECT_EQ(at_limit.elements, 9994u);
   EXPECT_LE(at_limit.stack_need, parser_stack_entries);
   EXPECT_GT(measure_nesting(nested(shapes[0], 9994)).stack_need, parser_stack_entries);
 }
 
-TEST(DocumentChecks, StringsAndSkippedLinesDoNotCountAsTags) {
+TEST(ParserStack, StringsAndSkippedLinesDoNotCountAsTags) {
   const auto n = measure_nesting(
       "<?xml version=\"1.0\"?>\n<!-- <x><y> -->\n<a><b>\"<c><d>\\\"<e>\"</b></a>\n");
   EXPECT_EQ(n.elements, 2u);
@@ -85,7 +86,7 @@ TEST(DocumentChecks, StringsAndSkippedLinesDoNotCountAsTags) {
 // Emit counts the nesting of what it writes as it writes it; the count must be the one the
 // measure takes of the text, for every shape a document can take: chains of objects, empty
 // lists, references with and without numbers, at the deepest level and above it.
-TEST(DocumentChecks, TheWriterCountsNestingAsTheMeasureCountsItsText) {
+TEST(ParserStack, TheWriterCountsNestingAsTheMeasureCountsItsText) {
   using namespace tavex_test;
   struct built {
     const char* what;
@@ -121,7 +122,7 @@ TEST(DocumentChecks, TheWriterCountsNestingAsTheMeasureCountsItsText) {
     SCOPED_TRACE(c.what);
     tavex::xml_writer writer;
     writer.number_document(c.root.get(), 2, "N", nullptr, nullptr);
-    const tavex::document_nesting measured =
+    const tavex_test::document_nesting measured =
         measure_nesting(tavex_test::document_text(c.root.get(), 2, "N"));
     EXPECT_EQ(writer.deepest_nesting(), measured.elements);
     EXPECT_EQ(writer.parser_stack_need(), measured.stack_need);

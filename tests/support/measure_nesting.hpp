@@ -1,11 +1,22 @@
-// The element nesting of a document about to be written.
-#include "host/document_checks.hpp"
+// The parser's stack over a document text, followed from the text alone: a second count,
+// independent of the writer's, that tests and the round-trip fuzz target hold the writer's
+// own count (parser_stack_need) and the parser against.
+#pragma once
 
+#include <cstddef>
+#include <string_view>
 #include <vector>
 
-namespace tavex {
+#include "xml/parser.hpp"
 
-namespace {
+namespace tavex_test {
+
+struct document_nesting {
+  std::size_t elements = 0;    // deepest nesting of elements
+  std::size_t stack_need = 0;  // most parser stack entries reading the text takes
+};
+
+namespace measure_detail {
 
 struct open_element {
   std::size_t base;  // stack entries below its start tag
@@ -14,14 +25,15 @@ struct open_element {
   int attributes = 0;
 };
 
-std::size_t tag_entries(const open_element& e) {
-  if (e.attributes > 1) return parser_stack::element_tags + 2;
-  return parser_stack::element_tags + (e.attributes == 1 || e.has_child || e.has_values ? 1 : 0);
+inline std::size_t tag_entries(const open_element& e) {
+  if (e.attributes > 1) return tavex::parser_stack::element_tags + 2;
+  return tavex::parser_stack::element_tags +
+         (e.attributes == 1 || e.has_child || e.has_values ? 1 : 0);
 }
 
 // Position after a double-quoted string starting at `i`, backslash pairs included, as the
 // scanner reads one; `i + 1` when the quote is not closed (the scanner skips it alone).
-std::size_t skip_string(std::string_view text, std::size_t i) {
+inline std::size_t skip_string(std::string_view text, std::size_t i) {
   for (std::size_t j = i + 1; j < text.size(); ++j) {
     if (text[j] == '\\' && j + 1 < text.size() && text[j + 1] != '\n') {
       ++j;
@@ -36,7 +48,7 @@ std::size_t skip_string(std::string_view text, std::size_t i) {
 
 // End of a one-line markup skipped whole ("<!...>" or "<?...?>"), or npos when the line
 // does not close it.
-std::size_t skipped_markup_end(std::string_view text, std::size_t i) {
+inline std::size_t skipped_markup_end(std::string_view text, std::size_t i) {
   std::size_t line_end = text.find('\n', i);
   if (line_end == std::string_view::npos) line_end = text.size();
   const std::string_view line = text.substr(i, line_end - i);
@@ -48,9 +60,15 @@ std::size_t skipped_markup_end(std::string_view text, std::size_t i) {
   return i + close + (declaration ? 2 : 1);
 }
 
-}  // namespace
+}  // namespace measure_detail
 
-document_nesting measure_nesting(std::string_view text) {
+inline  // Follows the parser's shift-reduce stack over a document in the form the writer prints:
+    // one entry to start, then for every element open around the current one its start tag and,
+    // once it has a complete child, the list of its children; an element itself needs four
+    // more entries for its tags (five with content or an attribute, six with several).
+    document_nesting
+    measure_nesting(std::string_view text) {
+  using namespace measure_detail;
   document_nesting result;
   std::vector<open_element> open;
   std::size_t entries = 1;  // the parser's start state
@@ -101,4 +119,4 @@ document_nesting measure_nesting(std::string_view text) {
   return result;
 }
 
-}  // namespace tavex
+}  // namespace tavex_test
