@@ -194,6 +194,8 @@ namespace {
 
 thread_local object_reading_scope::region* current_region = nullptr;
 
+#if TAVEX_OBJECT_REGIONS
+
 // The region of the thread's last outermost scope, kept for its next one. Once the thread
 // lets it go, scopes that still close delete their own.
 struct kept_region {
@@ -228,6 +230,20 @@ void give_back(object_reading_scope::region* r) {
     delete r;
   }
 }
+
+#else
+
+// Without a range of its own a region lays nothing out, so there is nothing worth keeping
+// for the thread's next scope (nor a thread-local object to destroy at the thread's end).
+object_reading_scope::region* take_region() {
+  return new object_reading_scope::region;
+}
+
+void give_back(object_reading_scope::region* r) {
+  delete r;
+}
+
+#endif
 
 }  // namespace
 

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
 #include "core/accessors.hpp"
+#include "core/thread_cache.hpp"
 #include "model/connection_cycles.hpp"
 #include "model/held_objects.hpp"
 #include "xml/reader.hpp"
@@ -47,8 +49,15 @@ void JointSide::write(xml_writer& writer) const {
 
 bool JointSide::would_cycle(const tavex_base* target) const {
   if (target == nullptr) return false;
-  // Reused from call to call: every connection read from a file is checked.
-  thread_local std::vector<const tavex_base*> owners, pending;
+  // Reused from call to call on a thread: every connection read from a file is checked.
+  struct walk_lists {
+    std::vector<const tavex_base*> owners, pending;
+  };
+  std::optional<walk_lists> own;
+  walk_lists* lists = thread_cache<walk_lists>::get();
+  if (lists == nullptr) lists = &own.emplace();
+  std::vector<const tavex_base*>& owners = lists->owners;
+  std::vector<const tavex_base*>& pending = lists->pending;
   owners.clear();
   for (const tavex_base* p = this; p != nullptr; p = p->parent) {
     if (p == target) return true;

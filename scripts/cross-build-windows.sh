@@ -2,8 +2,9 @@
 # Cross-builds everything for 32-bit Windows: the host libraries and the module (kdd.dll,
 # vn.dll, tavex.dll), the tool tavex.exe and the test programs (GoogleTest compiled from
 # Debian's googletest sources, with the posix-thread compilers). Checks that the module's
-# export table names "tavex.dll" and exports the host's entry point vnkFunction. The
-# tests run under Wine with scripts/test-windows.sh.
+# export table names "tavex.dll" and exports the host's entry point vnkFunction, and that no
+# binary has thread_local objects with destructors. The tests run under Wine with
+# scripts/test-windows.sh.
 # Usage: scripts/cross-build-windows.sh [build folder]   (default: build-windows)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -71,6 +72,15 @@ done
 for lib in "$dll" "$bin/kdd.dll" "$bin/vn.dll" "$bin/tavex.exe"; do
   if ${prefix}-nm "$lib" | grep '\.cold$' >/dev/null; then
     echo "cross-build: $lib has functions split into cold parts" >&2
+    exit 1
+  fi
+done
+# No thread_local object with a destructor (the C++ library's __cxa_thread_atexit linked in
+# says there is one): the thread library frees a thread's thread-local storage before such
+# destructors run, so they would run on freed memory. core/thread_cache.hpp is the safe form.
+for lib in "$dll" "$bin/kdd.dll" "$bin/vn.dll" "$bin/tavex.exe"; do
+  if ${prefix}-nm "$lib" | grep '__cxa_thread_atexit' >/dev/null; then
+    echo "cross-build: $lib has thread_local objects with destructors" >&2
     exit 1
   fi
 done
