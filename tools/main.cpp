@@ -130,29 +130,11 @@ int run_tool(const std::vector<std::string>& all_args) {
 struct tool_run {
   std::vector<std::string> args;
   int status = exit_failure;
-#ifdef _WIN32
-  // Set once the thread has its status. The thread does not end: under Windows' thread
-  // library a thread's thread-local storage is freed before the destructors of the C++
-  // thread-local objects in it run, which would then use freed memory. The process ends
-  // with the status instead, which ends the thread without running them.
-  pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
-  pthread_cond_t changed = PTHREAD_COND_INITIALIZER;
-  bool on_thread = false;
-  bool done = false;
-#endif
 };
 
 void* run_thread(void* data) {
   auto* run = static_cast<tool_run*>(data);
   run->status = run_tool(run->args);
-#ifdef _WIN32
-  if (run->on_thread) {
-    pthread_mutex_lock(&run->mutex);
-    run->done = true;
-    pthread_cond_broadcast(&run->changed);
-    for (;;) pthread_cond_wait(&run->changed, &run->mutex);
-  }
-#endif
   return nullptr;
 }
 
@@ -161,28 +143,16 @@ int run_on_large_stack(tool_run& run) {
   pthread_attr_t attributes;
   pthread_t thread;
   bool started = false;
-#ifdef _WIN32
-  run.on_thread = true;
-#endif
   if (pthread_attr_init(&attributes) == 0) {
     started = pthread_attr_setstacksize(&attributes, stack_size) == 0 &&
               pthread_create(&thread, &attributes, run_thread, &run) == 0;
     pthread_attr_destroy(&attributes);
   }
   if (!started) {
-#ifdef _WIN32
-    run.on_thread = false;
-#endif
     run_thread(&run);  // no room for a large stack: the ordinary one serves most models
     return run.status;
   }
-#ifdef _WIN32
-  pthread_mutex_lock(&run.mutex);
-  while (!run.done) pthread_cond_wait(&run.changed, &run.mutex);
-  pthread_mutex_unlock(&run.mutex);
-#else
   pthread_join(thread, nullptr);
-#endif
   return run.status;
 }
 
