@@ -147,20 +147,11 @@ constexpr property_row matrix_property(const char* name) {
           .matrix = &matrix_access<Field>};
 }
 
-template <auto Field>
-constexpr property_row owned_object_property(const char* name, const char* class_name) {
-  return {.name = name,
-          .kind = property_kind::object,
-          .class_name = class_name,
-          .object = &owned_object_access<Field>};
-}
-
-template <auto Field, auto Refuses>
-constexpr property_row shared_object_property(const char* name, const char* class_name) {
-  return {.name = name,
-          .kind = property_kind::object,
-          .class_name = class_name,
-          .object = &shared_object_access<Field, Refuses>};
+// An object property, owned or shared by the access function it is given
+// (owned_object_access or shared_object_access).
+constexpr property_row object_property(const char* name, const char* class_name,
+                                       object_accessor access) {
+  return {.name = name, .kind = property_kind::object, .class_name = class_name, .object = access};
 }
 
 template <auto Field, construction_function MakeDefault>

@@ -222,7 +222,7 @@ constexpr property_row host_row() {
   } else if constexpr (kind == property_kind::vector3 || kind == property_kind::matrix33) {
     return matrix_property<entry.field>(entry.name);
   } else if constexpr (kind == property_kind::object) {
-    return owned_object_property<entry.field>(entry.name, entry.class_name);
+    return object_property(entry.name, entry.class_name, &owned_object_access<entry.field>);
   } else {
     return list_property<entry.field, entry.make_default>(entry.name, entry.class_name);
   }

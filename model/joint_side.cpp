@@ -94,8 +94,8 @@ void JointSide::connection_fixup(void* side, tavex_base* target) {
 
 std::span<const property_row> JointSide::host_properties() {
   static constexpr property_row rows[] = {
-      shared_object_property<&JointSide::connection, &JointSide::would_cycle>("connection",
-                                                                              "Connectable"),
+      object_property("connection", "Connectable",
+                      &shared_object_access<&JointSide::connection, &JointSide::would_cycle>),
   };
   return rows;
 }
