@@ -13,6 +13,10 @@
 #include "xml/scanner.hpp"
 
 namespace tavex {
+// Only parser.cpp includes this: the builder is internal to the parser's one unit, where the
+// compiler inlines its calls into the parser's states as it would the unit's own code (with
+// external linkage it did not, and a tree parse took 4 % more instructions).
+namespace {
 
 // Builds a packed document: the same stacks, of small records; the texts of names and
 // strings are kept in the document, numbers converted as they come.
@@ -123,4 +127,5 @@ class packed_builder {
   std::vector<packed_element> children_;
 };
 
+}  // namespace
 }  // namespace tavex

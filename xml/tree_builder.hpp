@@ -17,6 +17,10 @@
 #include "xml/scanner.hpp"
 
 namespace tavex {
+// Only parser.cpp includes this: the builder is internal to the parser's one unit, where the
+// compiler inlines its calls into the parser's states as it would the unit's own code (with
+// external linkage it did not, and a tree parse took 4 % more instructions).
+namespace {
 
 // Builds an element tree: the open start tags (name and ref number), the values of the one
 // value list that can be open at a time, and the children of all open element lists, each
@@ -87,4 +91,5 @@ class tree_builder {
   xml_node* root_ = nullptr;
 };
 
+}  // namespace
 }  // namespace tavex
