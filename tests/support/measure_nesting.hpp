@@ -62,12 +62,11 @@ inline std::size_t skipped_markup_end(std::string_view text, std::size_t i) {
 
 }  // namespace measure_detail
 
-inline  // Follows the parser's shift-reduce stack over a document in the form the writer prints:
-    // one entry to start, then for every element open around the current one its start tag and,
-    // once it has a complete child, the list of its children; an element itself needs four
-    // more entries for its tags (five with content or an attribute, six with several).
-    document_nesting
-    measure_nesting(std::string_view text) {
+// Follows the parser's shift-reduce stack over a document in the form the writer prints:
+// one entry to start, then for every element open around the current one its start tag and,
+// once it has a complete child, the list of its children; an element itself needs four
+// more entries for its tags (five with content or an attribute, six with several).
+inline document_nesting measure_nesting(std::string_view text) {
   using namespace measure_detail;
   document_nesting result;
   std::vector<open_element> open;
