@@ -4,9 +4,9 @@
 // On Windows a C++ thread_local object with a destructor is not safe: the thread library
 // frees a thread's thread-local storage before the compiler's run-time calls the destructors
 // of the objects in it, which then run on freed memory. There the object is held in a
-// fiber-local slot instead, whose callback is handed the object itself when the thread ends,
-// after every C++ thread-local destructor of the thread has run; no thread-local storage
-// holds any part of it.
+// fiber-local slot instead, whose callback is handed the object itself when the thread ends
+// (for the library's threads, after their C++ thread-local destructors have run); no
+// thread-local storage holds any part of it, so its end touches nothing already freed.
 #pragma once
 
 #include <new>
