@@ -113,9 +113,12 @@ tavex_base* xml_reader::read_root(const packed_element* root_element) {
 
 std::uint32_t xml_reader::name_number(std::string_view name) const {
   // Classes ask by the same few names, kept where they stand: one slot per place, checked
-  // against the text, spares the search.
-  name_slot& slot = names_[(reinterpret_cast<std::uintptr_t>(name.data()) >> 3 ^ name.size()) %
-                           std::size(names_)];
+  // against the text, spares the search. The place is mixed by a multiplication and the
+  // slot taken from its high bits, so that where the linker happens to put the names does
+  // not decide which of them share a slot (and fall back to the search in turn).
+  const std::uint64_t place =
+      static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(name.data()));
+  name_slot& slot = names_[(place * 0x9E3779B97F4A7C15u) >> (64 - name_slot_bits)];
   if (slot.data == name.data() && slot.number != packed_element::no_name &&
       document_->is(slot.number, name)) {
     return slot.number;

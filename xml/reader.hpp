@@ -118,7 +118,8 @@ class xml_reader {
     const char* data = nullptr;
     std::uint32_t number = packed_element::no_name;
   };
-  mutable name_slot names_[64];
+  static constexpr int name_slot_bits = 8;
+  mutable name_slot names_[std::size_t{1} << name_slot_bits];
   // The factory of each name of the document, looked up once: known_ marks the names
   // looked up so far.
   std::vector<element_factory> factories_;
