@@ -1,6 +1,7 @@
 // Typed leaf values: their text forms and the locale-independent number conversions.
 #include "xml/values.hpp"
 
+#include <array>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -262,9 +263,20 @@ char* format_real(char* out, double value) {
     *out++ = '0';
     return out;
   }
+  const double magnitude = std::fabs(value);
+  if (magnitude < 1e6) {
+    // A whole number below a million has at most six digits: the general notation prints
+    // them as they are, without a full stop. Many coordinates and flags are such numbers,
+    // and this way they need no scaling by a power of ten and no division to check it.
+    const auto whole = static_cast<std::uint32_t>(magnitude);
+    if (static_cast<double>(whole) == magnitude) {
+      if (std::signbit(value)) *out++ = '-';
+      return std::to_chars(out, out + 16, whole).ptr;
+    }
+  }
   std::uint32_t digits;
   int exponent;
-  if (!six_digit_decimal(std::fabs(value), digits, exponent)) {
+  if (!six_digit_decimal(magnitude, digits, exponent)) {
     return std::to_chars(out, out + 32, value, std::chars_format::general, 6).ptr;
   }
   // The general notation with six significant digits, as the stream writes it: trailing
@@ -279,11 +291,22 @@ char* format_real(char* out, double value) {
   // what a move writes beyond the text is overwritten or left past its end.
   char d[16] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
   const std::uint32_t high = digits / 10000, low = digits % 10000;
+  const std::uint32_t middle = low / 100, last = low % 100;
   std::memcpy(d, pairs + 2 * high, 2);
-  std::memcpy(d + 2, pairs + 2 * (low / 100), 2);
-  std::memcpy(d + 4, pairs + 2 * (low % 100), 2);
-  int kept = 6;
-  while (kept > 1 && d[kept - 1] == '0') --kept;
+  std::memcpy(d + 2, pairs + 2 * middle, 2);
+  std::memcpy(d + 4, pairs + 2 * last, 2);
+  // The trailing zeros counted from the pairs without a branch on each digit: which digits
+  // end in zero follows no pattern a branch predictor could learn. The first pair is at
+  // least 10, so it adds at most one.
+  static constexpr auto pair_zeros = [] {
+    std::array<std::uint8_t, 100> zeros{};
+    for (unsigned i = 0; i < 100; ++i) zeros[i] = i == 0 ? 2 : i % 10 == 0 ? 1 : 0;
+    return zeros;
+  }();
+  unsigned zeros = pair_zeros[last];
+  zeros += (last == 0 ? 1u : 0u) * pair_zeros[middle];
+  zeros += (last == 0 && middle == 0 ? 1u : 0u) * pair_zeros[high];
+  const int kept = 6 - static_cast<int>(zeros);
   if (exponent < -4 || exponent >= 6) {
     out[0] = d[0];
     out[1] = '.';

@@ -279,6 +279,16 @@ TEST(RealText, MatchesTheDefaultStreamOverRandomDoubles) {
                       std::pow(10.0, static_cast<int>((bits >> 3) % 50) - 25));
     values.push_back(std::strtod(six, nullptr));
   }
+  // Whole numbers, which take a path of their own below a million, and their neighbours
+  // a unit in the last place either way (which do not).
+  for (double whole : {1.0, 7.0, 10.0, 99.0, 100.0, 1000.0, 10000.0, 65535.0, 99999.0, 100000.0,
+                       100001.0, 123450.0, 999990.0, 999999.0, 1e6, 1000001.0, 4294967296.0}) {
+    for (double v : {whole, std::nextafter(whole, 0.0), std::nextafter(whole, 2e6)}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
+  for (int i = 0; i < 20000; ++i) values.push_back(static_cast<double>(random() % 2000000) - 1e6);
   for (int e = -30; e <= 30; ++e) {
     for (const char* digits : {"1", "9.99999", "9.999995", "1.00001", "5", "123456"}) {
       values.push_back(
