@@ -2,6 +2,7 @@
 #include "xml/values.hpp"
 
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -154,6 +155,32 @@ bool six_digit_decimal(double value, std::uint32_t& digits, int& exponent) {
 #endif
 }
 
+// Two decimal digits as characters, the first in the low byte, and how many of them are
+// trailing zeros (2 for "00").
+struct digit_pair {
+  std::uint16_t chars;
+  std::uint8_t zeros;
+};
+
+constexpr auto digit_pairs = [] {
+  std::array<digit_pair, 100> pairs{};
+  for (unsigned i = 0; i < 100; ++i) {
+    pairs[i].chars = static_cast<std::uint16_t>(('0' + i / 10) | ('0' + i % 10) << 8);
+    pairs[i].zeros = static_cast<std::uint8_t>(i == 0 ? 2 : i % 10 == 0 ? 1 : 0);
+  }
+  return pairs;
+}();
+
+// Stores the eight characters held in an integer, the first in its low byte, so that a
+// shift right drops characters from the front on a machine of either byte order.
+inline void store_characters(char* out, std::uint64_t chars) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &chars, sizeof chars);
+  } else {
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<char>(chars >> (8 * i));
+  }
+}
+
 }  // namespace
 
 // --- number conversions ---------------------------------------------------------------
@@ -282,35 +309,26 @@ char* format_real(char* out, double value) {
   // The general notation with six significant digits, as the stream writes it: trailing
   // zeros dropped, the exponent form below 1e-4 and from 1e6 on.
   if (std::signbit(value)) *out++ = '-';
-  // The six digits two at a time.
-  static constexpr char pairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  // The digits are copied in fixed-size moves; the output has room for 32 bytes, and
-  // what a move writes beyond the text is overwritten or left past its end.
-  char d[16] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
+  // The six digits are made in one integer and stored eight bytes at a time. Copying them
+  // through a small array instead, written two bytes at a time and read back in wider
+  // moves, stalls the processor on every real. The output has room for 32 bytes, and what
+  // a store writes beyond the text is overwritten or left past its end.
   const std::uint32_t high = digits / 10000, low = digits % 10000;
   const std::uint32_t middle = low / 100, last = low % 100;
-  std::memcpy(d, pairs + 2 * high, 2);
-  std::memcpy(d + 2, pairs + 2 * middle, 2);
-  std::memcpy(d + 4, pairs + 2 * last, 2);
+  const std::uint64_t d = std::uint64_t{digit_pairs[high].chars} |
+                          std::uint64_t{digit_pairs[middle].chars} << 16 |
+                          std::uint64_t{digit_pairs[last].chars} << 32;
   // The trailing zeros counted from the pairs without a branch on each digit: which digits
   // end in zero follows no pattern a branch predictor could learn. The first pair is at
   // least 10, so it adds at most one.
-  static constexpr auto pair_zeros = [] {
-    std::array<std::uint8_t, 100> zeros{};
-    for (unsigned i = 0; i < 100; ++i) zeros[i] = i == 0 ? 2 : i % 10 == 0 ? 1 : 0;
-    return zeros;
-  }();
-  unsigned zeros = pair_zeros[last];
-  zeros += (last == 0 ? 1u : 0u) * pair_zeros[middle];
-  zeros += (last == 0 && middle == 0 ? 1u : 0u) * pair_zeros[high];
+  unsigned zeros = digit_pairs[last].zeros;
+  zeros += (last == 0 ? 1u : 0u) * digit_pairs[middle].zeros;
+  zeros += (last == 0 && middle == 0 ? 1u : 0u) * digit_pairs[high].zeros;
   const int kept = 6 - static_cast<int>(zeros);
   if (exponent < -4 || exponent >= 6) {
-    out[0] = d[0];
+    out[0] = static_cast<char>(d & 0xff);
     out[1] = '.';
-    std::memcpy(out + 2, d + 1, 5);
+    store_characters(out + 2, d >> 8);
     out += kept > 1 ? kept + 1 : 1;
     *out++ = 'e';
     *out++ = exponent < 0 ? '-' : '+';
@@ -323,15 +341,15 @@ char* format_real(char* out, double value) {
   if (exponent >= 0) {
     // The whole part (trailing zeros are digits here), then the rest after a full stop.
     const int whole = exponent + 1;
-    std::memcpy(out, d, 6);
+    store_characters(out, d);
     if (kept <= whole) return out + whole;
     out[whole] = '.';
-    std::memcpy(out + whole + 1, d + whole, 6);
+    store_characters(out + whole + 1, d >> (8 * whole));
     return out + kept + 1;
   }
   std::memcpy(out, "0.0000", 6);
   out += 1 - exponent;  // "0." and the zeros before the first digit
-  std::memcpy(out, d, 6);
+  store_characters(out, d);
   return out + kept;
 }
 
