@@ -122,11 +122,18 @@ bool still_running(long long id) {
 void remove_stale_temporaries(const std::string& folder) {
   DIR* entries = ::opendir(folder.empty() ? "." : folder.c_str());
   if (entries == nullptr) return;
-  const long long self = process_id();
-  const uid_t user = ::geteuid();
+  // This process and its user are asked for at the first name that looks like a leftover:
+  // in most folders there is none, and the sweep then costs only the reading of the folder.
+  long long self = -1;
+  uid_t user = 0;
   while (const dirent* entry = ::readdir(entries)) {
     const long long id = process_of(entry->d_name);
-    if (id <= 0 || id == self || still_running(id)) continue;
+    if (id <= 0) continue;
+    if (self < 0) {
+      self = process_id();
+      user = ::geteuid();
+    }
+    if (id == self || still_running(id)) continue;
     const std::string path = folder + entry->d_name;
     struct stat info;
     if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
