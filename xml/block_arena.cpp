@@ -24,8 +24,10 @@ constexpr std::size_t largest_block = std::size_t{8} << 20;
 
 // Blocks come straight from the system, not from the heap: a parse then leaves no holes in
 // the heap for the objects made from the document to fall into, and a small document costs
-// only the pages it touches.
+// only the pages it touches. Only an arena's first block comes from the heap when no block
+// is kept: a small document, parsed in that one block, then costs no system call for it.
 constexpr std::size_t first_block = std::size_t{64} << 10;
+constexpr bool first_block_from_heap = true;
 
 void* system_block(std::size_t size) {
   // Large blocks are aligned to the large page size: mapped with room to spare, the spare
@@ -122,6 +124,7 @@ std::size_t round_block(std::size_t size) {
 #else
 
 constexpr std::size_t first_block = std::size_t{16} << 10;
+constexpr bool first_block_from_heap = false;  // every block is from the heap already
 
 void* system_block(std::size_t size) {
   return ::operator new(size);
@@ -146,12 +149,17 @@ std::size_t round_block(std::size_t size) {
 struct block_arena::block {
   block* next;
   std::size_t size;  // of the whole block, this header included
+  bool from_heap;
 };
 
 block_arena::~block_arena() {
   for (block* b = blocks_; b != nullptr;) {
     block* next = b->next;
-    free_system_block(b, b->size);
+    if (b->from_heap) {
+      ::operator delete(static_cast<void*>(b));
+    } else {
+      free_system_block(b, b->size);
+    }
     b = next;
   }
 }
@@ -161,10 +169,16 @@ void* block_arena::allocate_in_new_block(std::size_t size) {
   std::size_t wanted =
       round_block(std::max(next_size_ != 0 ? next_size_ : first_block, size + header));
   void* memory = reused_block(wanted, wanted);
+  bool from_heap = false;
+  if (memory == nullptr && first_block_from_heap && blocks_ == nullptr) {
+    memory = ::operator new(wanted);
+    from_heap = true;
+  }
   if (memory == nullptr) memory = system_block(wanted);
   auto* b = static_cast<block*>(memory);
   b->next = blocks_;
   b->size = wanted;
+  b->from_heap = from_heap;
   blocks_ = b;
   reserved_ += wanted;
   next_size_ = std::min(wanted * 2, largest_block);
