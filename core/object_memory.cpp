@@ -2,13 +2,9 @@
 // for one from the heap. A reading scope reserves a large range of addresses once and lays
 // its blocks out in it one after another, each from the end of the one before, so that the
 // addresses rise with the order in which objects are made; only the blocks used are
-// mapped. The first block of a region comes from the heap and the range is reserved only
-// once that block is full: a small document, the usual case, then costs no system call and
-// no fresh mapping for its objects (the main heap lies below the mapped ranges, so the
-// order of addresses usually holds across the two; where it does not, one break in it costs
-// the writer little). The region of a thread's outermost scope stays with the thread for its next
-// one, its last block still open: a thread that reads document after document lays each out after
-// the last (or over it, once its objects are all gone) with no system call.
+// mapped. The region of a thread's outermost scope stays with the thread for its next one,
+// its last block still open: a thread that reads document after document lays each out
+// after the last (or over it, once its objects are all gone) with no system call.
 //
 // A block counts the objects in it. While the scope lays objects out in it, the block holds
 // a large bias on the count in place of the objects still to come, so that the count can
@@ -49,22 +45,16 @@ constexpr std::uint64_t open_bias = std::uint64_t{1} << 62;
 
 struct block {
   std::atomic<std::uint64_t> live;
-  std::size_t size;  // bytes mapped (or taken from the heap), this header included
-  bool from_heap;
+  std::size_t size;  // bytes mapped, this header included
 };
 constexpr std::size_t block_header = (sizeof(block) + 15) & ~std::size_t{15};
 
 void let_go(block* b, std::uint64_t count) noexcept {
   if (b->live.fetch_sub(count, std::memory_order_acq_rel) != count) return;
-  // The sanitizer keeps its marks on addresses, not on mappings: freed objects' bytes left
-  // marked would stay so for whatever the system or the heap puts there next.
-  TAVEX_UNPOISON(b, b->size);
-  if (b->from_heap) {
-    b->~block();
-    ::operator delete (static_cast<void*>(b), std::align_val_t{16});
-    return;
-  }
 #if TAVEX_OBJECT_REGIONS
+  // The sanitizer keeps its marks on addresses, not on mappings: freed objects' bytes left
+  // marked would stay so for whatever the system maps there next.
+  TAVEX_UNPOISON(b, b->size);
   ::munmap(b, b->size);
 #endif
 }
@@ -78,7 +68,24 @@ void* place(void* memory, block* owner) noexcept {
 
 class object_reading_scope::region {
  public:
-  region() = default;
+  region() {
+#if TAVEX_OBJECT_REGIONS
+    // Address space only: nothing is mapped until a block is laid out. Where so much is not
+    // to be had, less is tried.
+    for (std::size_t size = std::size_t{64} << 30; size >= (std::size_t{256} << 20); size /= 4) {
+      void* range = ::mmap(nullptr, size + large_page, PROT_NONE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+      if (range == MAP_FAILED) continue;
+      start_ = static_cast<char*>(range);
+      end_ = start_ + size + large_page;
+      // From a large page boundary on, so that large blocks can sit on large pages.
+      next_ = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(start_) + large_page - 1) &
+                                      ~(large_page - 1));
+      if (next_ > start_) ::munmap(start_, static_cast<std::size_t>(next_ - start_));
+      break;
+    }
+#endif
+  }
 
   ~region() {
     close_block();
@@ -99,14 +106,13 @@ class object_reading_scope::region {
   }
   // Whether so little of the range is left that a new one should be taken.
   bool worn() const {
-    if (!reserved_) return false;
     return next_ == nullptr || (end_ - next_) < (end_ - start_) / 4;
   }
   // Offers the pages of an open block whose objects are all gone back to the system, which
   // takes them when it wants them: done for large blocks only, where it is worth a call.
   void rest() {
 #if TAVEX_OBJECT_REGIONS && defined(MADV_FREE)
-    if (current_ == nullptr || current_->from_heap || current_->size < large_page) return;
+    if (current_ == nullptr || current_->size < large_page) return;
     if (current_->live.load(std::memory_order_acquire) != open_bias) return;
     char* first_page = reinterpret_cast<char*>(current_) + page;
     if (cursor_ > first_page) {
@@ -130,32 +136,28 @@ class object_reading_scope::region {
   static constexpr std::size_t large_page = std::size_t{2} << 20;
   static constexpr std::size_t page = 4096;
 
-#if TAVEX_OBJECT_REGIONS
-  // The first block, from the heap; null where the heap has none to give.
-  char* heap_block(std::size_t size) {
-    void* memory = ::operator new (size, std::align_val_t{16}, std::nothrow);
-    if (memory == nullptr) return nullptr;
-    close_block();
-    return static_cast<char*>(memory);
-  }
-#endif
-
   bool open_block(std::size_t need) {
 #if TAVEX_OBJECT_REGIONS
+    if (next_ == nullptr) return false;
     std::size_t size = block_size_;
     while (size < need + block_header) size *= 2;
-    char* at = nullptr;
-    if (current_ == nullptr && !reserved_) {
-      at = heap_block(size);
-    } else {
-      if (!reserved_) reserve();
-      at = mapped_block(size);
+    char* at = next_;
+    if (size >= large_page) {
+      at = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(at) + large_page - 1) &
+                                   ~(large_page - 1));
     }
-    if (at == nullptr) return false;
+    if (at + size > end_ || at + size < at) return false;
+    if (::mprotect(at, size, PROT_READ | PROT_WRITE) != 0) return false;
+#if defined(MADV_HUGEPAGE)
+    if (size >= large_page) (void)::madvise(at, size, MADV_HUGEPAGE);
+#endif
+    close_block();
+    // A gap left for alignment goes back at once.
+    if (at > next_) ::munmap(next_, static_cast<std::size_t>(at - next_));
+    next_ = at + size;
     auto* b = ::new (at) block;
     b->live.store(open_bias, std::memory_order_relaxed);
     b->size = size;
-    b->from_heap = !reserved_;
     current_ = b;
     cursor_ = at + block_header;
     limit_ = at + size;
@@ -167,48 +169,6 @@ class object_reading_scope::region {
     return false;
 #endif
   }
-
-#if TAVEX_OBJECT_REGIONS
-  // Takes the range the blocks after the first are laid out in. Address space only:
-  // nothing is mapped until a block is laid out. Where so much is not to be had, less is
-  // tried.
-  void reserve() {
-    reserved_ = true;
-    for (std::size_t size = std::size_t{64} << 30; size >= (std::size_t{256} << 20); size /= 4) {
-      void* range = ::mmap(nullptr, size + large_page, PROT_NONE,
-                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-      if (range == MAP_FAILED) continue;
-      start_ = static_cast<char*>(range);
-      end_ = start_ + size + large_page;
-      // From a large page boundary on, so that large blocks can sit on large pages.
-      next_ = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(start_) + large_page - 1) &
-                                      ~(large_page - 1));
-      if (next_ > start_) ::munmap(start_, static_cast<std::size_t>(next_ - start_));
-      return;
-    }
-  }
-
-  // A block of `size` bytes laid out in the range after the last, the block open before
-  // closed; null when the range has no room.
-  char* mapped_block(std::size_t size) {
-    if (next_ == nullptr) return nullptr;
-    char* at = next_;
-    if (size >= large_page) {
-      at = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(at) + large_page - 1) &
-                                   ~(large_page - 1));
-    }
-    if (at + size > end_ || at + size < at) return nullptr;
-    if (::mprotect(at, size, PROT_READ | PROT_WRITE) != 0) return nullptr;
-#if defined(MADV_HUGEPAGE)
-    if (size >= large_page) (void)::madvise(at, size, MADV_HUGEPAGE);
-#endif
-    close_block();
-    // A gap left for alignment goes back at once.
-    if (at > next_) ::munmap(next_, static_cast<std::size_t>(at - next_));
-    next_ = at + size;
-    return at;
-  }
-#endif
 
   void close_block() {
     if (current_ == nullptr) return;
@@ -228,7 +188,6 @@ class object_reading_scope::region {
   char* cursor_ = nullptr;
   char* limit_ = nullptr;
   std::size_t block_size_ = first_block;
-  bool reserved_ = false;  // whether the range was asked for (next_ says whether it was had)
 };
 
 namespace {
