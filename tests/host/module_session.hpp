@@ -1,9 +1,13 @@
 // The module loaded through the host runtime, with the short helpers the end-to-end tests
-// share: classes by name, instances, host values, and the module's live-object count.
+// share: classes by name, instances, host values, the module's live-object count and a
+// file's bytes.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,14 @@ namespace host_test {
 
 using vornel::Ref;
 using vornel::Value;
+
+// A file's bytes exactly as they are on disk.
+inline std::string file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
 
 inline vornel::Module& module() {
   return vornel::load_module(TAVEX_MODULE_PATH);

@@ -21,10 +21,7 @@ namespace fs = std::filesystem;
 // A file's text, line ends as LF (on Windows the module writes CR LF; the line ends
 // themselves are checked in test_line_ends).
 std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  std::string text = out.str();
+  std::string text = file_bytes(path);
 #ifdef _WIN32
   for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
 #endif

@@ -18,13 +18,6 @@ constexpr const char* line_end = "\r\n";
 constexpr const char* line_end = "\n";
 #endif
 
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 // A text with the line ends of this system in place of each LF.
 std::string with_line_ends(const std::string& text) {
   std::string result;
@@ -85,7 +78,7 @@ TEST_F(LineEnds, AByte0x1AInAStringOrACommentIsAnOrdinaryByte) {
   // What follows the byte is read too: the document is not cut short at it.
   EXPECT_EQ(get_text(frame, "positionUnits"), "mm");
   emit(frame, path("copy.xml"));
-  const std::string copy = read_bytes(path("copy.xml"));
+  const std::string copy = file_bytes(path("copy.xml"));
   EXPECT_NE(copy.find(with_line_ends("  <name>\"before\x1A"
                                      "after\"</name>\n")),
             std::string::npos)
@@ -97,7 +90,7 @@ TEST_F(LineEnds, AMultiLineStringStaysTheSameOverThreeRoundTrips) {
   Ref frame = make("Frame");
   vornel::set(frame, "name", text(name));
   emit(frame, path("round0.xml"));
-  const std::string first = read_bytes(path("round0.xml"));
+  const std::string first = file_bytes(path("round0.xml"));
   EXPECT_NE(first.find(with_line_ends("<name>\"" + name + "\"</name>\n")), std::string::npos)
       << first;
   // Every line end has the system's form; none has a CR more.
@@ -112,7 +105,7 @@ TEST_F(LineEnds, AMultiLineStringStaysTheSameOverThreeRoundTrips) {
     EXPECT_EQ(get_text(back, "name"), name);
     const std::string next = path("round" + std::to_string(round) + ".xml");
     emit(back, next);
-    EXPECT_EQ(read_bytes(next), first);
+    EXPECT_EQ(file_bytes(next), first);
   }
 }
 

@@ -18,13 +18,6 @@ namespace {
 using namespace host_test;
 namespace fs = std::filesystem;
 
-std::string file_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 class ThreadEnd : public ModuleTest {
  protected:
   void SetUp() override {
