@@ -250,21 +250,6 @@ octave_value_list get(const octave_value_list& args) {
 void set_property(const vornel::Ref& object, const std::string& name, const octave_value& v) {
   const KDPropInfo* property = vornel::find_property(object.class_of(), name);
   const PropertyKind kind = kind_of(property);
-  // Octave sets back every object and list it read on the way of an assignment
-  // (m.subsystem.tag = 1 sets m.subsystem, s.bodies{1}.mass = 2 sets s.bodies). Setting
-  // one stores a copy, which would cut the model's joints off the objects they connect:
-  // what is the property's value already is left as it is.
-  if (kind == PropertyKind::list && is_list(v)) {
-    const Snapshot list = unwrap_list(v);
-    if (list->owner == object && list->property == name &&
-        (list_memo().current(list) || list_memo().read(object, name)->elements == list->elements)) {
-      return;
-    }
-  }
-  if (kind == PropertyKind::object && is_wrapper(v)) {
-    const vornel::Value now = vornel::get(object, name);
-    if (now.kind() == vornel::ValueKind::handle && now.as_handle() == unwrap(v)) return;
-  }
   try {
     vornel::Value value = to_host(v, expected_by(property));
     if (kind != PropertyKind::value) list_memo().forget_owner(object.get());
@@ -291,6 +276,17 @@ octave_value_list set(const octave_value_list& args) {
   const vornel::Ref object = unwrap(arg(args, 0, "the object"));
   set_property(object, text_arg(args, 1, "the property name"), arg(args, 2, "the value"));
   return octave_value_list();
+}
+
+// unchanged(BEFORE, AFTER): true when AFTER is the object BEFORE is (the same host handle)
+// or the very list BEFORE is, as a nested assignment such as m.subsystem.tag = 1 leaves
+// the part it changed in place; tavex.Object's subsasgn then sets nothing back.
+octave_value_list unchanged(const octave_value_list& args) {
+  const octave_value& before = arg(args, 0, "the value read");
+  const octave_value& after = arg(args, 1, "the value assigned");
+  if (is_wrapper(before) && is_wrapper(after)) return ovl(unwrap(before) == unwrap(after));
+  if (is_list(before) && is_list(after)) return ovl(unwrap_list(before) == unwrap_list(after));
+  return ovl(false);
 }
 
 // call(OBJ, NAME, ARGS...): the result, or nothing for a method without one.
@@ -680,6 +676,7 @@ const std::map<std::string, Command>& commands() {
       {"properties", properties},
       {"summary", summary},
       {"same", same},
+      {"unchanged", unchanged},
       {"classes", classes},
       {"live_handles", live_handles},  // handles alive in the process
       {"live_arrays", live_arrays},    // host matrices alive in the process

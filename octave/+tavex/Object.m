@@ -12,7 +12,10 @@ classdef Object < handle
   %   nb = tavex.Body();  s.bodies{end+1} = nb;  nb.mass = 77;   % the model keeps mass 0
   %   nb = s.add_bodies();  nb.mass = 77;                         % what was meant
   % The copy stored is what tavex.set_all gives back: stored = tavex.set_all(s, "ground", g).
-  % Objects read on the way (s.bodies{2}.frames{1}.name = "x") are changed in place.
+  % That holds for every assignment written out, also of the value the property holds:
+  % g.frame = g.frame stores a copy of the frame, and what was connected to the old one
+  % no longer is. Objects read on the way (s.bodies{2}.frames{1}.name = "x",
+  % m.subsystem.tag = 1) are changed in place, and nothing is set back into their owners.
   %
   % Each tavex object holds one reference to its host handle and gives it back when Octave
   % lets the object go (its last variable cleared or reassigned; delete(obj) does nothing,
@@ -81,6 +84,23 @@ classdef Object < handle
         printf("%s", __tavex__("summary", obj));
       catch err
         printf("  %s object (%s)\n", class(obj), err.message);
+      end
+    end
+
+    function obj = subsasgn(obj, s, value)
+      % OBJ.NAME = VALUE sets the property. In a nested assignment (OBJ.NAME.MORE = VALUE)
+      % Octave would set OBJ.NAME back to the part it read and changed; a part that is a
+      % tavex object or list was changed in place, and setting it back would store a copy
+      % of it, so only a part of another kind (a matrix: f.position(2) = 5) or a list
+      % made anew (s.bodies{end+1} = b) is set back.
+      if isscalar(s) || ~strcmp(s(1).type, ".")
+        obj = builtin("subsasgn", obj, s, value);
+        return;
+      end
+      part = builtin("subsref", obj, s(1));
+      changed = subsasgn(part, s(2:end), value);
+      if ~__tavex__("unchanged", part, changed)
+        obj = builtin("subsasgn", obj, s(1), changed);
       end
     end
 
