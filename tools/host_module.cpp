@@ -4,6 +4,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#elif defined(__linux__)
+#include <sys/auxv.h>
 #endif
 
 #include <cerrno>
@@ -40,13 +42,25 @@ std::string program_folder() {
   return path.substr(0, path.find_last_of("\\/"));
 }
 #else
-// The folder of the running program, from the kernel's link to it; empty when unknown.
+// The folder of the running program, from the kernel's link to it or, where /proc is not
+// mounted (a chroot, a sandbox), from the name the program was started by, which the
+// kernel hands every program; empty when unknown.
 std::string program_folder() {
   std::vector<char> buffer(4096);
+  std::string path;
   const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-  if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) return {};
-  std::string path(buffer.data(), static_cast<std::size_t>(length));
-  return path.substr(0, path.rfind('/'));
+  if (length > 0 && static_cast<std::size_t>(length) < buffer.size()) {
+    path.assign(buffer.data(), static_cast<std::size_t>(length));
+  }
+#ifdef AT_EXECFN
+  // Taken relative to the folder the run started in, which the tool never leaves.
+  const auto* started = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+  if (path.empty() && started != nullptr && ::realpath(started, buffer.data()) != nullptr) {
+    path = buffer.data();
+  }
+#endif
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 #endif
 
