@@ -58,7 +58,7 @@ function taken = reserved_names()
   % and the package's functions.
   taken.members = unique([methods("tavex.Object"); {"tavex_ref_"; "delete"}]);
   taken.classes = {"Object"; "List"; "parse"; "emit"; "get_all"; "set_all"; "save_model";
-                   "load_model"; "Contents"};
+                   "load_model"; "version"; "Contents"};
 end
 
 function ok = valid_name(name)
@@ -189,6 +189,7 @@ function text = contents_text(marker, classes, described)
            "%   tavex.load_model(FILE)         reads what tavex.save_model wrote"
            "%   tavex.get_all(LIST, NAME)      one property of every element, as one array"
            "%   tavex.set_all(LIST, NAME, V)   sets one property of every element"
+           "%   tavex.version()                the version of tavex, as tavex --version gives it"
            "%"
            "% Classes (tavex.NAME() makes a new object; help tavex.NAME tells more):"
            "%   tavex.Object                   the base of them all"

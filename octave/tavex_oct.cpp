@@ -648,6 +648,10 @@ octave_value_list live_objects(const octave_value_list&) {
                               : static_cast<double>(count()));
 }
 
+octave_value_list version(const octave_value_list&) {
+  return ovl(std::string(TAVEX_VERSION));
+}
+
 octave_value_list module(const octave_value_list&) {
   return ovl(ModuleLink::get().module_path());
 }
@@ -683,6 +687,7 @@ const std::map<std::string, Command>& commands() {
       {"live_objects", live_objects},  // model objects alive in the module
       {"held", held},                  // references held by wrappers
       {"module", module},              // the path of the module loaded
+      {"version", version},
   };
   return table;
 }

@@ -190,6 +190,7 @@ std::vector<std::pair<std::string, std::string>> lost(py::handle root) {
 PYBIND11_MODULE(_tavex, m) {
   using namespace tavex_python;
   m.doc() = "The compiled part of the tavex package; use the package itself.";
+  m.attr("version") = TAVEX_VERSION;
   make_tavex_error(m.ptr());
   add_object_type(m.ptr());
   add_property_type(m.ptr());

@@ -47,6 +47,7 @@ from ._location import MODULE as _MODULE_LOCATION
 __all__ = ["parse", "emit", "get_all", "set_all", "save", "load", "Object", "List", "Property",
            "Error", "ParseWarning", "ConnectionWarning", "LoadWarning"]
 
+__version__ = _tavex.version  # the project's, as `tavex --version` and Octave's tavex.version()
 Error = _tavex.Error
 List = _tavex.List
 Property = _tavex.Property

@@ -63,3 +63,9 @@ assert(class(joints{1}.base.connection), "tavex.Frame");
 x = tavex.xml();
 assert(class(x.parse(fullfile(getenv("TAVEX_SOURCE_DIR"), "examples", "fourbar.xml"))), ...
        "tavex.KinovarXMLFile");
+
+% tavex.version() is the project's version, as its CMakeLists.txt declares it.
+v = tavex.version();
+assert(ischar(v) && rows(v) == 1 && !isempty(regexp(v, '^\d+\.\d+\.\d+$', "once")), v);
+text = fileread(fullfile(getenv("TAVEX_SOURCE_DIR"), "CMakeLists.txt"));
+assert(v, regexp(text, 'project\(tavex VERSION ([0-9.]+)', "tokens", "once"){1});
