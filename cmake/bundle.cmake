@@ -10,7 +10,6 @@ foreach(required FILES DEST BUILD_DIR)
   endif()
 endforeach()
 file(REAL_PATH ${BUILD_DIR} build_dir)
-set(CMAKE_MESSAGE_LOG_LEVEL WARNING)  # not a line per file changed
 file(MAKE_DIRECTORY ${DEST})
 
 file(GET_RUNTIME_DEPENDENCIES
