@@ -18,7 +18,7 @@
 
 #include "files/file_replacement.hpp"
 #include "model_walk.hpp"
-#include "module_link.hpp"
+#include "module_place.hpp"
 #include "summary.hpp"
 
 namespace tavex_octave {
@@ -155,7 +155,7 @@ std::string with_block(const std::string& document, const std::string& block) {
 
 vornel::Ref parse_file(const std::string& path) {
   const vornel::Value root =
-      vornel::invoke(ModuleLink::get().xml(), "parse", {vornel::Value::from_text(path)});
+      vornel::invoke(module_link().xml(), "parse", {vornel::Value::from_text(path)});
   return root.kind() == vornel::ValueKind::handle ? root.as_handle() : vornel::Ref();
 }
 
@@ -200,7 +200,7 @@ std::string unescape_entry(const std::string& text) {
 
 void save_model(const vornel::Ref& object, const std::string& file, Notes& notes) {
   MemoryFile spool;
-  vornel::invoke(ModuleLink::get().xml(), "emit",
+  vornel::invoke(module_link().xml(), "emit",
                  {vornel::Value::from_handle(object), vornel::Value::from_text(spool.name())});
   const std::string document = spool.contents();
   const vornel::Ref twin = parse_file(spool.name());

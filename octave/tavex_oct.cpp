@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "frontend/parse_reason.hpp"
 #include "list_memo.hpp"
 #include "model_walk.hpp"
-#include "module_link.hpp"
-#include "parse_reason.hpp"
+#include "module_place.hpp"
 #include "runtime/quoted.hpp"
 #include "saved_model.hpp"
 #include "summary.hpp"
@@ -476,12 +476,12 @@ void warn_each(const char* id, const std::string& prefix, const Notes& notes) {
 // warning naming the function called.
 octave_value_list parse_for(const char* who, const octave_value_list& args) {
   const std::string file = text_arg(args, 0, "the file name");
-  const vornel::Ref& xml = ModuleLink::get().xml();  // a module that does not load is an error
-  std::string why = reason_not_to_read(file);
+  const vornel::Ref& xml = module_link().xml();  // a module that does not load is an error
+  std::string why = tavex::frontend::reason_not_to_read(file);
   octave_value root = Matrix();
   if (why.empty()) {
     root = to_octave(vornel::invoke(xml, "parse", {vornel::Value::from_text(file)}));
-    if (!is_wrapper(root)) why = reason_not_a_model(file);
+    if (!is_wrapper(root)) why = tavex::frontend::reason_not_a_model(file, module_link().package());
   }
   if (!why.empty()) {
     warning_with_id("tavex:parse", "%s: \"%s\": %s", who, file.c_str(), why.c_str());
@@ -520,7 +520,7 @@ octave_value_list emit(const octave_value_list& args) {
   if (args.length() >= 2 && is_wrapper(args(0)) && args(1).is_string()) {
     warn_outside_references(values[0].as_handle(), "tavex:emit", args(1).string_value());
   }
-  vornel::invoke(ModuleLink::get().xml(), "emit", values);
+  vornel::invoke(module_link().xml(), "emit", values);
   return octave_value_list();
 }
 
@@ -598,7 +598,7 @@ std::string type_text(const KDPropInfo* property) {
 // their types, own methods and whether each gives a result), in the order the module made
 // them; the Octave classes are generated from it.
 octave_value_list classes(const octave_value_list&) {
-  const auto& all = ModuleLink::get().package()->classes();
+  const auto& all = module_link().package()->classes();
   const dim_vector dims(1, static_cast<octave_idx_type>(all.size()));
   Cell name(dims), superclass(dims), props(dims), types(dims), methods(dims), results(dims);
   for (std::size_t i = 0; i < all.size(); ++i) {
@@ -641,11 +641,8 @@ octave_value_list held(const octave_value_list&) {
 
 // The module's own count of live model objects, when it exports one (NaN otherwise).
 octave_value_list live_objects(const octave_value_list&) {
-  using Count = long long (*)();
-  auto count =
-      reinterpret_cast<Count>(ModuleLink::get().module().symbol("tavex_live_object_count"));
-  return ovl(count == nullptr ? std::numeric_limits<double>::quiet_NaN()
-                              : static_cast<double>(count()));
+  const long long count = module_link().live_objects();
+  return ovl(count < 0 ? std::numeric_limits<double>::quiet_NaN() : static_cast<double>(count));
 }
 
 octave_value_list version(const octave_value_list&) {
@@ -653,7 +650,7 @@ octave_value_list version(const octave_value_list&) {
 }
 
 octave_value_list module(const octave_value_list&) {
-  return ovl(ModuleLink::get().module_path());
+  return ovl(module_link().path());
 }
 
 const std::map<std::string, Command>& commands() {

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "module_link.hpp"
+#include "module_place.hpp"
 #include "runtime/quoted.hpp"
 
 namespace tavex_octave {
@@ -192,8 +192,7 @@ octave_value make_new(const std::string& octave_class, const octave_value_list& 
     throw std::runtime_error(octave_class + " takes no arguments: " + octave_class +
                              "() makes a new host object");
   }
-  KDClass* cls =
-      vornel::find_class(ModuleLink::get().package(), octave_class.substr(prefix.size()));
+  KDClass* cls = vornel::find_class(module_link().package(), octave_class.substr(prefix.size()));
   return wrapper_for(octave_class, vornel::create(cls), nullptr);
 }
 

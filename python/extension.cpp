@@ -12,10 +12,10 @@
 
 #include "columns.hpp"
 #include "connection_check.hpp"
+#include "frontend/module_link.hpp"
+#include "frontend/parse_reason.hpp"
 #include "list_type.hpp"
-#include "module_link.hpp"
 #include "object_type.hpp"
-#include "parse_reason.hpp"
 #include "property_type.hpp"
 #include "python_error.hpp"
 #include "runtime/quoted.hpp"
@@ -99,7 +99,7 @@ py::dict method_description(const KDMethodInfo* method) {
 // The package's classes, in the order the module made them.
 py::list classes() {
   py::list all;
-  for (const KDClass* cls : ModuleLink::get().package()->classes()) {
+  for (const KDClass* cls : tavex::frontend::module_link::get().package()->classes()) {
     py::list properties, methods;
     for (const KDPropInfo* info : cls->properties()) properties.append(property_description(info));
     for (const KDMethodInfo* method : cls->methods()) methods.append(method_description(method));
@@ -117,7 +117,8 @@ py::list classes() {
 void register_python_class(py::object host_class, py::handle python_class) {
   const KDClass* cls = nullptr;
   if (!host_class.is_none()) {
-    cls = vornel::find_class(ModuleLink::get().package(), host_class.cast<std::string>());
+    cls = vornel::find_class(tavex::frontend::module_link::get().package(),
+                             host_class.cast<std::string>());
   }
   register_class(cls, python_class.ptr());
 }
@@ -161,8 +162,8 @@ py::object invoke(py::handle object, const std::string& name, py::tuple args) {
 }
 
 py::object parse(py::handle path) {
-  const vornel::Value result =
-      vornel::invoke(ModuleLink::get().xml(), "parse", {vornel::Value::from_text(bytes_of(path))});
+  const vornel::Value result = vornel::invoke(tavex::frontend::module_link::get().xml(), "parse",
+                                              {vornel::Value::from_text(bytes_of(path))});
   return owned(to_python(result, Want::handle));
 }
 
@@ -172,7 +173,7 @@ void emit(py::handle root, py::handle path, py::object doctype) {
   if (!doctype.is_none()) {
     for (py::handle part : doctype) args.push_back(vornel::Value::from_text(bytes_of(part)));
   }
-  vornel::invoke(ModuleLink::get().xml(), "emit", args);
+  vornel::invoke(tavex::frontend::module_link::get().xml(), "emit", args);
 }
 
 std::vector<std::pair<std::string, std::string>> lost(py::handle root) {
@@ -205,15 +206,18 @@ PYBIND11_MODULE(_tavex, m) {
   });
 
   m.def(
-      "load", [](const std::string& path) { ModuleLink::load(path); },
+      "load", [](const std::string& path) { tavex::frontend::module_link::load({path}); },
       "Loads the module at path through the host runtime (once per process).");
-  m.def("module_path", [] { return ModuleLink::get().module().path(); });
+  m.def("module_path", [] { return tavex::frontend::module_link::get().path(); });
   m.def("classes", &classes, "The package's host classes, described.");
   m.def("register_class", &register_python_class);
   m.def("invoke", &invoke);
   m.def("parse", &parse);
   m.def("emit", &emit);
-  m.def("reason_not_a_model", [](py::handle path) { return reason_not_a_model(bytes_of(path)); });
+  m.def("reason_not_a_model", [](py::handle path) {
+    return tavex::frontend::reason_not_a_model(bytes_of(path),
+                                               tavex::frontend::module_link::get().package());
+  });
   m.def("lost_references", &lost);
   m.def(
       "owns",
@@ -228,7 +232,7 @@ PYBIND11_MODULE(_tavex, m) {
     set_column(objects.ptr(), property, values.ptr());
   });
   m.def(
-      "live_objects", [] { return ModuleLink::get().live_objects(); },
+      "live_objects", [] { return tavex::frontend::module_link::get().live_objects(); },
       "The module's count of its live model objects (-1 when it keeps none).");
   m.def(
       "live_handles", [] { return vornel::live_handles(); },

@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "module_link.hpp"
+#include "frontend/module_link.hpp"
 #include "object_type.hpp"
 #include "python_error.hpp"
 #include "runtime/quoted.hpp"
@@ -39,7 +39,7 @@ PyObject* property_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
   }
   return guarded(
       [&]() -> PyObject* {
-        KDClass* cls = vornel::find_class(ModuleLink::get().package(), cls_name);
+        KDClass* cls = vornel::find_class(tavex::frontend::module_link::get().package(), cls_name);
         const KDPropInfo* info = vornel::find_property(cls, name);
         PyObject* self = type->tp_alloc(type, 0);
         if (self == nullptr) return nullptr;

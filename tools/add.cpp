@@ -7,9 +7,9 @@
 #include "document_markup.hpp"
 #include "edit_lock.hpp"
 #include "failure.hpp"
-#include "object_path.hpp"
+#include "frontend/object_path.hpp"
+#include "frontend/path_finder.hpp"
 #include "output.hpp"
-#include "path_finder.hpp"
 
 namespace tavex::tool {
 

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "connection_check.hpp"
-#include "object_path.hpp"
+#include "front_end_layer.hpp"
+#include "frontend/object_path.hpp"
 #include "runtime/runtime.hpp"
 
 namespace tavex::tool {

@@ -10,6 +10,7 @@
 #include "document.hpp"
 #include "document_lint.hpp"
 #include "failure.hpp"
+#include "frontend/parse_reason.hpp"
 #include "host_module.hpp"
 #include "output.hpp"
 #include "parse_error.hpp"

@@ -11,8 +11,8 @@
 
 #include "command.hpp"
 #include "document.hpp"
-#include "object_path.hpp"
-#include "property.hpp"
+#include "frontend/object_path.hpp"
+#include "frontend/property.hpp"
 
 namespace tavex::tool {
 

@@ -1,8 +1,8 @@
 #include "connection_check.hpp"
 
 #include "failure.hpp"
-#include "object_walk.hpp"
-#include "property.hpp"
+#include "frontend/object_walk.hpp"
+#include "frontend/property.hpp"
 
 namespace tavex::tool {
 

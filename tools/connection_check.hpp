@@ -10,7 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "path_finder.hpp"
+#include "front_end_layer.hpp"
+#include "frontend/path_finder.hpp"
 #include "runtime/runtime.hpp"
 
 namespace tavex::tool {

@@ -8,11 +8,11 @@
 #include "command.hpp"
 #include "document.hpp"
 #include "failure.hpp"
+#include "frontend/object_path.hpp"
+#include "frontend/path_finder.hpp"
+#include "frontend/property.hpp"
 #include "json_writer.hpp"
-#include "object_path.hpp"
 #include "output.hpp"
-#include "path_finder.hpp"
-#include "property.hpp"
 #include "value_text.hpp"
 
 namespace tavex::tool {

@@ -21,6 +21,7 @@
 #include "connection_check.hpp"
 #include "document_lint.hpp"
 #include "failure.hpp"
+#include "frontend/parse_reason.hpp"
 #include "host_module.hpp"
 #include "output_file.hpp"
 #include "parse_error.hpp"
@@ -31,7 +32,7 @@ namespace tavex::tool {
 using vornel::Value;
 
 vornel::Ref read_document_or_null(const input_file& input) {
-  const host_module& module = host_module::get();
+  const module_link& module = host_module::get();
   std::string message;
   try {
     Value root = vornel::invoke(module.xml(), "parse", {Value::from_text(input.path())});

@@ -5,9 +5,10 @@
 #include <set>
 #include <string_view>
 
-#include "class_fields.hpp"
+#include "frontend/class_fields.hpp"
+#include "frontend/parse_reason.hpp"
+#include "frontend/property.hpp"
 #include "physical_checks.hpp"
-#include "property.hpp"
 #include "value_text.hpp"
 #include "xml/values.hpp"
 
@@ -48,16 +49,11 @@ bool is_side(const KDClass* cls) {
 
 class linter {
  public:
-  linter(const KDApplication* package, const source_map* map) : package_(package), map_(map) {
-    base_ = package->findClass(std::string(model_base_class_name()).c_str());
-  }
+  linter(const KDApplication* package, const source_map* map)
+      : package_(package), map_(map), base_(model_base_class(package)) {}
 
-  // The class that reads elements of this name, or null: the model's classes are the
-  // subclasses of the model's base class, and each reads the elements named after it.
   const KDClass* reader_of(const std::string& name) const {
-    const KDClass* cls = package_->findClass(name.c_str());
-    if (cls == nullptr || base_ == nullptr || cls == base_ || !cls->isA(base_)) return nullptr;
-    return cls;
+    return reading_class(package_, base_, name);
   }
 
   std::vector<diagnostic> run(const xml_node& root) {
@@ -550,16 +546,6 @@ class linter {
 };
 
 }  // namespace
-
-std::optional<std::string> root_problem(const xml_node& root, const KDApplication* package) {
-  if (linter(package, nullptr).reader_of(root.name) == nullptr) {
-    return "the root element " + element_text(root) + " names no class; no object is read";
-  }
-  if (root.kind() != node_kind::compound) {
-    return "the root element " + element_text(root) + " is empty; no object is read";
-  }
-  return std::nullopt;
-}
 
 std::vector<diagnostic> lint_document(const xml_node& root, const source_map& map,
                                       const KDApplication* package) {

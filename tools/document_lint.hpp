@@ -18,9 +18,6 @@
 
 namespace tavex::tool {
 
-// Why the reader makes no object of the root element, or nothing when it makes one.
-std::optional<std::string> root_problem(const xml_node& root, const KDApplication* package);
-
 // The warnings for a document whose root element the reader makes an object of, in the
 // order of the text. map: the same text's map.
 std::vector<diagnostic> lint_document(const xml_node& root, const source_map& map,

@@ -1,7 +1,6 @@
 #include "failure.hpp"
 
 #include <cstdio>
-#include <cstring>
 
 #include "display_text.hpp"
 
@@ -27,10 +26,6 @@ bool warnings_shown() {
 
 void show_warnings(bool shown) {
   warnings_on = shown;
-}
-
-std::string system_error_text(int error_number) {
-  return std::strerror(error_number);
 }
 
 }  // namespace tavex::tool

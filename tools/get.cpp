@@ -2,9 +2,9 @@
 #include "command.hpp"
 #include "document.hpp"
 #include "failure.hpp"
-#include "object_path.hpp"
+#include "frontend/object_path.hpp"
+#include "frontend/path_finder.hpp"
 #include "output.hpp"
-#include "path_finder.hpp"
 #include "runtime/quoted.hpp"
 #include "value_text.hpp"
 

@@ -7,11 +7,11 @@
 #include "command.hpp"
 #include "document.hpp"
 #include "failure.hpp"
+#include "frontend/property.hpp"
 #include "host_module.hpp"
 #include "output.hpp"
 #include "output_file.hpp"
 #include "program.hpp"
-#include "property.hpp"
 #include "value_text.hpp"
 
 namespace tavex::tool {

@@ -8,12 +8,9 @@
 #include <sys/auxv.h>
 #endif
 
-#include <cerrno>
-#include <cstdlib>
 #include <vector>
 
 #include "failure.hpp"
-#include "runtime/quoted.hpp"
 
 #ifdef _WIN32
 #define TAVEX_MODULE_FILE_NAME "tavex.dll"
@@ -64,15 +61,12 @@ std::string program_folder() {
 }
 #endif
 
-// The places to look, in order: the environment's choice alone when given.
-std::vector<std::string> candidates() {
-  const char* chosen = std::getenv("TAVEX_MODULE");
-  if (chosen != nullptr && *chosen != '\0') return {chosen};
+// The places to look, in order, relative to the tool: the build tree's place, then an
+// installed tree's (bin/tavex). On Windows the module lies beside the program in both.
+std::vector<std::string> beside_the_tool() {
   std::vector<std::string> found;
   const std::string folder = program_folder();
   if (folder.empty()) return found;
-  // Relative to the tool: the build tree's place, then an installed tree's (bin/tavex). On
-  // Windows the module lies beside the program in both.
   for (const char* location : {
 #ifdef _WIN32
            TAVEX_MODULE_BUILD_LOCATION
@@ -87,45 +81,14 @@ std::vector<std::string> candidates() {
 
 }  // namespace
 
-host_module::host_module(std::string path, KDApplication* package)
-    : path_(std::move(path)), package_(package), xml_(vornel::create(model_class("xml"))) {}
-
-host_module& host_module::get() {
-  static host_module* loaded = [] {
-    std::string tried;
-    for (const std::string& path : candidates()) {
-      if (!tried.empty()) tried += "; ";
-      if (::access(path.c_str(), F_OK) != 0) {
-        tried += vornel::quoted(path) + ": " + system_error_text(errno);
-        continue;
-      }
-      try {
-        vornel::Module& module = vornel::load_module(path);
-        (void)module;
-        KDApplication* package = vornel::find_package("tavex");
-        return new host_module(path, package);
-      } catch (const vornel::Error& e) {
-        tried += e.what();
-      }
-    }
-    if (tried.empty()) tried = "the tool's own folder is unknown";
+frontend::module_link& host_module::get() {
+  try {
+    return frontend::module_link::load(frontend::module_link::places(beside_the_tool()));
+  } catch (const frontend::module_not_loaded& e) {
+    const std::string tried = e.tried().empty() ? "the tool's own folder is unknown" : e.tried();
     throw failure("cannot load the module " TAVEX_MODULE_FILE_NAME " (" + tried +
                   "); build the target 'tavex' or set TAVEX_MODULE to the module's path");
-  }();
-  return *loaded;
-}
-
-KDClass* host_module::model_class(const std::string& name) const {
-  KDClass* cls = package_->findClass(name.c_str());
-  if (cls == nullptr)
-    throw failure("the module " + vornel::quoted(path_) + " has no class " + vornel::quoted(name));
-  return cls;
-}
-
-bool is_instance(const vornel::Ref& object, const std::string& class_name) {
-  if (!object) return false;
-  KDClass* cls = host_module::get().package()->findClass(class_name.c_str());
-  return cls != nullptr && vornel::is_a(object, cls);
+  }
 }
 
 }  // namespace tavex::tool

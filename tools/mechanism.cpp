@@ -2,9 +2,9 @@
 
 #include <map>
 
+#include "frontend/object_path.hpp"
+#include "frontend/property.hpp"
 #include "host_module.hpp"
-#include "object_path.hpp"
-#include "property.hpp"
 
 namespace tavex::tool {
 

@@ -1,6 +1,6 @@
 #include "model_json.hpp"
 
-#include "property.hpp"
+#include "frontend/property.hpp"
 
 namespace tavex::tool {
 

@@ -2,8 +2,9 @@
 // name, plus "class"; references to objects elsewhere in the document as paths.
 #pragma once
 
+#include "front_end_layer.hpp"
+#include "frontend/path_finder.hpp"
 #include "json_writer.hpp"
-#include "path_finder.hpp"
 #include "runtime/runtime.hpp"
 
 namespace tavex::tool {

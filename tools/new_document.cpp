@@ -32,7 +32,7 @@ int run_new(const arguments& args) {
       system_files().inspect(output).kind == target_kind::regular) {
     throw failure(output + " exists; --force replaces it");
   }
-  const host_module& module = host_module::get();
+  const module_link& module = host_module::get();
   // A new document root comes with its top subsystem.
   const Ref root = vornel::create(module.model_class("KinovarXMLFile"));
   vornel::set(root, "formatVersion", Value::from_text("1.0"));

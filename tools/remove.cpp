@@ -9,11 +9,11 @@
 #include "document_markup.hpp"
 #include "edit_lock.hpp"
 #include "failure.hpp"
-#include "object_path.hpp"
-#include "object_walk.hpp"
+#include "frontend/object_path.hpp"
+#include "frontend/object_walk.hpp"
+#include "frontend/path_finder.hpp"
+#include "frontend/property.hpp"
 #include "output.hpp"
-#include "path_finder.hpp"
-#include "property.hpp"
 
 namespace tavex::tool {
 

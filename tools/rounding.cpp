@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "failure.hpp"
-#include "object_walk.hpp"
-#include "property.hpp"
+#include "frontend/object_walk.hpp"
+#include "frontend/property.hpp"
 #include "source_map.hpp"
 #include "value_text.hpp"
 #include "xml/scanner.hpp"

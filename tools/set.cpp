@@ -6,7 +6,7 @@
 #include "document_markup.hpp"
 #include "edit_lock.hpp"
 #include "failure.hpp"
-#include "object_path.hpp"
+#include "frontend/object_path.hpp"
 #include "value_text.hpp"
 
 namespace tavex::tool {

@@ -5,11 +5,11 @@
 #include "display_text.hpp"
 #include "document.hpp"
 #include "failure.hpp"
+#include "frontend/path_finder.hpp"
+#include "frontend/property.hpp"
 #include "host_module.hpp"
 #include "model_json.hpp"
 #include "output.hpp"
-#include "path_finder.hpp"
-#include "property.hpp"
 #include "value_text.hpp"
 
 namespace tavex::tool {

@@ -6,10 +6,10 @@
 #include "command.hpp"
 #include "document.hpp"
 #include "failure.hpp"
+#include "frontend/object_walk.hpp"
+#include "frontend/property.hpp"
 #include "mechanism.hpp"
-#include "object_walk.hpp"
 #include "output.hpp"
-#include "property.hpp"
 #include "value_text.hpp"
 
 namespace tavex::tool {

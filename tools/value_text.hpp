@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "property.hpp"
+#include "front_end_layer.hpp"
+#include "frontend/property.hpp"
 #include "runtime/runtime.hpp"
 
 namespace tavex::tool {

@@ -6,7 +6,7 @@ if exist(chosen, "file")
   assert(__tavex__("module"), chosen);
   assert(class(tavex.Body()), "tavex.Body");
 else
-  wanted = sprintf("cannot load module '%s': ", chosen);
+  wanted = sprintf("cannot load the tavex module ('%s': ", chosen);
   for attempt = {'tavex.parse("x.xml")', "tavex.Body()"}
     try
       eval(attempt{1});

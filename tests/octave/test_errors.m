@@ -19,7 +19,7 @@ cases = {
   "missing.xml",       "no such file"
   "empty.xml",         "not a model document: line 1, column 1: "
   "garbage.xml",       "not a model document: line "
-  "leaf.xml",          "not a model document: its root element <name> is no model class"
+  "leaf.xml",          "not a model document: the root element <name> names no class; no object is read"
   "syntax.xml",        "not a model document: line 3, column 13: unexpected STRING \"b\""
   ".",                 "it is a folder, not a file"
   "/dev/zero",         "it is a device, not a file; it is not read"

@@ -19,7 +19,7 @@ def test_parse_of_what_does_not_read(tmp_path):
     (tmp_path / "other.xml").write_text("<Drawing><mass>1</mass></Drawing>\n")
     for name, reason in [("bad.xml", 'not a model document: line 3, column 11: unexpected ","'),
                          ("empty.xml", "not a model document: "),
-                         ("other.xml", "its root element <Drawing> is no model class")]:
+                         ("other.xml", "the root element <Drawing> names no class; no object is read")]:
         with pytest.warns(tavex.ParseWarning) as caught:
             assert tavex.parse(tmp_path / name) is None
         assert str(caught[0].message).startswith(str(tmp_path / name) + ": ")

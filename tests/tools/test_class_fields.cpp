@@ -1,19 +1,19 @@
-// The field descriptions the tool is built with agree with the classes the module registers:
+// The field descriptions the front ends are built with agree with the classes the module registers:
 // every property of every model class is described, with the kind its host data type has,
 // so that lint, JSON and diff judge each property as the module's reader and writer do.
 #include <gtest/gtest.h>
 
+#include "frontend/class_fields.hpp"
+#include "frontend/property.hpp"
 #include "runtime/runtime.hpp"
-#include "tools/class_fields.hpp"
-#include "tools/property.hpp"
 
 namespace {
 
 using tavex::field_kind;
-using tavex::tool::property_kind;
+using tavex::frontend::property_kind;
 
 // The host kind a field of each kind takes.
-bool agrees(const tavex::field_info& field, const tavex::tool::property_info& property) {
+bool agrees(const tavex::field_info& field, const tavex::frontend::property_info& property) {
   switch (field.kind) {
     case field_kind::text:
       return property.kind == property_kind::text;
@@ -35,14 +35,14 @@ TEST(ClassFields, DescribeEveryPropertyOfEveryModelClass) {
   ASSERT_FALSE(module.packages().empty());
   const KDApplication* package = module.packages().front();
   const KDClass* base =
-      package->findClass(std::string(tavex::tool::model_base_class_name()).c_str());
+      package->findClass(std::string(tavex::frontend::model_base_class_name()).c_str());
   ASSERT_NE(base, nullptr);
   int classes = 0, references = 0, host_only = 0;
   for (const KDClass* cls : package->classes()) {
     if (cls == base || !cls->isA(base)) continue;
     ++classes;
-    for (const tavex::tool::property_info& property : tavex::tool::properties_of(cls)) {
-      const tavex::field_info* field = tavex::tool::find_field(cls->getName(), property.name);
+    for (const tavex::frontend::property_info& property : tavex::frontend::properties_of(cls)) {
+      const tavex::field_info* field = tavex::frontend::find_field(cls->getName(), property.name);
       ASSERT_NE(field, nullptr) << cls->getName() << "." << property.name;
       EXPECT_TRUE(agrees(*field, property)) << cls->getName() << "." << property.name;
       references += property.reference ? 1 : 0;
@@ -53,8 +53,8 @@ TEST(ClassFields, DescribeEveryPropertyOfEveryModelClass) {
   // Both distinctions the host cannot show are there to be made.
   EXPECT_GT(references, 0);
   EXPECT_GT(host_only, 0);
-  EXPECT_EQ(tavex::tool::find_field("Body", "no such field"), nullptr);
-  EXPECT_EQ(tavex::tool::find_field("NoSuchClass", "name"), nullptr);
+  EXPECT_EQ(tavex::frontend::find_field("Body", "no such field"), nullptr);
+  EXPECT_EQ(tavex::frontend::find_field("NoSuchClass", "name"), nullptr);
 }
 
 }  // namespace

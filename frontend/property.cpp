@@ -1,4 +1,4 @@
-// Host properties as the tool sees them, and the few reads every command makes.
+// Host properties as the front ends see them, and the few reads every front end makes.
 #include "property.hpp"
 
 #include <mutex>
@@ -6,7 +6,7 @@
 
 #include "class_fields.hpp"
 
-namespace tavex::tool {
+namespace tavex::frontend {
 
 property_info describe(const KDClass* cls, const KDPropInfo* property) {
   property_info info;
@@ -105,4 +105,4 @@ std::string name_of(const vornel::Ref& object) {
   return value.kind() == vornel::ValueKind::text ? value.as_text() : std::string();
 }
 
-}  // namespace tavex::tool
+}  // namespace tavex::frontend

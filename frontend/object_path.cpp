@@ -6,7 +6,7 @@
 #include "failure.hpp"
 #include "runtime/quoted.hpp"
 
-namespace tavex::tool {
+namespace tavex::frontend {
 
 using vornel::Ref;
 using vornel::Value;
@@ -216,4 +216,4 @@ std::optional<path_assignment> split_assignment(std::string_view operand) {
   return std::nullopt;
 }
 
-}  // namespace tavex::tool
+}  // namespace tavex::frontend

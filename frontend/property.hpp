@@ -1,5 +1,5 @@
-// What the tool needs to know of a host property to show, read or set it: the kind of its
-// values, found from the property's host data type, so that the tool follows whatever
+// What a front end needs to know of a host property to show, read or set it: the kind of its
+// values, found from the property's host data type, so that it follows whatever
 // classes the module registers; and what the host does not show, whether the file stores
 // the property and whether it refers to an object elsewhere, from the classes' field
 // descriptions.
@@ -10,7 +10,7 @@
 
 #include "runtime/runtime.hpp"
 
-namespace tavex::tool {
+namespace tavex::frontend {
 
 enum class property_kind {
   text,     // "string": one text
@@ -18,7 +18,7 @@ enum class property_kind {
   numbers,  // a matrix type of the module: a fixed count of numbers (3-vector, 3 x 3)
   object,   // one object: owned by the property's owner, or a reference to one elsewhere
   list,     // a list of owned objects
-  other,    // anything the tool does not know how to show
+  other,    // anything a front end does not know how to show
 };
 
 struct property_info {
@@ -67,4 +67,4 @@ vornel::Ref object_of(const vornel::Ref& object, const char* property);
 // The text property "name" of an object, or empty when its class has none.
 std::string name_of(const vornel::Ref& object);
 
-}  // namespace tavex::tool
+}  // namespace tavex::frontend

@@ -14,7 +14,7 @@
 #include "property.hpp"
 #include "runtime/runtime.hpp"
 
-namespace tavex::tool {
+namespace tavex::frontend {
 
 struct path_selector {
   bool by_name = false;
@@ -53,4 +53,4 @@ struct path_assignment {
 };
 std::optional<path_assignment> split_assignment(std::string_view operand);
 
-}  // namespace tavex::tool
+}  // namespace tavex::frontend

@@ -1,5 +1,5 @@
-// Writes the model classes' field descriptions as C++ data for the tool: a build step, run
-// once per build, so that the tool knows each class's fields (stored or kept for the host,
+// Writes the model classes' field descriptions as C++ data for the front ends: a build step, run
+// once per build, so that they know each class's fields (stored or kept for the host,
 // owned or referred to) without linking the model itself. Usage: generate_class_fields OUT.
 #include <cstdio>
 #include <fstream>

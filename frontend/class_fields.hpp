@@ -1,14 +1,14 @@
-// What the tool knows of each model class's fields beyond what the host shows: whether a
+// What the front ends know of each model class's fields beyond what the host shows: whether a
 // field is stored in the file or kept for host users only, and whether an object field owns
 // its object or refers to one elsewhere. The data is written at build time from the classes'
-// own field tables (generate_class_fields), so the tool lists no field of its own.
+// own field tables (generate_class_fields), so no front end lists a field of its own.
 #pragma once
 
 #include <string_view>
 
 #include "model/model_schema.hpp"
 
-namespace tavex::tool {
+namespace tavex::frontend {
 
 // The field of that name of the class or of one of its superclasses; null when the class
 // is not a model class or has no such field.
@@ -21,4 +21,4 @@ bool has_reference(std::string_view class_name);
 // reference refers to no object.
 std::string_view model_base_class_name();
 
-}  // namespace tavex::tool
+}  // namespace tavex::frontend

@@ -10,7 +10,7 @@
 
 #include "runtime/runtime.hpp"
 
-namespace tavex::tool {
+namespace tavex::frontend {
 
 enum class path_style {
   names,    // a list element by its name when that is unique in its list, else by index
@@ -40,4 +40,4 @@ class path_finder {
   std::map<const KDInterface*, parts> known_;
 };
 
-}  // namespace tavex::tool
+}  // namespace tavex::frontend

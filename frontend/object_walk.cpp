@@ -4,7 +4,7 @@
 
 #include "property.hpp"
 
-namespace tavex::tool {
+namespace tavex::frontend {
 
 using vornel::Ref;
 using vornel::Value;
@@ -35,4 +35,4 @@ void walk_owned(const Ref& root, const std::function<void(const Ref&)>& visit) {
   }
 }
 
-}  // namespace tavex::tool
+}  // namespace tavex::frontend

@@ -3,7 +3,7 @@
 #include "object_path.hpp"
 #include "property.hpp"
 
-namespace tavex::tool {
+namespace tavex::frontend {
 
 using vornel::Ref;
 using vornel::Value;
@@ -70,4 +70,4 @@ std::optional<std::string> path_finder::path_of(const Ref& object, path_style st
   return path;
 }
 
-}  // namespace tavex::tool
+}  // namespace tavex::frontend

@@ -1,5 +1,3 @@
-// Reasons for a file that gives no model. The parser is called directly, for its diagnostic
-// only; the model is always read through the module.
 #include "parse_reason.hpp"
 
 #include <fcntl.h>
@@ -11,9 +9,31 @@
 #include <fstream>
 #include <memory>
 
+#include "class_fields.hpp"
 #include "xml/parser.hpp"
 
-namespace tavex_octave {
+namespace tavex::frontend {
+
+const KDClass* model_base_class(const KDApplication* package) {
+  return package->findClass(std::string(model_base_class_name()).c_str());
+}
+
+const KDClass* reading_class(const KDApplication* package, const KDClass* base,
+                             const std::string& element) {
+  const KDClass* cls = package->findClass(element.c_str());
+  if (cls == nullptr || base == nullptr || cls == base || !cls->isA(base)) return nullptr;
+  return cls;
+}
+
+std::optional<std::string> root_problem(const xml_node& root, const KDApplication* package) {
+  if (reading_class(package, model_base_class(package), root.name) == nullptr) {
+    return "the root element <" + root.name + "> names no class; no object is read";
+  }
+  if (root.kind() != node_kind::compound) {
+    return "the root element <" + root.name + "> is empty; no object is read";
+  }
+  return std::nullopt;
+}
 
 std::string reason_not_to_read(const std::string& file) {
   struct stat info {};
@@ -31,14 +51,14 @@ std::string reason_not_to_read(const std::string& file) {
   return "";
 }
 
-std::string reason_not_a_model(const std::string& file) {
+std::string reason_not_a_model(const std::string& file, const KDApplication* package) {
   struct stat info {};
   if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
     return "it does not read as a model document";
   }
   std::ifstream in(file, std::ios::binary);
-  tavex::parse_diagnostic diagnostic;
-  std::unique_ptr<tavex::xml_node> tree(tavex::parse_document(in, &diagnostic));
+  parse_diagnostic diagnostic;
+  std::unique_ptr<xml_node> tree(parse_document(in, &diagnostic));
   if (tree == nullptr) {
     std::string where;
     if (diagnostic.line > 0) {
@@ -47,8 +67,8 @@ std::string reason_not_a_model(const std::string& file) {
     }
     return "not a model document: " + where + diagnostic.message;
   }
-  return "not a model document: its root element <" + tree->name +
-         "> is no model class, or holds no values of one";
+  const std::optional<std::string> problem = root_problem(*tree, package);
+  return "not a model document: " + problem.value_or("the reader makes no object of it");
 }
 
-}  // namespace tavex_octave
+}  // namespace tavex::frontend

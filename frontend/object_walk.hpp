@@ -7,9 +7,9 @@
 
 #include "runtime/runtime.hpp"
 
-namespace tavex::tool {
+namespace tavex::frontend {
 
 // Calls visit for root and each object it owns, each before what it owns in turn.
 void walk_owned(const vornel::Ref& root, const std::function<void(const vornel::Ref&)>& visit);
 
-}  // namespace tavex::tool
+}  // namespace tavex::frontend

@@ -1,7 +1,7 @@
 // Lookups in the model classes' field descriptions, generated at build time.
 #include "class_fields.hpp"
 
-namespace tavex::tool {
+namespace tavex::frontend {
 
 namespace {
 
@@ -42,4 +42,4 @@ std::string_view model_base_class_name() {
   return model_base_class;
 }
 
-}  // namespace tavex::tool
+}  // namespace tavex::frontend
