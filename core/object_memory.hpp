@@ -2,9 +2,7 @@
 // those made while a reading scope is open (the host opens one around each document it
 // reads) are laid out side by side, in the order they are made, in memory of their own
 // that nothing else has used: the order of their addresses is the order of the document,
-// whatever the process did before. The writer numbers shared objects in the order of their
-// addresses, so a document read and written again gets the same numbers in every process,
-// and reading needs no allocation per object.
+// whatever the process did before, and reading needs no allocation per object.
 //
 // That memory comes in blocks, each freed once the objects in it are gone, so a model that
 // is let go gives its memory back, and one of which a part is kept holds only the blocks

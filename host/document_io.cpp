@@ -42,8 +42,7 @@ tavex_base* read_document_file(const char* path) {
   std::istream in(&file);
 #endif
   // The model's objects lie side by side in the order of the document: reading needs no
-  // allocation per object, and the writer numbers shared objects in that order, so the
-  // document read and written again gets the same numbers in every process.
+  // allocation per object.
   const object_reading_scope objects;
   xml_reader reader;
   // A stream that failed to open yields no bytes, so the parse fails and gives no root.

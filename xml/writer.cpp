@@ -2,7 +2,8 @@
 // until every object has written itself, so the first walk makes no text: it notes each
 // element that may carry a number and which object it stands for, follows the parser's
 // stack, and meets every failure the document can cause; then the objects both written in
-// full and referred to are numbered in the order of their addresses (a sort of the notes).
+// full and referred to are numbered in the order their full elements come in the text (a
+// sort of the notes by address finds each object's elements).
 // The second walk writes the text, in the form the element tree prints (so the bytes are
 // those the tree would print) with the numbers in place, into one block of memory that is
 // handed out each time it fills.
@@ -521,20 +522,27 @@ const xml_writer::shared_use* xml_writer::sorted_uses() {
 
 void xml_writer::number_shared_objects() {
   // The notes are taken by object, in the order of their addresses, and for each object in
-  // text order. An object written in full (the first full element carries the number) and
-  // referred to gets the next number.
-  std::int32_t counter = 0;
+  // text order: that finds, for each object, its first full element (the one that carries
+  // the number) and the elements that refer to it. An object both written in full and
+  // referred to is numbered by the place of that full element in the text, never by its
+  // address: addresses follow how the objects happen to lie in memory, which differs
+  // between systems and between a model read and one made in the host.
+  constexpr std::int32_t to_number = -1;  // a definition waiting for its number
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> links;  // (referrer, definition)
   const tavex_base* object = nullptr;
   std::size_t definition = SIZE_MAX;
-  std::vector<std::uint32_t> referrers;
+  std::size_t first_referrer = 0;
   auto finish_object = [&] {
-    if (definition != SIZE_MAX && !referrers.empty()) {
-      ++counter;
-      sites_[definition].number = counter;
-      for (std::uint32_t site : referrers) sites_[site].number = counter;
+    if (definition != SIZE_MAX && links.size() > first_referrer) {
+      sites_[definition].number = to_number;
+      for (std::size_t k = first_referrer; k < links.size(); ++k) {
+        links[k].second = static_cast<std::uint32_t>(definition);
+      }
+    } else {
+      links.resize(first_referrer);
     }
     definition = SIZE_MAX;
-    referrers.clear();
+    first_referrer = links.size();
   };
   auto take = [&](const shared_use& use) {
     if (use.object != object) {
@@ -542,7 +550,7 @@ void xml_writer::number_shared_objects() {
       object = use.object;
     }
     if (!use.definition) {
-      referrers.push_back(use.site);
+      links.emplace_back(use.site, 0);
     } else if (definition == SIZE_MAX) {
       definition = use.site;
     }
@@ -582,6 +590,14 @@ void xml_writer::number_shared_objects() {
     for (std::size_t k = 0; k < n; ++k) take(sorted[k]);
   }
   finish_object();
+
+  // Numbers 1, 2, 3, ... in the order the full elements come in the text; then each
+  // reference takes the number of its object's full element.
+  std::int32_t counter = 0;
+  for (std::size_t site = 0; site < sites_.size(); ++site) {
+    if (sites_[site].number == to_number) sites_[site].number = ++counter;
+  }
+  for (const auto& [referrer, full] : links) sites_[referrer].number = sites_[full].number;
 }
 
 std::size_t xml_writer::parser_stack_need() const {

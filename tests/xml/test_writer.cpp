@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -236,38 +237,60 @@ TEST_F(Writer, AnObjectWrittenTwiceIsNumberedOnlyAtItsFirstFullElement) {
   EXPECT_NE(written.find("<Leaf ref = \"1\"></Leaf>"), std::string::npos);
 }
 
-TEST_F(Writer, SharedObjectsAreNumberedInTheOrderOfTheirAddresses) {
+// Shared objects are numbered in the order their full elements come in the document,
+// whatever their addresses: here the objects lie at falling addresses against the order
+// they are written in (made in one reading scope, last first), and are referred to in
+// another order again.
+TEST_F(Writer, SharedObjectsAreNumberedInDocumentOrderNotByAddress) {
   group_object root(nullptr, "root");
   std::vector<leaf_object*> shared;
-  for (const char* name : {"p", "q", "r"}) shared.push_back(root.add<leaf_object>(name));
-  // Referred to in the opposite order of their definitions.
-  for (auto it = shared.rbegin(); it != shared.rend(); ++it) {
-    root.add<link_object>("l")->point_at(*it);
+  {
+    const tavex::object_reading_scope rising;
+    for (const char* name : {"r", "q", "p"}) shared.push_back(new leaf_object(&root, name));
+  }
+  std::reverse(shared.begin(), shared.end());  // p, q, r: the document's order
+  ASSERT_GT(shared[0], shared[2]);
+  for (leaf_object* leaf : shared) root.items.push_back(leaf);
+  for (leaf_object* target : {shared[1], shared[2], shared[0]}) {
+    root.add<link_object>("l")->point_at(target);
   }
   const std::string written = text(root);
-  std::vector<leaf_object*> by_address = shared;
-  std::sort(by_address.begin(), by_address.end(), std::less<>());
   for (int n = 0; n < 3; ++n) {
     const std::string definition =
-        "<Leaf ref = \"" + std::to_string(n + 1) + "\">\n      <name>\"" + by_address[n]->name;
-    EXPECT_NE(written.find(definition), std::string::npos) << definition;
+        "<Leaf ref = \"" + std::to_string(n + 1) + "\">\n      <name>\"" + shared[n]->name;
+    EXPECT_NE(written.find(definition), std::string::npos) << definition << "\n" << written;
   }
   EXPECT_EQ(written.find("ref = \"4\""), std::string::npos);
 }
 
-// Many shared objects, referred to in long ordered runs or in no order at all: each gets
-// the rank of its address among the numbered objects, and its references the same number.
-// The objects are made as a reader makes them, at rising addresses, so that the ordered
-// case has its few runs.
-TEST_F(Writer, ManySharedObjectsAreNumberedInTheOrderOfTheirAddresses) {
+// Many shared objects, referred to in long ordered runs or in no order at all, made at
+// rising addresses (as a reader makes them) or in no order of address: each gets the rank
+// of its full element in the document among the numbered objects, and its references the
+// same number.
+TEST_F(Writer, ManySharedObjectsAreNumberedInDocumentOrder) {
   for (const bool shuffled : {false, true}) {
-    SCOPED_TRACE(shuffled ? "references in no order" : "references in ordered runs");
+    SCOPED_TRACE(shuffled ? "references and addresses in no order"
+                          : "references in ordered runs, rising addresses");
     std::optional<tavex::object_reading_scope> rising(std::in_place);
     group_object root(nullptr, "root");
     std::vector<leaf_object*> shared;
+    std::vector<tavex_base*> written_order;
     for (int i = 0; i < 3000; ++i) {
-      shared.push_back(root.add<leaf_object>(std::string("s").append(std::to_string(i))));
-      if (i % 10 == 0) root.add<leaf_object>("alone");  // written in full, never referred to
+      shared.push_back(new leaf_object(&root, std::string("s").append(std::to_string(i))));
+      written_order.push_back(shared.back());
+      if (i % 10 == 0)
+        written_order.push_back(new leaf_object(&root, "alone"));  // never referred to
+    }
+    if (shuffled) {
+      // The objects keep their addresses, but are written in another order.
+      std::mt19937 random(7);
+      std::shuffle(written_order.begin(), written_order.end(), random);
+    }
+    for (tavex_base* item : written_order) root.items.push_back(item);
+    std::vector<leaf_object*> by_place;  // the referred objects in the order they are written
+    for (tavex_base* item : written_order) {
+      auto* leaf = static_cast<leaf_object*>(item);
+      if (leaf->name != "alone") by_place.push_back(leaf);
     }
     std::vector<leaf_object*> targets;
     for (int copy = 0; copy < 2; ++copy) {
@@ -282,13 +305,13 @@ TEST_F(Writer, ManySharedObjectsAreNumberedInTheOrderOfTheirAddresses) {
     rising.reset();
 
     const std::string written = text(root);
-    std::vector<leaf_object*> by_address = shared;
-    std::sort(by_address.begin(), by_address.end(), std::less<>());
-    for (std::size_t rank = 0; rank < by_address.size(); ++rank) {
+    std::map<std::string, std::size_t> number_of;
+    for (std::size_t rank = 0; rank < by_place.size(); ++rank) {
       std::string definition = "<Leaf ref = \"";
       definition.append(std::to_string(rank + 1)).append("\">\n      <name>\"");
-      definition.append(by_address[rank]->name).push_back('"');
+      definition.append(by_place[rank]->name).push_back('"');
       ASSERT_NE(written.find(definition), std::string::npos) << definition;
+      number_of[by_place[rank]->name] = rank + 1;
     }
     // The second full elements carry no number.
     for (std::size_t i = 0; i < shared.size(); i += 100) {
@@ -299,10 +322,15 @@ TEST_F(Writer, ManySharedObjectsAreNumberedInTheOrderOfTheirAddresses) {
     std::string beyond = "ref = \"";
     beyond.append(std::to_string(shared.size() + 1)).push_back('"');
     EXPECT_EQ(written.find(beyond), std::string::npos);
-    // Every reference carries the number of a defined object.
+    // Each reference, in the order written, carries the number of the object it is for.
     std::size_t references = 0;
-    for (std::size_t at = written.find("\"></Leaf>"); at != std::string::npos;
-         at = written.find("\"></Leaf>", at + 1)) {
+    for (std::size_t at = written.find("<Link>"); at != std::string::npos;
+         at = written.find("<Link>", at + 1)) {
+      const std::size_t number_at = written.find("ref = \"", at);
+      ASSERT_NE(number_at, std::string::npos);
+      ASSERT_LT(references, targets.size());
+      EXPECT_EQ(std::stoul(written.substr(number_at + 7, 8)), number_of[targets[references]->name])
+          << references;
       ++references;
     }
     EXPECT_EQ(references, targets.size());
