@@ -66,7 +66,7 @@ class report {
     diagnostic_printer printer(shown, text, colour_);
     bool failed = false;
     for (const diagnostic& d : found) {
-      if (d.level == severity::warning && silenced_.count(d.name) != 0) continue;
+      if (!d.name.empty() && silenced_.count(d.name) != 0) continue;
       failed = failed || d.level == severity::error || strict;
       if (d.level == severity::warning && !warnings_shown()) continue;  // -q
       if (json_out_) {
@@ -158,7 +158,11 @@ std::string check_description() {
       "accept (the token where reading failed) or makes no object of; a warning is\n"
       "about what reading passes over, or reads otherwise than it is written, or what\n"
       "describes no mechanism, at the object PATH as 'tavex get' takes it. Warnings\n"
-      "fail the check only with --strict. With --json the findings are printed as one\n"
+      "fail the check only with --strict. The marks of ref numbers that a text merge\n"
+      "broke are errors that carry a name: a number carried by two objects\n"
+      "(duplicate-ref), a reference to a number no object carries or that is out of\n"
+      "the reader's range (undefined-ref); -Wno-NAME silences them as it does\n"
+      "warnings. With --json the findings are printed as one\n"
       "JSON array of records (file, line, column, severity, name, path, message, hint)\n"
       "on standard output instead. -q leaves warnings out (--strict still fails on\n"
       "them).\n\n"

@@ -124,6 +124,15 @@ class linter {
             std::string hint = {}) {
     warn_at(name, map_->position_of(element), where, std::move(message), std::move(hint));
   }
+  // A finding that fails the check without --strict, though it still has a name that
+  // -Wno-NAME silences: ref numbers carried twice, or referred to and carried by no object
+  // the reader can take, are what a text merge of two edits leaves, and the reader then
+  // connects sides otherwise than either edit did, or not at all.
+  void fail(const char* name, std::uint32_t element, const std::string& where,
+            std::string message) {
+    findings_.push_back(
+        {severity::error, name, map_->position_of(element), where, std::move(message), {}});
+  }
 
   // The map's notes about an element.
   std::pair<std::vector<source_note>::const_iterator, std::vector<source_note>::const_iterator>
@@ -470,7 +479,7 @@ class linter {
       std::string list;
       for (std::uint32_t o : objects) list += (list.empty() ? "" : ", ") + path_of(o);
       const std::string last = path_of(objects.back());
-      warn(warning::duplicate_ref, objects_[objects.back()].element, last,
+      fail(warning::duplicate_ref, objects_[objects.back()].element, last,
            "ref " + std::to_string(ref) + " is carried by " + std::to_string(objects.size()) +
                " objects (" + list + "); references to it resolve to the last, " + last);
     }
@@ -482,10 +491,10 @@ class linter {
       const std::string number = "ref " + std::to_string(r.ref);
       auto it = carriers.find(r.ref);
       if (it == carriers.end()) {
-        warn(warning::undefined_ref, r.element, where,
+        fail(warning::undefined_ref, r.element, where,
              "no object carries " + number + "; the side is read unconnected");
       } else if (r.ref < 0 || r.ref >= table) {
-        warn(warning::undefined_ref, r.element, where,
+        fail(warning::undefined_ref, r.element, where,
              number + " is out of range: with " +
                  count_text(definitions_.size(), "numbered object", "numbered objects") +
                  " the reader takes the numbers 1 to " + std::to_string(definitions_.size()) +

@@ -115,11 +115,14 @@ TEST(Check, ReportsWhereAndWhyADocumentIsRejected) {
   }
 }
 
-TEST(Check, EachWarningHasANameThatSilencesIt) {
+// Warnings, and the errors a broken ref numbering gives (which fail without --strict), each
+// with the name that silences it.
+TEST(Check, EachNamedFindingHasANameThatSilencesIt) {
   struct warned {
     std::string subsystem_children;
     std::string name;
     std::string warning;  // after "FILE:LINE:COLUMN: warning: ", before " [-WNAME]"
+    bool error = false;   // reported as "error:" and failing without --strict
   };
   const std::string body = "<bodies><Body><name>\"b\"</name>";
   const std::string connected =
@@ -220,10 +223,12 @@ TEST(Check, EachWarningHasANameThatSilencesIt) {
       // Joint sides whose reference resolves to no object.
       {referring(1, 2), "undefined-ref",
        "subsystem.joints[0].base.connection: no object carries ref 2; the side is read "
-       "unconnected"},
+       "unconnected",
+       true},
       {referring(5, 5), "undefined-ref",
        "subsystem.joints[0].base.connection: ref 5 is out of range: with 1 numbered object the "
-       "reader takes the numbers 1 to 1; the side is read unconnected"},
+       "reader takes the numbers 1 to 1; the side is read unconnected",
+       true},
       {"<joints><Joint ref=\"1\"><name>\"j\"</name><base><JointSide><connection><Joint ref=\"1\">"
        "</Joint></connection></JointSide></base></Joint></joints>",
        "undefined-ref",
@@ -240,18 +245,20 @@ TEST(Check, EachWarningHasANameThatSilencesIt) {
        "duplicate-ref",
        "subsystem.bodies[0].frames[1]: ref 1 is carried by 2 objects (subsystem.bodies[0]."
        "frames[0], subsystem.bodies[0].frames[1]); references to it resolve to the last, "
-       "subsystem.bodies[0].frames[1]"},
+       "subsystem.bodies[0].frames[1]",
+       true},
   };
   scratch_folder scratch;
   const std::string file = scratch / "doc.xml";
-  const std::regex place(std::regex_replace(file, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
-                         ":1:[0-9]+: warning: ");
+  const std::string file_pattern =
+      std::regex_replace(file, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
   for (const warned& c : cases) {
+    const std::regex place(file_pattern + ":1:[0-9]+: " + (c.error ? "error" : "warning") + ": ");
     write_file(file, document(c.subsystem_children));
     // Sides left unconnected by the small fixtures are not what most cases are about.
     const std::string others = c.name == "unconnected" ? "-Wunconnected" : "-Wno-unconnected";
     const result r = run({"check", others, file});
-    EXPECT_EQ(r.status, 0) << c.warning << r.err;
+    EXPECT_EQ(r.status, c.error ? 1 : 0) << c.warning << r.err;
     const std::vector<std::string> reported = headlines(r.err, file);
     ASSERT_EQ(reported.size(), 1u) << r.err;
     EXPECT_EQ(std::regex_replace(reported[0], place, ""), c.warning + " [-W" + c.name + "]");
@@ -289,7 +296,7 @@ TEST(Check, NamesPartsDeepInsideANestedDocumentByTheirWholePath) {
   const std::vector<std::string> reported = headlines(r.err, file);
   ASSERT_EQ(reported.size(), std::size_t{levels + 2}) << r.err.substr(0, 2000);
   // All on line 1; the columns grow with the document.
-  const std::regex place("^[^ ]*:1:[0-9]+: warning: ");
+  const std::regex place("^[^ ]*:1:[0-9]+: (warning|error): ");
   auto message = [&](std::size_t i) { return std::regex_replace(reported[i], place, ""); };
   EXPECT_EQ(message(levels - 1),
             path + ": <extra> is no part of a Subsystem and is not read [-Wunread]");
@@ -332,6 +339,38 @@ TEST(Check, GivesFindingsAsJsonRecords) {
   const result quiet = run({"check", "--json", "-Wno-octal", good});
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(parse_json(quiet.out).array().size(), 0u) << quiet.out;
+}
+
+// What a text merge of two edits leaves behind: a ref number carried by two frames, and
+// references to numbers no object carries any more.
+TEST(Check, FailsOnTheRefNumbersOfABrokenMergeWithoutStrict) {
+  std::string text = read_file(example("fourbar.xml"));
+  auto replace_first = [&text](const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  };
+  replace_first("<Frame ref = \"2\">", "<Frame ref = \"1\">");
+  replace_first("<Frame ref = \"7\"></Frame>", "<Frame ref = \"9\"></Frame>");
+  scratch_folder scratch;
+  const std::string file = scratch / "merged.xml";
+  write_file(file, text);
+  const result r = run({"check", "--json", file});
+  EXPECT_EQ(r.status, 1) << r.out;
+  std::vector<std::string> names;
+  const json records = parse_json(r.out);
+  for (const json& record : records.array()) {
+    EXPECT_EQ(record["severity"].text(), "error") << r.out;
+    names.push_back(record["name"].is_null() ? "" : record["name"].text());
+  }
+  // The frame that was 2 is referred to as 2 still, and the reference moved on to 9 finds
+  // nothing.
+  EXPECT_EQ(names, (std::vector<std::string>{"duplicate-ref", "undefined-ref", "undefined-ref"}))
+      << r.out;
+  const result plain = run({"check", "-q", file});
+  EXPECT_EQ(plain.status, 1);
+  EXPECT_EQ(headlines(plain.err, file).size(), 3u) << plain.err;  // -q leaves out warnings only
+  EXPECT_EQ(run({"check", "-Wno-duplicate-ref", "-Wno-undefined-ref", file}).status, 0);
 }
 
 TEST(Check, RefusesAnUnknownWarningName) {
