@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "class_fields.hpp"
+#include "runtime/quoted.hpp"
 
 namespace tavex::frontend {
 
@@ -95,14 +96,33 @@ vornel::Ref object_of(const vornel::Ref& object, const char* property) {
   return value.kind() == vornel::ValueKind::handle ? value.as_handle() : vornel::Ref();
 }
 
-std::string name_of(const vornel::Ref& object) {
-  if (!object) return {};
+std::optional<std::string> object_name(const vornel::Ref& object) {
+  if (!object) return std::nullopt;
   const KDPropInfo* property = find_property(object.class_of(), "name");
-  if (property == nullptr || describe(object.class_of(), property).kind != property_kind::text) {
-    return {};
+  if (property == nullptr || kind_of(property) != property_kind::text) return std::nullopt;
+  try {
+    vornel::Value value = vornel::get(object, "name");
+    if (value.kind() == vornel::ValueKind::text) return value.as_text();
+  } catch (const vornel::Error&) {
+    // An object whose name cannot be read is still known by its class.
   }
-  vornel::Value value = vornel::get(object, "name");
-  return value.kind() == vornel::ValueKind::text ? value.as_text() : std::string();
+  return std::nullopt;
+}
+
+std::string name_of(const vornel::Ref& object) {
+  return object_name(object).value_or(std::string());
+}
+
+std::string object_text(const vornel::Ref& object) {
+  // A name as a message shows it: its start, its line ends and tabs visible.
+  constexpr vornel::quoting shown_name{'"', false, vornel::quoting::controls::readable, 60};
+  std::string out = vornel::class_name(object.class_of());
+  if (const auto name = object_name(object)) out += " " + vornel::quoted(*name, shown_name);
+  return out;
+}
+
+property_kind kind_of(const KDPropInfo* property) {
+  return describe(nullptr, property).kind;
 }
 
 }  // namespace tavex::frontend

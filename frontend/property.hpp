@@ -5,6 +5,7 @@
 // descriptions.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,16 @@ std::vector<vornel::Ref> list_of(const vornel::Ref& object, const char* property
 // has no such property.
 vornel::Ref object_of(const vornel::Ref& object, const char* property);
 
-// The text property "name" of an object, or empty when its class has none.
+// The text property "name" of an object; nothing when its class has none or it cannot be
+// read.
+std::optional<std::string> object_name(const vornel::Ref& object);
+// The same, empty when there is none.
 std::string name_of(const vornel::Ref& object);
+// An object as its class and, when it has one, its name (its first 60 characters, control
+// characters shown readable), for messages and summaries: Body "link1".
+std::string object_text(const vornel::Ref& object);
+
+// The kind of a property's values, from its host data type alone.
+property_kind kind_of(const KDPropInfo* property);
 
 }  // namespace tavex::frontend

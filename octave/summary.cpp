@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 
+#include "frontend/property.hpp"
 #include "runtime/quoted.hpp"
 
 namespace tavex_octave {
@@ -68,23 +69,6 @@ std::string brief(const vornel::Value& value) {
 }
 
 }  // namespace
-
-std::string object_text(const vornel::Ref& object) {
-  std::string out = vornel::class_name(object.class_of());
-  const KDClass* cls = object.class_of();
-  const KDPropInfo* name = cls == nullptr ? nullptr : cls->findProperty("name");
-  if (name != nullptr && name->getDataType() != nullptr &&
-      name->getDataType()->kind() == KDTypeKind::string) {
-    try {
-      const vornel::Value value = vornel::get(object, "name");
-      if (value.kind() == vornel::ValueKind::text)
-        out += " " + vornel::quoted(value.as_text(), shown_text);
-    } catch (const std::exception&) {
-      // The class and no name is still a fair summary.
-    }
-  }
-  return out;
-}
 
 std::string list_summary(const std::vector<vornel::Ref>& elements, const std::string& indent) {
   constexpr std::size_t shown = 20;  // elements listed before the rest is counted

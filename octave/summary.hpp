@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "frontend/property.hpp"
 #include "runtime/runtime.hpp"
 
 namespace tavex_octave {
 
-// An object as its class and, when it has one, its name: Body "link1".
-std::string object_text(const vornel::Ref& object);
+using tavex::frontend::object_text;
 
 // One line per element of a list (the first ones of a long list): {2} Body "link1".
 std::string list_summary(const std::vector<vornel::Ref>& elements, const std::string& indent);

@@ -16,12 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "frontend/model_walk.hpp"
 #include "frontend/parse_reason.hpp"
+#include "frontend/property.hpp"
+#include "frontend/saved_model.hpp"
 #include "list_memo.hpp"
-#include "model_walk.hpp"
 #include "module_place.hpp"
 #include "runtime/quoted.hpp"
-#include "saved_model.hpp"
 #include "summary.hpp"
 #include "values.hpp"
 #include "wrappers.hpp"
@@ -31,6 +32,11 @@ namespace tavex_octave {
 namespace {
 
 using Command = octave_value_list (*)(const octave_value_list& args);
+using tavex::frontend::apply_saved_values;
+using tavex::frontend::outside_references;
+using tavex::frontend::save_model;
+using tavex::frontend::walk;
+using tavex::frontend::walked_reference;
 
 [[noreturn]] void fail(const std::string& message) {
   throw std::runtime_error(message);
@@ -233,7 +239,7 @@ octave_value_list list_text(const octave_value_list& args) {
 // The value of a property; a list comes as a tavex.List.
 octave_value property_value(const vornel::Ref& object, const std::string& name,
                             const KDPropInfo* property) {
-  if (kind_of(property) == PropertyKind::list) {
+  if (tavex::frontend::kind_of(property) == tavex::frontend::property_kind::list) {
     return wrap_list(list_memo().read(object, name));
   }
   return to_octave(vornel::get(object, name));
@@ -249,10 +255,12 @@ octave_value_list get(const octave_value_list& args) {
 // Sets one property, adding to a refusal what was given.
 void set_property(const vornel::Ref& object, const std::string& name, const octave_value& v) {
   const KDPropInfo* property = vornel::find_property(object.class_of(), name);
-  const PropertyKind kind = kind_of(property);
+  const tavex::frontend::property_kind kind = tavex::frontend::kind_of(property);
+  const bool holds_objects = kind == tavex::frontend::property_kind::object ||
+                             kind == tavex::frontend::property_kind::list;
   try {
     vornel::Value value = to_host(v, expected_by(property));
-    if (kind != PropertyKind::value) list_memo().forget_owner(object.get());
+    if (holds_objects) list_memo().forget_owner(object.get());
     vornel::set(object, name, value);
   } catch (const std::exception& e) {
     fail(std::string(e.what()) + " (got " + describe(v) + ")");
@@ -430,7 +438,7 @@ octave_value struct_of(const vornel::Ref& object);
 
 octave_value struct_part(const vornel::Ref& owner, const vornel::Ref& child) {
   if (!child) return Matrix();
-  if (!owns(owner, child)) return octave_value("<" + object_text(child) + ">");
+  if (!tavex::frontend::owned_by(child, owner)) return octave_value("<" + object_text(child) + ">");
   return struct_of(child);
 }
 
@@ -466,7 +474,7 @@ octave_value_list as_struct(const octave_value_list& args) {
   return ovl(struct_of(unwrap(arg(args, 0, "the object"))));
 }
 
-void warn_each(const char* id, const std::string& prefix, const Notes& notes) {
+void warn_each(const char* id, const std::string& prefix, const tavex::frontend::notes& notes) {
   for (const std::string& note : notes) {
     warning_with_id(id, "%s%s", prefix.c_str(), note.c_str());
   }
@@ -496,7 +504,7 @@ octave_value_list parse(const octave_value_list& args) {
 
 // The references the document written from root cannot hold, as warnings.
 void warn_outside_references(const vornel::Ref& root, const char* id, const std::string& file) {
-  std::vector<Reference> outside;
+  std::vector<walked_reference> outside;
   try {
     outside = outside_references(walk(root, vornel::Ref(), nullptr));
   } catch (const std::exception& e) {
@@ -504,7 +512,7 @@ void warn_outside_references(const vornel::Ref& root, const char* id, const std:
     warning_with_id(id, "tavex.emit: \"%s\": the connections were not checked: %s", file.c_str(),
                     e.what());
   }
-  for (const Reference& reference : outside) {
+  for (const walked_reference& reference : outside) {
     warning_with_id(
         id,
         "tavex.emit: \"%s\": %s refers to %s, which is not part of the written document; "
@@ -528,7 +536,7 @@ octave_value_list emit(const octave_value_list& args) {
 octave_value_list save(const octave_value_list& args) {
   const vornel::Ref object = unwrap(arg(args, 0, "the object"));
   const std::string file = text_arg(args, 1, "the file name");
-  Notes notes;
+  tavex::frontend::notes notes;
   save_model(object, file, notes);
   warn_each("tavex:save", "tavex.save_model: \"" + file + "\": ", notes);
   return octave_value_list();
@@ -538,7 +546,7 @@ octave_value_list save(const octave_value_list& args) {
 octave_value_list load(const octave_value_list& args) {
   octave_value_list parsed = parse_for("tavex.load_model", args);
   if (is_wrapper(parsed(0))) {
-    Notes notes;
+    tavex::frontend::notes notes;
     const std::string file = text_arg(args, 0, "the file name");
     apply_saved_values(unwrap(parsed(0)), file, notes);
     warn_each("tavex:load", "tavex.load_model: \"" + file + "\": ", notes);

@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "frontend/property.hpp"
 #include "python_error.hpp"
 #include "runtime/quoted.hpp"
 #include "type_setup.hpp"
@@ -118,7 +119,8 @@ PyObject* object_repr(PyObject* self) {
         const vornel::Ref& ref = data_of(self)->ref;
         const KDClass* cls = ref.class_of();
         std::string text = "<tavex." + vornel::class_name(cls);
-        if (const auto name = name_of(ref)) text += " " + vornel::quoted(*name, repr_text);
+        if (const auto name = tavex::frontend::object_name(ref))
+          text += " " + vornel::quoted(*name, repr_text);
         text += ">";
         return PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()),
                                     "backslashreplace");
@@ -162,22 +164,6 @@ PyTypeObject* object_type() {
 
 void add_object_type(PyObject* module) {
   add_type(module, &type_object, "ObjectBase");
-}
-
-std::optional<std::string> name_of(const vornel::Ref& object) {
-  const KDClass* cls = object.class_of();
-  const KDPropInfo* name = cls == nullptr ? nullptr : cls->findProperty("name");
-  if (name == nullptr || name->getDataType() == nullptr ||
-      name->getDataType()->kind() != KDTypeKind::string) {
-    return std::nullopt;
-  }
-  try {
-    const vornel::Value value = vornel::get(object, "name");
-    if (value.kind() == vornel::ValueKind::text) return value.as_text();
-  } catch (const vornel::Error&) {
-    // An object whose name cannot be read is still shown by its class.
-  }
-  return std::nullopt;
 }
 
 bool is_object(PyObject* value) {

@@ -27,9 +27,6 @@ bool is_object(PyObject* value);
 // The handle an object holds; PythonError (TypeError) for any other value.
 const vornel::Ref& ref_of(PyObject* value);
 
-// The object's name, when its class has a text property "name" that can be read.
-std::optional<std::string> name_of(const vornel::Ref& object);
-
 // A new reference to a new object holding the handle, of the class registered for its host
 // class; None for an empty handle.
 PyObject* wrap(vornel::Ref handle);

@@ -12,44 +12,39 @@
 
 #include "runtime/runtime.hpp"
 
-namespace tavex_octave {
-
-enum class PropertyKind { value, object, list };
-PropertyKind kind_of(const KDPropInfo* property);
-
-// True when the child is owned by the object (not only referred to).
-bool owns(const vornel::Ref& object, const vornel::Ref& child);
+namespace tavex::frontend {
 
 // A path and one more step: a property ("mass") or a list element (index from 0).
-std::string path_step(const std::string& path, const std::string& property);
-std::string path_index(const std::string& path, std::size_t index);
+std::string path_with_property(const std::string& path, const std::string& property);
+std::string path_with_index(const std::string& path, std::size_t index);
 
 // A reference met on the walk: the path of the property that holds it, and its target.
-struct Reference {
+struct walked_reference {
   std::string path;
   vornel::Ref target;
 };
 
 // Walks the object and everything it owns, depth first in the host's order of properties:
 // an object's own properties are visited one after the other, and an owned object (each
-// element of a list in turn) is walked whole where its property stands.
+// element of a list in turn) is walked whole where its property stands. An object or list
+// property that cannot be read leads nowhere.
 // With a twin (the same model read back from its document, or an empty Ref), each value
 // property is handed to `value` (with the path of its object and its name) together with
 // the twin's object in the same place (an empty Ref where the twin has none); `value` may
 // be empty when values do not matter. Gives every object owned (the start included) and
 // every reference met.
-struct WalkResult {
+struct walk_result {
   // The model objects owned (a handle's getObject()): handles made on the walk go again,
   // and a later one may take the address of one gone, but the objects stay.
   std::unordered_set<const void*> owned;
-  std::vector<Reference> references;
+  std::vector<walked_reference> references;
 };
-using ValueVisit = std::function<void(const std::string& object_path, const std::string& property,
-                                      const vornel::Ref& object, const vornel::Ref& twin)>;
-WalkResult walk(const vornel::Ref& start, const vornel::Ref& twin, const ValueVisit& value);
+using value_visit = std::function<void(const std::string& object_path, const std::string& property,
+                                       const vornel::Ref& object, const vornel::Ref& twin)>;
+walk_result walk(const vornel::Ref& start, const vornel::Ref& twin, const value_visit& value);
 
 // The references of a walk whose targets are not among the objects it owns: what a document
 // written from its start object cannot hold.
-std::vector<Reference> outside_references(const WalkResult& walked);
+std::vector<walked_reference> outside_references(const walk_result& walked);
 
-}  // namespace tavex_octave
+}  // namespace tavex::frontend

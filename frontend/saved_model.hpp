@@ -16,7 +16,8 @@
 // elements by index from 0; a real in the fewest digits that read back the same, reals of a
 // matrix in the host's order separated by ", ", a text in double quotes), with every byte
 // of % - < > & and every byte outside 0x20-0x7E written as %XX, so that no comment can end
-// early and each stays on its line. The README describes the format in full.
+// early and each stays on its line. The README describes the format in full. The tool, the Octave
+// front end and the Python front end write and read the same bytes.
 #pragma once
 
 #include <string>
@@ -24,21 +25,21 @@
 
 #include "runtime/runtime.hpp"
 
-namespace tavex_octave {
+namespace tavex::frontend {
 
 // Problems that do not stop a save or a load, one text each, for warnings.
-using Notes = std::vector<std::string>;
+using notes = std::vector<std::string>;
 
-// Writes the object and everything it owns to the file; std::runtime_error when it cannot be
-// written, leaving an existing file as it was.
-void save_model(const vornel::Ref& object, const std::string& file, Notes& notes);
+// Writes the object and everything it owns to the file; failure when it cannot be written,
+// leaving an existing file as it was.
+void save_model(const vornel::Ref& object, const std::string& file, notes& notes);
 
 // Sets the values of a saved file's entries on the model read from it (root); entries that
 // cannot be applied are skipped with a note each.
-void apply_saved_values(const vornel::Ref& root, const std::string& file, Notes& notes);
+void apply_saved_values(const vornel::Ref& root, const std::string& file, notes& notes);
 
 // The escaped form of an entry, and the entry of an escaped form.
 std::string escape_entry(const std::string& entry);
 std::string unescape_entry(const std::string& text);
 
-}  // namespace tavex_octave
+}  // namespace tavex::frontend

@@ -1,4 +1,3 @@
-// Saving and loading models with their host-only values.
 #include "saved_model.hpp"
 
 #include <sys/mman.h>
@@ -18,10 +17,10 @@
 
 #include "files/file_replacement.hpp"
 #include "model_walk.hpp"
-#include "module_place.hpp"
-#include "summary.hpp"
+#include "module_link.hpp"
+#include "property.hpp"
 
-namespace tavex_octave {
+namespace tavex::frontend {
 
 namespace {
 
@@ -31,7 +30,7 @@ constexpr std::string_view entry_start = "<!-- tavex-host ";
 constexpr std::string_view comment_end = " -->";
 
 [[noreturn]] void fail_errno(const std::string& what, int error) {
-  throw std::runtime_error(what + ": " + std::strerror(error));
+  throw failure(what + ": " + std::strerror(error));
 }
 
 // ---- values as entries ----------------------------------------------------------------
@@ -86,7 +85,7 @@ bool same_value(const vornel::Value& a, const vornel::Value& b) {
 
 // The entries of the values that the twin (the model read back from its document) does not
 // give back, and the references whose targets the document does not hold.
-std::string entries_of(const vornel::Ref& object, const vornel::Ref& twin, Notes& notes) {
+std::string entries_of(const vornel::Ref& object, const vornel::Ref& twin, notes& notes) {
   std::string block;
   const auto visit = [&](const std::string& object_path, const std::string& property,
                          const vornel::Ref& at, const vornel::Ref& twin_at) {
@@ -95,11 +94,11 @@ std::string entries_of(const vornel::Ref& object, const vornel::Ref& twin, Notes
     const std::string text = value_text(value);
     if (text.empty()) return;
     block += std::string(entry_start) +
-             escape_entry(path_step(object_path, property) + "=" + text) +
+             escape_entry(path_with_property(object_path, property) + "=" + text) +
              std::string(comment_end) + "\n";
   };
-  const WalkResult walked = walk(object, twin, visit);
-  for (const Reference& reference : outside_references(walked)) {
+  const walk_result walked = walk(object, twin, visit);
+  for (const walked_reference& reference : outside_references(walked)) {
     notes.push_back(reference.path + " refers to " + object_text(reference.target) +
                     ", which is not part of the saved model; the file holds no connection "
                     "there");
@@ -155,7 +154,7 @@ std::string with_block(const std::string& document, const std::string& block) {
 
 vornel::Ref parse_file(const std::string& path) {
   const vornel::Value root =
-      vornel::invoke(module_link().xml(), "parse", {vornel::Value::from_text(path)});
+      vornel::invoke(module_link::get().xml(), "parse", {vornel::Value::from_text(path)});
   return root.kind() == vornel::ValueKind::handle ? root.as_handle() : vornel::Ref();
 }
 
@@ -198,23 +197,22 @@ std::string unescape_entry(const std::string& text) {
   return out;
 }
 
-void save_model(const vornel::Ref& object, const std::string& file, Notes& notes) {
+void save_model(const vornel::Ref& object, const std::string& file, notes& notes) {
   MemoryFile spool;
-  vornel::invoke(module_link().xml(), "emit",
+  vornel::invoke(module_link::get().xml(), "emit",
                  {vornel::Value::from_handle(object), vornel::Value::from_text(spool.name())});
   const std::string document = spool.contents();
   const vornel::Ref twin = parse_file(spool.name());
   // What emit wrote must read back, or nothing tells which values it holds.
   if (document.empty() || !twin) {
-    throw std::runtime_error("cannot write \"" + file +
-                             "\": the document made of the object does not read back");
+    throw failure("cannot write \"" + file +
+                  "\": the document made of the object does not read back");
   }
   const std::string text = with_block(document, entries_of(object, twin, notes));
   const tavex::write_status written = tavex::replace_file(file, text);
   if (!written.ok()) {
-    throw std::runtime_error(
-        "cannot write \"" + file +
-        "\": " + (written.reason.empty() ? std::strerror(written.error) : written.reason));
+    throw failure("cannot write \"" + file + "\": " +
+                  (written.reason.empty() ? std::strerror(written.error) : written.reason));
   }
 }
 
@@ -304,7 +302,7 @@ class PathFinder {
     std::string prefix;
     for (std::size_t i = 0; i + 1 < steps.size(); ++i) at = follow(at, steps[i], prefix);
     if (steps.back().index >= 0) {
-      throw std::runtime_error("it names a list element, not a value");
+      throw failure("it names a list element, not a value");
     }
     property = steps.back().property;
     return at;
@@ -312,13 +310,13 @@ class PathFinder {
 
  private:
   vornel::Ref follow(const vornel::Ref& at, const Step& step, std::string& prefix) {
-    prefix = path_step(prefix, step.property);
+    prefix = path_with_property(prefix, step.property);
     if (step.index < 0) {
       auto known = objects_.find(prefix);
       if (known != objects_.end()) return known->second;
       const vornel::Value value = vornel::get(at, step.property);
       if (value.kind() != vornel::ValueKind::handle || !value.as_handle()) {
-        throw std::runtime_error(prefix + " is no object");
+        throw failure(prefix + " is no object");
       }
       return objects_.emplace(prefix, value.as_handle()).first->second;
     }
@@ -326,16 +324,16 @@ class PathFinder {
     if (known == lists_.end()) {
       const vornel::Value value = vornel::get(at, step.property);
       if (value.kind() != vornel::ValueKind::handles) {
-        throw std::runtime_error(prefix + " is no list");
+        throw failure(prefix + " is no list");
       }
       known = lists_.emplace(prefix, value.as_handles()).first;
     }
     const auto index = static_cast<std::size_t>(step.index);
     if (index >= known->second.size()) {
-      throw std::runtime_error(prefix + " has " + std::to_string(known->second.size()) +
-                               " element(s), no element " + std::to_string(index));
+      throw failure(prefix + " has " + std::to_string(known->second.size()) +
+                    " element(s), no element " + std::to_string(index));
     }
-    prefix = path_index(prefix, index);
+    prefix = path_with_index(prefix, index);
     return known->second[index];
   }
 
@@ -346,7 +344,7 @@ class PathFinder {
 
 }  // namespace
 
-void apply_saved_values(const vornel::Ref& root, const std::string& file, Notes& notes) {
+void apply_saved_values(const vornel::Ref& root, const std::string& file, notes& notes) {
   std::ifstream in(file, std::ios::binary);
   std::string line;
   if (!std::getline(in, line) || line.rfind("<?", 0) != 0) return;
@@ -374,10 +372,10 @@ void apply_saved_values(const vornel::Ref& root, const std::string& file, Notes&
     const std::string path = entry.substr(0, equals);
     try {
       if (equals == std::string::npos || !parse_path(path, steps)) {
-        throw std::runtime_error("it is not PATH=VALUE");
+        throw failure("it is not PATH=VALUE");
       }
       const vornel::Value value = entry_value(entry.substr(equals + 1));
-      if (value.empty()) throw std::runtime_error("its value is neither numbers nor a text");
+      if (value.empty()) throw failure("its value is neither numbers nor a text");
       std::string property;
       const vornel::Ref owner = paths.owner(steps, property);
       vornel::set(owner, property, value);
@@ -387,4 +385,4 @@ void apply_saved_values(const vornel::Ref& root, const std::string& file, Notes&
   }
 }
 
-}  // namespace tavex_octave
+}  // namespace tavex::frontend
