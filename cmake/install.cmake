@@ -138,8 +138,10 @@ if(TARGET tavex_python)
   set(python_package_dir ${TAVEX_INSTALL_PYTHONDIR}/tavex)
   tavex_install_rpath(tavex_python ${python_package_dir})
   install(TARGETS tavex_python LIBRARY DESTINATION ${python_package_dir} COMPONENT python)
-  install(FILES ${PROJECT_SOURCE_DIR}/python/tavex/__init__.py DESTINATION ${python_package_dir}
-          COMPONENT python)
+  install(FILES ${PROJECT_SOURCE_DIR}/python/tavex/__init__.py
+                ${PROJECT_BINARY_DIR}/python/tavex/__init__.pyi
+                ${PROJECT_BINARY_DIR}/python/tavex/py.typed
+          DESTINATION ${python_package_dir} COMPONENT python)
   tavex_full_path(package_dir ${python_package_dir})
   tavex_full_path(module_dir ${TAVEX_INSTALL_MODULEDIR})
   file(RELATIVE_PATH module_from_package ${package_dir} ${module_dir}/tavex${CMAKE_SHARED_MODULE_SUFFIX})

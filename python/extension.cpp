@@ -65,13 +65,19 @@ py::object class_name_or_none(const KDClass* cls) {
   return py::str(cls->getName());
 }
 
-py::dict property_description(const KDPropInfo* info) {
-  const KDDataType* type = info->getDataType();
+// A host type as the package describes it: its kind ("real", "object", ...), its host name
+// and, for objects and lists, the host class of the objects.
+py::dict type_description(const KDDataType* type) {
   py::dict d;
-  d["name"] = info->getName();
   d["kind"] = kind_name(type);
   d["type"] = type == nullptr ? py::object(py::none()) : py::object(py::str(type->getName()));
   d["holds"] = class_name_or_none(type == nullptr ? nullptr : type->interfaceClass());
+  return d;
+}
+
+py::dict property_description(const KDPropInfo* info) {
+  py::dict d = type_description(info->getDataType());
+  d["name"] = info->getName();
   d["read_only"] = info->isReadOnly();
   return d;
 }
@@ -82,13 +88,12 @@ py::dict method_description(const KDMethodInfo* method) {
     py::list arguments;
     // The first argument is the receiving object.
     for (std::size_t i = 1; i < s->arguments().size(); ++i) {
-      const KDDataType* type = s->arguments()[i];
-      arguments.append(type == nullptr ? "?" : type->getName());
+      arguments.append(type_description(s->arguments()[i]));
     }
     const KDDataType* result = s->getResultType();
     signatures.append(py::make_tuple(arguments, result == nullptr
                                                     ? py::object(py::none())
-                                                    : py::object(py::str(result->getName()))));
+                                                    : py::object(type_description(result))));
   }
   py::dict d;
   d["name"] = method->getName();

@@ -192,6 +192,8 @@ PyMethodDef list_methods[] = {
     {"index", list_index, METH_O, "The position of the first element that is the object."},
     {"count", list_count, METH_O, "How many elements are the object."},
     {"__reduce_ex__", list_reduce, METH_O, nullptr},
+    // tavex.List[tavex.Body] in annotations, as for the sequences of the standard library.
+    {"__class_getitem__", Py_GenericAlias, METH_O | METH_CLASS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -238,8 +238,8 @@ def _method_doc(cls_name, m):
     name = m["name"]
     forms = []
     for arguments, result in m["signatures"]:
-        forms.append("%s(%s)%s" % (name, ", ".join(arguments),
-                                   " -> " + result if result else ""))
+        forms.append("%s(%s)%s" % (name, ", ".join(a["type"] or "?" for a in arguments),
+                                   " -> " + (result["type"] or "?") if result else ""))
     text = "The host method %r of class %s: %s." % (name, cls_name, "; or ".join(forms))
     if name.startswith("add_"):
         text = ("Appends a new element to the list %s and returns it.\n\n" % name[4:]) + text

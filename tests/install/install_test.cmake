@@ -203,9 +203,11 @@ endif()
 
 # The installed Python package, found where it was installed, with no environment.
 if(PYTHON)
-  if(NOT EXISTS ${prefix}/${PYTHON_DIR}/tavex/__init__.py)
-    message(FATAL_ERROR "the Python package was not installed in ${prefix}/${PYTHON_DIR}")
-  endif()
+  foreach(file __init__.py __init__.pyi py.typed)
+    if(NOT EXISTS ${prefix}/${PYTHON_DIR}/tavex/${file})
+      message(FATAL_ERROR "the Python package's ${file} was not installed in ${prefix}/${PYTHON_DIR}")
+    endif()
+  endforeach()
   # A sanitized build's extension loads only with the sanitizers' runtimes preloaded.
   set(preload "")
   if(PYTHON_PRELOAD)

@@ -20,6 +20,7 @@ smoke() {
   local venv=$1 package
   package=$("$venv/bin/python" -c 'import sysconfig; print(sysconfig.get_path("platlib"))')/tavex
   [ -f "$package/__init__.py" ] || fail "no package in $package"
+  [ -f "$package/__init__.pyi" ] && [ -f "$package/py.typed" ] || fail "no type information in $package"
   ! grep -lF "$build/" "$package"/*.so* >&2 || fail "binaries in $package name the build tree"
   (cd "$work/run" && "$venv/bin/python" - "$source/examples/fourbar.xml" "$package") <<'PY'
 import os, sys, tavex

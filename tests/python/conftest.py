@@ -21,6 +21,16 @@ def live_counts():
 FOURBAR = EXAMPLES / "fourbar.xml"
 
 
+def readme_example():
+    """The lines of the README's Python example (the block after "## From Python" that
+    starts with an import)."""
+    text = (SOURCE / "README.md").read_text()
+    section = text[text.index("## From Python"):]
+    blocks = section.split("```python\n")[1:]
+    block = next(b for b in blocks if b.startswith("import"))
+    return block[:block.index("```")].splitlines()
+
+
 def fourbar():
     """The four-bar linkage, read afresh. (Not a fixture: pytest would hold the objects of
     fixtures until after the check that nothing is left behind.)"""

@@ -8,17 +8,7 @@ import pytest
 
 import tavex
 
-from conftest import EXAMPLES, SOURCE, fourbar
-
-
-def readme_example():
-    """The lines of the README's Python example (the block after "## From Python" that
-    starts with an import)."""
-    text = (SOURCE / "README.md").read_text()
-    section = text[text.index("## From Python"):]
-    blocks = section.split("```python\n")[1:]
-    block = next(b for b in blocks if b.startswith("import"))
-    return block[:block.index("```")].splitlines()
+from conftest import EXAMPLES, fourbar, readme_example
 
 
 def test_readme_example_line_by_line(tmp_path, monkeypatch, capsys):
