@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "failure.hpp"
@@ -44,8 +45,10 @@ class module_link {
   // The place it was loaded from, as given.
   const std::string& path() const { return path_; }
   KDApplication* package() const { return package_; }
-  // An instance of the class "xml", whose parse and emit read and write documents.
-  const vornel::Ref& xml() const { return xml_; }
+  // An instance of the class "xml", whose parse and emit read and write documents. A handle
+  // belongs to one thread at a time, so each other thread gets one of its own, made on its
+  // first use there and let go when the thread ends.
+  const vornel::Ref& xml() const;
   // The class of that name in the package; failure when there is none.
   KDClass* model_class(const std::string& name) const;
   // The module's own count of its live model objects, or -1 when it exports none.
@@ -56,7 +59,8 @@ class module_link {
   std::string path_;
   const vornel::Module* module_;
   KDApplication* package_;
-  vornel::Ref xml_;
+  vornel::Ref xml_;  // the loading thread's
+  std::thread::id loading_thread_ = std::this_thread::get_id();
 };
 
 // True when the handle is an object of the named class of the package, or of a subclass.

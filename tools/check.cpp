@@ -1,9 +1,13 @@
 // tavex check: is each file a document the reader takes, and does it read as written?
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "command.hpp"
 #include "diagnostic.hpp"
@@ -12,9 +16,12 @@
 #include "failure.hpp"
 #include "frontend/parse_reason.hpp"
 #include "host_module.hpp"
+#include "map_in_order.hpp"
+#include "model_files.hpp"
 #include "output.hpp"
 #include "parse_error.hpp"
 #include "runtime/quoted.hpp"
+#include "sarif_writer.hpp"
 
 namespace tavex::tool {
 
@@ -23,7 +30,14 @@ namespace {
 // How the findings of every file are reported, and which warnings are wanted.
 class report {
  public:
-  explicit report(const arguments& args) : json_(args.has("json")) {
+  explicit report(const arguments& args) {
+    const std::string format = args.value_or("format", args.has("json") ? "json" : "text");
+    if (format != "text" && format != "json" && format != "sarif") {
+      throw usage_error("--format " + format + ": FORMAT is text, json or sarif");
+    }
+    if (args.has("json") && format != "json") {
+      throw usage_error("--json asks for --format json, not --format " + format);
+    }
     for (const std::string& choice : args.values("warning")) {
       const bool off = choice.rfind("no-", 0) == 0;
       const std::string name = off ? choice.substr(3) : choice;
@@ -47,42 +61,67 @@ class report {
     } else if (when != "never") {
       throw usage_error("--color " + when + ": WHEN is auto, always or never");
     }
-    if (json_) {
+    if (format == "json") {
       flush_output();
       json_out_.emplace();
       json_out_->begin_array();
+    } else if (format == "sarif") {
+      flush_output();
+      sarif_out_.emplace();
     }
   }
 
   void finish() {
-    if (!json_out_) return;
-    json_out_->end_array();
-    json_out_->finish();
+    if (json_out_) {
+      json_out_->end_array();
+      json_out_->finish();
+    }
+    if (sarif_out_) sarif_out_->finish();
+  }
+
+  // How many files failed, of how many, with how many findings: on standard error, after
+  // the findings.
+  void summary() const {
+    auto counted = [](std::size_t n, const char* what) {
+      return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+    };
+    const std::string text = counted(files_, "file") +
+                             " checked: " + std::to_string(files_ - failed_) + " passed, " +
+                             std::to_string(failed_) + " failed (" + counted(errors_, "error") +
+                             ", " + counted(warnings_, "warning") + ")\n";
+    std::fputs(text.c_str(), stderr);
   }
 
   // Reports the findings of one file; false when they fail the check.
   bool file(const std::string& shown, std::string_view text, const std::vector<diagnostic>& found,
             bool strict) {
     diagnostic_printer printer(shown, text, colour_);
+    if (sarif_out_) sarif_out_->start_file(shown, text);
     bool failed = false;
     for (const diagnostic& d : found) {
       if (!d.name.empty() && silenced_.count(d.name) != 0) continue;
+      ++(d.level == severity::error ? errors_ : warnings_);
       failed = failed || d.level == severity::error || strict;
       if (d.level == severity::warning && !warnings_shown()) continue;  // -q
       if (json_out_) {
         write_json(*json_out_, shown, d);
+      } else if (sarif_out_) {
+        sarif_out_->result(d);
       } else {
         printer.print(d);
       }
     }
+    ++files_;
+    failed_ += failed ? 1 : 0;
     return !failed;
   }
 
  private:
-  bool json_;
   bool colour_ = false;
   std::set<std::string> silenced_;
   std::optional<json_writer> json_out_;
+  std::optional<sarif_writer> sarif_out_;
+  std::size_t files_ = 0, failed_ = 0, errors_ = 0, warnings_ = 0;
 };
 
 diagnostic error(std::string message, text_position at = {}) {
@@ -124,24 +163,70 @@ std::vector<diagnostic> check_file(const std::string& name, std::string& shown, 
   return findings;
 }
 
+// What checking one file gives.
+struct checked_file {
+  std::string shown;
+  std::string text;
+  std::vector<diagnostic> found;
+};
+
+unsigned job_count(const arguments& args) {
+  if (!args.has("jobs")) return std::max(1u, std::thread::hardware_concurrency());
+  const std::string given = args.value_or("jobs", "");
+  unsigned jobs = 0;
+  const auto [end, error] = std::from_chars(given.data(), given.data() + given.size(), jobs);
+  if (error != std::errc() || end != given.data() + given.size() || jobs == 0 || jobs > 1024) {
+    throw usage_error("--jobs " + given + ": N is a whole number from 1 to 1024");
+  }
+  return jobs;
+}
+
 int run_check(const arguments& args) {
   if (args.operands().empty()) throw usage_error("check takes at least one FILE");
+  const unsigned jobs = job_count(args);
   report out(args);
   host_module::get();  // before any file, so that a missing module is the one message
-  bool passed = true;
-  for (const std::string& name : args.operands()) {
-    std::string shown;
-    std::string text;
-    const std::vector<diagnostic> found = check_file(name, shown, text);
-    passed = out.file(shown, text, found, args.has("strict")) && passed;
+  std::vector<std::string> empty;
+  const std::vector<listed_file> files =
+      model_files(args.operands(), args.has("recursive"), &empty);
+  for (const std::string& folder : empty) {
+    print_warning(folder + ": no file whose name ends in .xml below it");
   }
+  bool passed = true;
+  map_in_order(
+      files.size(), jobs,
+      [&files, recursive = args.has("recursive")](std::size_t i) {
+        checked_file checked;
+        if (files[i].problem.empty()) {
+          checked.found = check_file(files[i].name, checked.shown, checked.text);
+          std::error_code ignored;
+          if (!recursive && checked.found.size() == 1 &&
+              std::filesystem::is_directory(files[i].name, ignored)) {
+            checked.found[0].hint = "-r checks the files below a folder";
+          }
+        } else {
+          checked.shown = files[i].name;
+          checked.found = {error(files[i].problem)};
+        }
+        return checked;
+      },
+      [&](std::size_t, checked_file&& checked) {
+        passed = out.file(checked.shown, checked.text, checked.found, args.has("strict")) && passed;
+      });
   out.finish();
+  // The machine formats hold the counts themselves.
+  if ((files.size() > 1 || args.has("recursive")) && !args.has("json") && !args.has("format"))
+    out.summary();
   return passed ? exit_success : exit_failure;
 }
 
 const option_info check_options[] = {
     {"strict", 0, 0, "", "fail (exit status 1) on warnings too"},
-    {"json", 0, 0, "", "print the findings as a JSON array on standard output"},
+    {"recursive", 'r', 0, "", "check the files ending in .xml below each FOLDER"},
+    {"jobs", 'j', 1, "N", "check N files at a time (default: one for each core)"},
+    {"format", 0, 1, "FORMAT",
+     "print the findings as text (standard error), json or sarif (standard output)"},
+    {"json", 0, 0, "", "the same as --format json"},
     {"warning", 'W', 1, "no-NAME",
      "leave out the warnings NAME (-Wno-NAME); -WNAME brings them back", true},
     {"color", 0, 1, "WHEN", "colour the messages: auto (on a terminal), always or never"},
@@ -162,10 +247,18 @@ std::string check_description() {
       "broke are errors that carry a name: a number carried by two objects\n"
       "(duplicate-ref), a reference to a number no object carries or that is out of\n"
       "the reader's range (undefined-ref); -Wno-NAME silences them as it does\n"
-      "warnings. With --json the findings are printed as one\n"
-      "JSON array of records (file, line, column, severity, name, path, message, hint)\n"
-      "on standard output instead. -q leaves warnings out (--strict still fails on\n"
-      "them).\n\n"
+      "warnings. With --format json (or --json) the findings are printed as one JSON\n"
+      "array of records (file, line, column, severity, name, path, message, hint) on\n"
+      "standard output instead; with --format sarif as a SARIF 2.1.0 log for\n"
+      "code-scanning services (one result per finding, its rule the finding's name or\n"
+      "\"invalid\", columns counted in characters). -q leaves warnings out (--strict\n"
+      "still fails on them).\n\n"
+      "The files are checked several at a time, one for each core (-j N for N), and\n"
+      "their findings printed in the order of the operands, each file's together. With\n"
+      "-r a FOLDER stands for the files ending in .xml below it, in the order of their\n"
+      "paths; hidden files and folders are left out and links to folders not followed.\n"
+      "When more than one file is checked, a last line on standard error counts the\n"
+      "files that passed and failed, and the errors and warnings found.\n\n"
       "Warnings, each silenced by -Wno-NAME:\n";
   for (const warning_kind& kind : warning_kinds()) {
     const std::string name = kind.name;
@@ -183,7 +276,7 @@ const std::string description = check_description();
 const command check_command = {
     "check",
     "check that files are valid documents",
-    "tavex check [--strict] [--json] [-Wno-NAME]... FILE...",
+    "tavex check [--strict] [--format text|json|sarif] [-r] [-j N] [-Wno-NAME]... FILE|FOLDER...",
     description.c_str(),
     check_options,
     run_check,

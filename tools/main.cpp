@@ -1,7 +1,5 @@
 // The command-line tool tavex: inspect, check, query, edit, convert and draw model files.
 // It drives the module tavex.so through the host's runtime, as any host user would.
-#include <pthread.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +12,7 @@
 #include "completion.hpp"
 #include "failure.hpp"
 #include "files/temporary_names.hpp"
+#include "large_stack_thread.hpp"
 #include "output.hpp"
 #include "runtime/quoted.hpp"
 #include "runtime/runtime.hpp"
@@ -124,36 +123,16 @@ int run_tool(const std::vector<std::string>& all_args) {
   return exit_failure;
 }
 
-// Model trees can nest thousands of levels deep; the walks over them recurse. They run on a
-// thread whose stack is sized for the deepest document the parser accepts, with room to
-// spare under the sanitizers.
-struct tool_run {
-  std::vector<std::string> args;
+// The walks over a model recurse; they run on a thread with a stack sized for the deepest
+// document the parser accepts.
+int run_on_large_stack(const std::vector<std::string>& args) {
   int status = exit_failure;
-};
-
-void* run_thread(void* data) {
-  auto* run = static_cast<tool_run*>(data);
-  run->status = run_tool(run->args);
-  return nullptr;
-}
-
-int run_on_large_stack(tool_run& run) {
-  constexpr std::size_t stack_size = std::size_t{512} << 20;
-  pthread_attr_t attributes;
-  pthread_t thread;
-  bool started = false;
-  if (pthread_attr_init(&attributes) == 0) {
-    started = pthread_attr_setstacksize(&attributes, stack_size) == 0 &&
-              pthread_create(&thread, &attributes, run_thread, &run) == 0;
-    pthread_attr_destroy(&attributes);
+  large_stack_thread thread;
+  if (!thread.start([&] { status = run_tool(args); })) {
+    return run_tool(args);  // no room for a large stack: the ordinary one serves most models
   }
-  if (!started) {
-    run_thread(&run);  // no room for a large stack: the ordinary one serves most models
-    return run.status;
-  }
-  pthread_join(thread, nullptr);
-  return run.status;
+  thread.join();
+  return status;
 }
 
 }  // namespace
@@ -162,7 +141,7 @@ int run_on_large_stack(tool_run& run) {
 int main(int argc, char** argv) {
   // A signal that ends a run takes any temporary file of a write with it.
   tavex::remove_temporaries_on_signals();
-  tavex::tool::tool_run run;
-  for (int i = 1; i < argc; ++i) run.args.emplace_back(argv[i]);
-  return tavex::tool::run_on_large_stack(run);
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return tavex::tool::run_on_large_stack(args);
 }

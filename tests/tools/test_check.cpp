@@ -1,6 +1,8 @@
 // tavex check: errors and named warnings in the form compilers use, with the source line
 // and a caret; JSON records; warnings silenced by name.
+#include <filesystem>
 #include <regex>
+#include <set>
 
 #include "json_value.hpp"
 #include "tool_runner.hpp"
@@ -31,12 +33,16 @@ std::vector<std::string> headlines(const std::string& err, const std::string& fi
   return found;
 }
 
-TEST(Check, ValidFilesPrintNothing) {
+TEST(Check, ValidFilesPrintNothingButTheCount) {
+  const result one = run({"check", "--strict", example("fourbar.xml")});
+  EXPECT_EQ(one.status, 0);
+  EXPECT_EQ(one.out, "");
+  EXPECT_EQ(one.err, "");
   const result r = run({"check", "--strict", example("fourbar.xml"), example("robot_arm.xml"),
                         example("minimal.xml")});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "3 files checked: 3 passed, 0 failed (0 errors, 0 warnings)\n");
   // Any class may stand at the root.
   scratch_folder scratch;
   write_file(scratch / "frame.xml", "<Frame><name>\"f\"</name></Frame>");
@@ -397,6 +403,158 @@ TEST(Check, GoesOnAfterAFileThatFails) {
   EXPECT_TRUE(contains(reported[1], ": error: unexpected end of input")) << reported[1];
   EXPECT_EQ(reported[2].rfind(scratch / "binary.xml:1:", 0), 0u) << reported[2];
   EXPECT_EQ(reported[3], scratch.path() + ": error: cannot read: it is a folder");
+  EXPECT_TRUE(contains(r.err, scratch.path() + ": note: -r checks the files below a folder"))
+      << r.err;
+  EXPECT_EQ(lines(r.err).back(), "5 files checked: 1 passed, 4 failed (4 errors, 0 warnings)");
+}
+
+// The headlines of findings, each without its place in the file: FILE: SEVERITY: MESSAGE.
+std::vector<std::string> findings_by_file(const std::string& err) {
+  std::vector<std::string> found;
+  const std::regex headline("^([^ ]*\\.xml)(:[0-9]+:[0-9]+)?: (error|warning): (.*)$");
+  std::smatch part;
+  for (const std::string& line : lines(err)) {
+    if (std::regex_match(line, part, headline))
+      found.push_back(part[1].str() + ": " + part[4].str());
+  }
+  return found;
+}
+
+TEST(Check, ChecksAFolderAtOnceAndReportsInTheOrderOfThePaths) {
+  scratch_folder scratch;
+  const std::string top = scratch / "models";
+  const std::string good = read_file(example("minimal.xml"));
+  for (const char* folder : {"", "/b", "/a", "/a/deep", "/.git", "/many", "/empty"}) {
+    std::filesystem::create_directory(top + folder);
+  }
+  // Good, failing and warned files, in an order that neither creation nor the walk gives.
+  write_file(top + "/z.xml", good);
+  write_file(top + "/b/c.xml", "<Body>\n");
+  write_file(top + "/a/deep/x.xml", document("<id>012</id>"));
+  write_file(top + "/a-b.xml", document("<id>010</id>"));
+  write_file(top + "/a/1.xml", "<a>1</a>");
+  write_file(top + "/.git/x.xml", "<Body>\n");  // hidden: left out
+  write_file(top + "/notes.txt", "<Body>\n");   // not .xml: left out
+  std::vector<std::string> expected = {
+      top + "/a/1.xml: the root element <a> names no class; no object is read",
+      top +
+          "/a/deep/x.xml: subsystem.id: 012 has a leading zero and reads as the octal number "
+          "10 [-Woctal]",
+      top +
+          "/a-b.xml: subsystem.id: 010 has a leading zero and reads as the octal number 8 "
+          "[-Woctal]",
+      top + "/b/c.xml: unexpected end of input",
+  };
+  // Many small files, every third failing, so that files finish out of order on many cores.
+  for (int i = 10; i < 70; ++i) {
+    const std::string name = top + "/many/" + std::to_string(i) + ".xml";
+    write_file(name, i % 3 == 0 ? "<Body>\n" : good);
+    if (i % 3 == 0) expected.push_back(name + ": unexpected end of input");
+  }
+  const result r = run({"check", "-r", top, "-j", "8"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(findings_by_file(r.err), expected) << r.err;
+  EXPECT_EQ(lines(r.err).back(), "65 files checked: 43 passed, 22 failed (22 errors, 2 warnings)");
+  // One file at a time says exactly the same.
+  EXPECT_EQ(run({"check", "-r", top, "-j", "1"}).err, r.err);
+
+  // Operands keep their order, a folder among them standing where it is given.
+  const result mixed = run({"check", "-r", top + "/b/c.xml", top + "/a", top + "/a/1.xml"});
+  EXPECT_EQ(findings_by_file(mixed.err),
+            (std::vector<std::string>{expected[3], expected[0], expected[1], expected[0]}))
+      << mixed.err;
+  // With every warning passing, only the failing files fail the run; without any, it passes.
+  EXPECT_EQ(run({"check", "-r", top + "/a/deep", top + "/z.xml"}).status, 0);
+  EXPECT_EQ(run({"check", "--strict", "-r", top + "/a/deep"}).status, 1);
+  // A folder without a model file is said to be one, and fails nothing.
+  const result empty = run({"check", "-r", top + "/empty", top + "/z.xml"});
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_TRUE(contains(
+      empty.err, "tavex: warning: " + top + "/empty: no file whose name ends in .xml below it"))
+      << empty.err;
+}
+
+TEST(Check, RefusesBadJobsAndFormats) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"-j", "0"},
+                                             {"-j", "x"},
+                                             {"--jobs", "2000"},
+                                             {"--format", "xml"},
+                                             {"--json", "--format", "sarif"}}) {
+    std::vector<std::string> command = {"check", example("minimal.xml")};
+    command.insert(command.end(), args.begin(), args.end());
+    const result r = run(command);
+    EXPECT_EQ(r.status, 2) << args[0];
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+// SARIF as code-scanning services take it: every property they require, each finding one
+// result with the level check gives it, its file as a URI and its place in characters.
+TEST(Check, WritesFindingsAsSarif) {
+  scratch_folder scratch;
+  const std::string warned = scratch / "with space.xml";
+  const std::string failed = scratch / "bad.xml";
+  // Two characters of two bytes each before the number: in bytes its column is 2 further on.
+  write_file(warned, document("<name>\"\xc3\xa9\xc3\xa9\"</name><id>012</id>"));
+  write_file(failed, "<Body>\n");
+  const std::string dangling = scratch / "dangling.xml";
+  write_file(dangling, document(referring(1, 2)));  // and its follower side unconnected
+  const result r =
+      run({"check", "--format", "sarif", warned, failed, example("fourbar.xml"), dangling});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "");
+  const json log = parse_json(r.out);
+  EXPECT_EQ(log["version"].text(), "2.1.0");
+  EXPECT_EQ(log["$schema"].text(), "https://json.schemastore.org/sarif-2.1.0.json");
+  ASSERT_EQ(log["runs"].array().size(), 1u);
+  const json& run_log = log["runs"][0];
+  const json& driver = run_log["tool"]["driver"];
+  EXPECT_EQ(driver["name"].text(), "tavex");
+  std::set<std::string> rules;
+  for (const json& rule : driver["rules"].array()) {
+    rules.insert(rule["id"].text());
+    EXPECT_FALSE(rule["shortDescription"]["text"].text().empty());
+  }
+  EXPECT_EQ(run_log["columnKind"].text(), "unicodeCodePoints");
+
+  const json_array& results = run_log["results"].array();
+  ASSERT_EQ(results.size(), 4u) << r.out;
+  for (const json& result : results) {
+    EXPECT_EQ(rules.count(result["ruleId"].text()), 1u) << result["ruleId"].text();
+    const json& location = result["locations"][0]["physicalLocation"];
+    EXPECT_FALSE(location["artifactLocation"]["uri"].text().empty());
+    EXPECT_GE(location["region"]["startLine"].number(), 1);
+    EXPECT_GE(location["region"]["startColumn"].number(), 1);
+  }
+  const json& warning = results[0];
+  EXPECT_EQ(warning["ruleId"].text(), "octal");
+  EXPECT_EQ(warning["level"].text(), "warning");
+  EXPECT_EQ(warning["message"]["text"].text(),
+            "subsystem.id: 012 has a leading zero and reads as the octal number 10; write 10 if "
+            "that is meant, else leave out the 0");
+  const json& place = warning["locations"][0]["physicalLocation"];
+  EXPECT_EQ(place["artifactLocation"]["uri"].text(),
+            "file://" + scratch.path() + "/with%20space.xml");
+  EXPECT_EQ(place["region"]["startLine"].number(), 1);
+  EXPECT_EQ(place["region"]["startColumn"].number(), 60);
+  EXPECT_EQ(warning["locations"][0]["logicalLocations"][0]["fullyQualifiedName"].text(),
+            "subsystem.id");
+  const json& error = results[1];
+  EXPECT_EQ(error["ruleId"].text(), "invalid");
+  EXPECT_EQ(error["level"].text(), "error");
+  EXPECT_EQ(error["message"]["text"].text(), "unexpected end of input");
+  EXPECT_EQ(error["locations"][0]["physicalLocation"]["region"]["startLine"].number(), 2);
+  // A named finding that fails the check is an error under its own rule.
+  EXPECT_EQ(results[3]["ruleId"].text(), "undefined-ref");
+  EXPECT_EQ(results[3]["level"].text(), "error");
+  // The same findings as the JSON records give, and none when a warning is silenced.
+  const json records = parse_json(run({"check", "--json", warned, failed, dangling}).out);
+  EXPECT_EQ(records.array().size(), results.size());
+  EXPECT_EQ(records[0]["column"].number(), 62);
+  const result quiet = run({"check", "--format", "sarif", "-Wno-octal", warned});
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_TRUE(parse_json(quiet.out)["runs"][0]["results"].array().empty());
 }
 
 TEST(Check, ReadsStandardInput) {

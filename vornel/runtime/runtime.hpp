@@ -8,11 +8,12 @@
 // becomes an Error whose what() is the module's message, unchanged; the exception object is
 // deleted. Standard exceptions thrown by a module pass through as they are.
 //
-// Threads: the runtime is used from one thread at a time. Calls of load_module are
-// serialised against each other, but a module registers its classes while it loads, so no
-// other thread may use the runtime meanwhile. Handle reference counts are not atomic, so a handle
-// (and every Ref or Value holding it) belongs to one thread at a time. The runtime keeps no state
-// besides the registry of loaded modules and the host's own registries of packages and types.
+// Threads: once loading is done, threads that share no handle may use the runtime at once;
+// it keeps no state besides the registry of loaded modules and the host's own registries of
+// packages and types, which only loading changes. Calls of load_module are serialised
+// against each other, but a module registers its classes while it loads, so no other thread
+// may use the runtime meanwhile. Handle reference counts are not atomic, so a handle (and
+// every Ref or Value holding it) belongs to one thread at a time.
 #pragma once
 
 #include <memory>
