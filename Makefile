@@ -16,7 +16,8 @@ build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVEX_OCTAVE=ON -DTAVEX_TESTS=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j$(JOBS) -- --no-print-directory
 
-# A Debian package of the full build (without the Octave front end), in $(BUILD)/.
+# A Debian package of the full build (the Python package in, the Octave front end out),
+# in $(BUILD)/.
 package: build
 	cd $(BUILD) && cpack -G DEB
 

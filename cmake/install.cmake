@@ -12,7 +12,7 @@
 #   lib/cmake/tavex/                        find_package(tavex): tavex::tavex (the module),
 #                                             tavex::vornel_runtime, tavex::kdd, tavex::vn
 #   lib/pkgconfig/tavex.pc                  the same for pkg-config
-#   share/man/man1/tavex.1, tavex-*.1       the manual pages, from the full build
+#   share/man/man1/tavex.1.gz, tavex-*.1.gz the manual pages, from the full build
 #   share/bash-completion/completions/tavex the shell completion, where bash-completion
 #                                             looks under the prefix (its completionsdir)
 # Installed binaries find their libraries through RPATHs relative to themselves, so the
@@ -94,7 +94,7 @@ endif()
 if(TAVEX_MAN_DIR)
   # Absent after a build of the tool alone (make demo); the full build makes them.
   install(DIRECTORY ${TAVEX_MAN_DIR}/ DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 OPTIONAL
-          FILES_MATCHING PATTERN "*.1")
+          FILES_MATCHING PATTERN "*.1.gz")
 endif()
 
 if(TARGET tavex_octave)
@@ -132,21 +132,35 @@ set(TAVEX_MODULE_FILE tavex${CMAKE_SHARED_MODULE_SUFFIX})
 configure_file(cmake/tavex.pc.in ${PROJECT_BINARY_DIR}/tavex.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/tavex.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# The Python package: TAVEX_INSTALL_PYTHONDIR/tavex, with _location.py naming the module
-# relative to it (component "python", not in the Debian package, as the Octave front end).
-if(TARGET tavex_python)
-  set(python_package_dir ${TAVEX_INSTALL_PYTHONDIR}/tavex)
-  tavex_install_rpath(tavex_python ${python_package_dir})
-  install(TARGETS tavex_python LIBRARY DESTINATION ${python_package_dir} COMPONENT python)
+# The Python package: FOLDER/tavex, with _location.py naming the module relative to it. Of
+# the two components, "python" goes to TAVEX_INSTALL_PYTHONDIR with every install;
+# "python_debian" only into the Debian package, at /usr/lib/python3/dist-packages where
+# Debian's Python packages go. The compiled part's RPATH is the one of its target, so the
+# second folder must lie as deep below the prefix as the first.
+function(tavex_install_python folder component)
+  set(package_dir ${folder}/tavex)
+  install(TARGETS tavex_python LIBRARY DESTINATION ${package_dir} COMPONENT ${component} ${ARGN})
   install(FILES ${PROJECT_SOURCE_DIR}/python/tavex/__init__.py
                 ${PROJECT_BINARY_DIR}/python/tavex/__init__.pyi
                 ${PROJECT_BINARY_DIR}/python/tavex/py.typed
-          DESTINATION ${python_package_dir} COMPONENT python)
-  tavex_full_path(package_dir ${python_package_dir})
+          DESTINATION ${package_dir} COMPONENT ${component} ${ARGN})
+  tavex_full_path(full_package_dir ${package_dir})
   tavex_full_path(module_dir ${TAVEX_INSTALL_MODULEDIR})
-  file(RELATIVE_PATH module_from_package ${package_dir} ${module_dir}/tavex${CMAKE_SHARED_MODULE_SUFFIX})
-  file(WRITE ${PROJECT_BINARY_DIR}/python-install/_location.py
+  file(RELATIVE_PATH module_from_package ${full_package_dir}
+       ${module_dir}/tavex${CMAKE_SHARED_MODULE_SUFFIX})
+  file(WRITE ${PROJECT_BINARY_DIR}/${component}-install/_location.py
        "# Where the tavex module is, relative to this folder or absolute (generated).\nMODULE = \"${module_from_package}\"\n")
-  install(FILES ${PROJECT_BINARY_DIR}/python-install/_location.py DESTINATION ${python_package_dir}
-          COMPONENT python)
+  install(FILES ${PROJECT_BINARY_DIR}/${component}-install/_location.py
+          DESTINATION ${package_dir} COMPONENT ${component} ${ARGN})
+endfunction()
+set(TAVEX_DEBIAN_PYTHONDIR lib/python3/dist-packages)
+if(TARGET tavex_python)
+  tavex_install_rpath(tavex_python ${TAVEX_INSTALL_PYTHONDIR}/tavex)
+  tavex_install_python(${TAVEX_INSTALL_PYTHONDIR} python)
+  string(REGEX REPLACE "[^/]+" "x" depth "${TAVEX_INSTALL_PYTHONDIR}")
+  string(REGEX REPLACE "[^/]+" "x" debian_depth "${TAVEX_DEBIAN_PYTHONDIR}")
+  if(NOT depth STREQUAL debian_depth)
+    set(TAVEX_DEBIAN_PYTHONDIR ${TAVEX_INSTALL_PYTHONDIR})
+  endif()
+  tavex_install_python(${TAVEX_DEBIAN_PYTHONDIR} python_debian EXCLUDE_FROM_ALL)
 endif()

@@ -1,6 +1,6 @@
 # cmake -P script: the manual pages tavex(1) and tavex-COMMAND(1), one per command the tool's
 # help lists, made by help2man from the tool's own help texts, so that they say what the
-# tool says. Given: TOOL, HELP2MAN, SED, OUT_DIR, VERSION.
+# tool says, and NAME.1.gz of each. Given: TOOL, HELP2MAN, SED, GZIP, OUT_DIR, VERSION.
 file(REMOVE_RECURSE ${OUT_DIR})
 file(MAKE_DIRECTORY ${OUT_DIR}/programs)
 
@@ -41,7 +41,36 @@ function(make_page page summary include_text)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "help2man failed for ${page} (${status}):\n${err}")
   endif()
+  # help2man makes an indented block of the help (an example, a listing) an indented
+  # paragraph, which man fills into one run of words: each such block is kept line by line
+  # instead (.nf ... .fi), without the bold help2man gives to words starting with '-'.
+  execute_process(COMMAND ${SED} -i -f ${OUT_DIR}/programs/examples.sed ${OUT_DIR}/${page}.1
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "sed failed for ${page}.1 (${status})")
+  endif()
+  # -n: no name or time stamp in the compressed file.
+  execute_process(COMMAND ${GZIP} -9 -n -c ${OUT_DIR}/${page}.1
+                  OUTPUT_FILE ${OUT_DIR}/${page}.1.gz RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "gzip failed for ${page}.1 (${status})")
+  endif()
 endfunction()
+
+file(WRITE ${OUT_DIR}/programs/examples.sed [=[
+/^\.IP$/{
+a\
+.nf
+:line
+n
+/^\./!{
+s/\\f[BRI]//g
+b line
+}
+i\
+.fi
+}
+]=])
 
 set(see_also "")
 foreach(name ${names})

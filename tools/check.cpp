@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <thread>
 
 #include "command.hpp"
@@ -260,10 +261,14 @@ std::string check_description() {
       "When more than one file is checked, a last line on standard error counts the\n"
       "files that passed and failed, and the errors and warnings found.\n\n"
       "Warnings, each silenced by -Wno-NAME:\n";
+  // Two spaces at least between the columns, which is where the manual pages see a table.
+  std::size_t widest = 0;
+  for (const warning_kind& kind : warning_kinds()) {
+    widest = std::max(widest, std::string_view(kind.name).size());
+  }
   for (const warning_kind& kind : warning_kinds()) {
     const std::string name = kind.name;
-    text +=
-        "  " + name + std::string(name.size() < 15 ? 15 - name.size() : 1, ' ') + kind.about + "\n";
+    text += "  " + name + std::string(widest + 2 - name.size(), ' ') + kind.about + "\n";
   }
   text += "\nExit status 0 when every file passes, 1 when one does not.\n";
   return text;
