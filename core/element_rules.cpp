@@ -14,35 +14,17 @@ namespace tavex {
 
 namespace {
 
-thread_local int reading_depth = 0;
-thread_local int writing_depth = 0;
-
-// One level of objects below the current one, for as long as it is read or written.
-class nesting_level {
- public:
-  nesting_level(int& depth, const char* doing) : depth_(depth) {
-    if (depth_ >= max_nesting_depth) {
-      throw module_error(error_code::nested_too_deep,
-                         std::string("model objects nested more than ") +
-                             std::to_string(max_nesting_depth) + " levels deep cannot be " + doing);
-    }
-    ++depth_;
+// Refuses an object one level deeper than `depth` allows.
+void require_room_below(int depth, const char* doing) {
+  if (depth >= max_nesting_depth) {
+    throw module_error(error_code::nested_too_deep, std::string("model objects nested more than ") +
+                                                        std::to_string(max_nesting_depth) +
+                                                        " levels deep cannot be " + doing);
   }
-  nesting_level(const nesting_level&) = delete;
-  nesting_level& operator=(const nesting_level&) = delete;
-  ~nesting_level() { --depth_; }
-
- private:
-  int& depth_;
-};
-
-tavex_base* read_nested(xml_reader& reader, tavex_base* owner) {
-  nesting_level level(reading_depth, "read");
-  return reader.read_child_object(owner);
 }
 
 void write_nested(xml_writer& writer, const tavex_base* object) {
-  nesting_level level(writing_depth, "written");
+  require_room_below(writer.object_depth(), "written");
   writer.write_object(object);
 }
 
@@ -79,19 +61,23 @@ void read_object_list(xml_reader& reader, std::string_view name, tavex_base* own
                       object_list& list) {
   reader.select_list(name);
   while (reader.has_more()) {
+    require_room_below(reader.object_depth(), "read");
     // An empty element of a registered kind yields no object; the reader has passed it.
-    if (tavex_base* child = read_nested(reader, owner)) append_owned(list, child);
+    reader.read_child_into(owner, list);
   }
   reader.end_list();
 }
 
 void read_object_slot(xml_reader& reader, std::string_view name, tavex_base* owner,
                       tavex_base*& slot, construction_function make_default) {
-  tavex_base* child = nullptr;
   reader.select_list(name);
-  if (reader.has_more()) child = read_nested(reader, owner);
+  if (reader.has_more()) {
+    require_room_below(reader.object_depth(), "read");
+    reader.read_child_into(owner, slot, make_default);
+  } else {
+    replace_owned(owner, slot, make_default(owner));
+  }
   reader.end_list();
-  replace_owned(owner, slot, child != nullptr ? child : make_default(owner));
 }
 
 // The values go straight into the text: no value object is made for them.

@@ -64,6 +64,9 @@ xml_reader::xml_reader(const element_factory_registry& registry) : registry_(reg
 
 void xml_reader::start(const packed_document* document) {
   frames_.clear();
+  pending_.clear();
+  holes_.clear();
+  depth_ = 0;
   object_ids_.clear();
   fixups_.clear();
   leaf_ = nullptr;
@@ -79,6 +82,8 @@ void xml_reader::start(const packed_document* document) {
 
 void xml_reader::finish() {
   frames_.clear();
+  pending_.clear();
+  holes_.clear();
   leaf_ = nullptr;
   value_position_ = nullptr;
   values_left_ = 0;
@@ -106,7 +111,11 @@ tavex_base* xml_reader::read_document(std::istream& in) {
 tavex_base* xml_reader::read_root(const packed_element* root_element) {
   // Only a compound element can be an object; an empty root element reads as a leaf.
   if (root_element == nullptr || root_element->kind() != node_kind::compound) return nullptr;
-  return create_object(nullptr, root_element);
+  depth_ = 0;
+  owned_object root(create_object(nullptr, root_element));
+  std::reverse(pending_.begin(), pending_.end());
+  read_pending(0);
+  return root.release();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -218,27 +227,110 @@ const packed_element* xml_reader::list_child() {
   return frame.list_position;
 }
 
-tavex_base* xml_reader::read_child_object(tavex_base* parent) {
+// The next child of the selected list, stepped past; null when it cannot be an object.
+const packed_element* xml_reader::next_child_object() {
   const packed_element* child = list_child();
   if (child == nullptr) return nullptr;
   // An empty element (a leaf) cannot be an object; stepping past it lets every list loop
   // end, whatever the input holds.
   ++frames_.back().list_position;
-  if (child->kind() != node_kind::compound) return nullptr;
+  return child->kind() == node_kind::compound ? child : nullptr;
+}
+
+tavex_base* xml_reader::read_child_object(tavex_base* parent) {
+  const packed_element* child = next_child_object();
+  if (child == nullptr) return nullptr;
 
   const std::int32_t ref = child->ref_number();
-  tavex_base* object = create_object(parent, child);
+  const int depth = depth_;
+  const std::size_t mark = pending_.size();
+  depth_ = depth + 1;
+  owned_object object(create_object(parent, child));
+  std::reverse(pending_.begin() + static_cast<std::ptrdiff_t>(mark), pending_.end());
+  read_pending(mark);
+  depth_ = depth;
   if (ref != 0 && object != nullptr) {
     // Recorded after the object and everything below it are read: children come first.
-    try {
-      object_ids_.emplace_back(ref, object);
-    } catch (...) {
-      tavex_base::release(object);
-      throw;
-    }
+    object_ids_.emplace_back(ref, object.get());
     object->retain();
   }
-  return object;
+  return object.release();
+}
+
+void xml_reader::read_child_into(tavex_base* parent, object_list& list) {
+  const packed_element* child = next_child_object();
+  if (child == nullptr) return;
+  list.push_back(nullptr);
+  try {
+    pending_.push_back({child, parent, &list, list.size() - 1, nullptr, nullptr, depth_ + 1});
+  } catch (...) {
+    list.pop_back();
+    throw;
+  }
+}
+
+namespace {
+
+// Places an owned object in a slot, orphaning and releasing what the slot held.
+void place_in_slot(const tavex_base* owner, tavex_base*& slot, tavex_base* object) {
+  tavex_base* old = slot;
+  slot = object;
+  if (old == nullptr) return;
+  if (old->parent == owner) old->parent = nullptr;
+  tavex_base::release(old);
+}
+
+}  // namespace
+
+void xml_reader::read_child_into(tavex_base* parent, tavex_base*& slot, default_factory fallback) {
+  const packed_element* child = next_child_object();
+  if (child == nullptr) {
+    place_in_slot(parent, slot, fallback(parent));
+    return;
+  }
+  pending_.push_back({child, parent, nullptr, 0, &slot, fallback, depth_ + 1});
+}
+
+// Reads the objects waiting from `from` on, each with everything below it, in file order:
+// the last entry is the next to read, and the entries the constructor of an object adds
+// above it are turned round so that its first child comes next. An entry read stays where
+// it is until the objects above it are read, and is then done with.
+void xml_reader::read_pending(std::size_t from) {
+  const std::size_t first_hole = holes_.size();
+  while (pending_.size() > from) {
+    const std::size_t at = pending_.size() - 1;
+    if (pending_[at].read) {
+      const pending_object done = pending_[at];
+      pending_.pop_back();
+      const std::int32_t ref = done.element->ref_number();
+      if (ref != 0 && done.made != nullptr) {
+        // Recorded after the object and everything below it are read: children come first.
+        object_ids_.emplace_back(ref, done.made);
+        done.made->retain();
+      }
+      continue;
+    }
+    pending_[at].read = true;
+    depth_ = pending_[at].depth;
+    tavex_base* object = create_object(pending_[at].parent, pending_[at].element);
+    pending_object& entry = pending_[at];
+    entry.made = object;
+    if (entry.list != nullptr) {
+      (*entry.list)[entry.index] = object;
+      if (object == nullptr) holes_.push_back(entry.list);
+    } else {
+      // A default object in its place carries no ref number of the element's.
+      place_in_slot(entry.parent, *entry.slot,
+                    object != nullptr ? object : entry.fallback(entry.parent));
+    }
+    std::reverse(pending_.begin() + static_cast<std::ptrdiff_t>(at) + 1, pending_.end());
+  }
+  // The places kept for objects that were not made go; every list they are in is complete.
+  for (std::size_t i = first_hole; i < holes_.size(); ++i) {
+    object_list& list = *holes_[i];
+    list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+  }
+  holes_.resize(first_hole);
 }
 
 void xml_reader::read_reference(void* target, fixup_function function, fixup_check check) {

@@ -19,9 +19,12 @@ namespace tavex {
 
 class tavex_base;
 class xml_reader;
+using object_list = std::vector<tavex_base*>;
 
 // Makes a new object of its class by the reading constructor; null only when out of memory.
 using element_factory = tavex_base* (*)(tavex_base* parent, xml_reader& reader);
+// Makes a new default object under the given parent (count 1, owned by the caller).
+using default_factory = tavex_base* (*)(tavex_base* parent);
 // Stores a resolved object (or null) in the target given when the reference was read.
 using fixup_function = void (*)(void* target, tavex_base* object);
 // Runs once after every fix-up of a document has run, with the targets of all the references
@@ -68,7 +71,20 @@ class xml_reader {
   const xml_data* next_value();
   void select_list(std::string_view name);
   void end_list();
+  // The next object of the selected list, read at once (its own children still come later,
+  // as below); null when the element yields none.
   tavex_base* read_child_object(tavex_base* parent);
+  // The next object of the selected list, appended to `list` (or placed in `slot`) once the
+  // reading constructor running now has returned: objects are read in a loop rather than
+  // down the stack, so a document of any depth costs no call stack. The list takes a place
+  // for the object at once, in file order, and loses it should the element yield none; a slot
+  // stays null until then and takes a new default object from `fallback` when the element
+  // yields none. An element that cannot be an object (an empty one) is passed over: the list
+  // gains nothing, the slot takes its default at once.
+  void read_child_into(tavex_base* parent, object_list& list);
+  void read_child_into(tavex_base* parent, tavex_base*& slot, default_factory fallback);
+  // How many objects the object being read is nested below the root object (0 for the root).
+  int object_depth() const { return depth_; }
   void read_reference(void* target, fixup_function function, fixup_check check = nullptr);
 
   struct fixup {
@@ -102,13 +118,32 @@ class xml_reader {
   const packed_element* list_child();
   element_factory factory_of(const packed_element& element);
   tavex_base* create_object(tavex_base* parent, const packed_element* element);
+  const packed_element* next_child_object();
+  void read_pending(std::size_t from);
   void resolve_references();
+
+  // An object whose element is known and whose reading waits for the constructor that asked
+  // for it to return; once read, the entry stays until everything below it is read.
+  struct pending_object {
+    const packed_element* element;
+    tavex_base* parent;
+    object_list* list;  // with index; or null for a slot
+    std::size_t index;
+    tavex_base** slot;
+    default_factory fallback;
+    int depth;
+    tavex_base* made = nullptr;
+    bool read = false;
+  };
 
   const element_factory_registry& registry_;
   std::vector<std::pair<std::int32_t, tavex_base*>> object_ids_;
   std::vector<fixup> fixups_;
   const packed_element* leaf_ = nullptr;
   std::vector<element_frame> frames_;
+  std::vector<pending_object> pending_;
+  std::vector<object_list*> holes_;  // lists that kept a place for an object not made
+  int depth_ = 0;
   const unsigned char* value_position_ = nullptr;
   std::uint32_t values_left_ = 0;  // of the selected leaf
   bool holds_recorded_ = false;    // one counted reference per object_ids_ entry

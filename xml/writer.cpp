@@ -91,9 +91,17 @@ xml_writer::xml_writer() {
   reset();
 }
 
-xml_writer::~xml_writer() = default;
+xml_writer::~xml_writer() {
+  drop_kept_calls(0);
+}
 
 void xml_writer::reset() {
+  objects_.clear();
+  in_write_ = false;
+  keeping_ = false;
+  drop_kept_calls(0);
+  kept_text_.clear();
+  kept_reals_.clear();
   text_memory_ = std::make_unique<block_arena>();
   block_ = cursor_ = limit_ = nullptr;
   indent_ = 0;
@@ -176,6 +184,7 @@ void xml_writer::child_begins() {
 // ---------------------------------------------------------------------------------------------
 
 void xml_writer::begin_leaf(std::string_view name) {
+  if (keeping_) return keep(kept_call::kind::begin_leaf, name);
   require_no_open_leaf("begin_leaf");
   if (mode_ != text_mode::counted) {
     child_begins();
@@ -194,6 +203,11 @@ void xml_writer::value_begins() {
 
 void xml_writer::add_value(xml_data* value) {
   std::unique_ptr<xml_data> owned(value);
+  if (keeping_) {
+    keep(kept_call::kind::add_value, {}, {}, {}, value);
+    owned.release();
+    return;
+  }
   if (!leaf_open_) throw std::logic_error("add_value with no open leaf");
   if (value == nullptr) {
     // The value helpers give null only when memory ran out; a document missing the value
@@ -215,6 +229,7 @@ void xml_writer::add_value(xml_data* value) {
 }
 
 void xml_writer::add_real(double value) {
+  if (keeping_) return keep(kept_call::kind::add_real, {}, {}, {}, nullptr, value);
   if (!leaf_open_) throw std::logic_error("add_value with no open leaf");
   // A NaN has no text form that reads back.
   if (std::isnan(value))
@@ -226,6 +241,7 @@ void xml_writer::add_real(double value) {
 }
 
 void xml_writer::add_string(std::string_view text) {
+  if (keeping_) return keep(kept_call::kind::add_string, {}, text);
   value_begins();
   if (mode_ == text_mode::counted) return;
   if (reads_back_plain(text)) {
@@ -240,6 +256,7 @@ void xml_writer::add_string(std::string_view text) {
 }
 
 void xml_writer::end_leaf() {
+  if (keeping_) return keep(kept_call::kind::end_leaf);
   if (!leaf_open_) throw std::logic_error("end_leaf with no open leaf");
   const std::string_view name = leaf_name();
   if (open_.empty()) {
@@ -306,6 +323,7 @@ void xml_writer::put_leaf_end(std::string_view name) {
 }
 
 void xml_writer::write_leaf(std::string_view name, std::span<const double> values) {
+  if (keeping_) return keep(kept_call::kind::reals_leaf, name, {}, values);
   require_no_open_leaf("begin_leaf");
   for (const double value : values) {
     if (std::isnan(value)) {
@@ -338,6 +356,7 @@ void xml_writer::write_leaf(std::string_view name, std::span<const double> value
 }
 
 void xml_writer::write_leaf(std::string_view name, std::string_view text) {
+  if (keeping_) return keep(kept_call::kind::text_leaf, name, text);
   require_no_open_leaf("begin_leaf");
   if (open_.empty()) {
     throw std::logic_error("end_leaf of " + quoted(name) + " with no open compound element");
@@ -369,11 +388,13 @@ void xml_writer::write_leaf(std::string_view name, std::string_view text) {
 }
 
 void xml_writer::begin_element(std::string_view name) {
+  if (keeping_) return keep(kept_call::kind::begin_element, name);
   require_no_open_leaf("begin_element");
   open_compound(name, false, nullptr, false);
 }
 
 void xml_writer::end_element() {
+  if (keeping_) return keep(kept_call::kind::end_element);
   require_no_open_leaf("end_element");
   if (open_.empty()) throw std::logic_error("end_element with no open element");
   close_compound();
@@ -454,26 +475,143 @@ void xml_writer::write_object(const tavex_base* object) {
   if (object == nullptr) throw std::logic_error("write_object of a null object");
   // Once the text is not wanted any more, what remains of the walk is cut short here.
   if (sink_failure_ != 0) return;
-  require_no_open_leaf("write_object");
-  const char* name = element_name_of(object);
-  // Only an object held more than once can be referred to as well.
-  open_compound(name, object->refcount > 1, object, true);
-  const std::size_t depth = open_.size();
-  const std::size_t serial = open_.back().serial;
-  object->write(*this);
-  if (open_.size() != depth || open_.back().serial != serial) {
-    throw std::logic_error("the elements written by " + quoted(name) + " do not nest");
+  if (in_write_) {
+    // A child: written once the running write has returned, and with it whatever that
+    // write asks for after it.
+    keep(kept_call::kind::object, {}, {}, {}, object);
+    keeping_ = true;
+    return;
   }
-  end_element();
+  require_no_open_leaf("write_object");
+  write_objects(object);
 }
 
 void xml_writer::write_reference(const tavex_base* object) {
+  if (keeping_) return keep(kept_call::kind::reference, {}, {}, {}, object);
   require_no_open_leaf("write_reference");
   if (sink_failure_ != 0) return;
   // A null reference is written as the base class's element, which no factory reads.
   open_compound(object != nullptr ? element_name_of(object) : "tavex_base", object != nullptr,
                 object, false);
   end_element();
+}
+
+// The object and everything below it: each object's write runs once its element is open,
+// then the calls it kept are made in order, a child's element opening where it was asked for.
+void xml_writer::write_objects(const tavex_base* root) {
+  try {
+    begin_object(root);
+    while (!objects_.empty()) {
+      if (sink_failure_ != 0) {
+        // The text is not wanted any more: the rest of the walk is cut short.
+        objects_.clear();
+        drop_kept_calls(0);
+        return;
+      }
+      object_frame& frame = objects_.back();
+      if (frame.next == frame.calls_end) {
+        end_object();
+      } else {
+        make_call(frame.next++);
+      }
+    }
+  } catch (...) {
+    objects_.clear();
+    in_write_ = keeping_ = false;
+    drop_kept_calls(0);
+    throw;
+  }
+}
+
+void xml_writer::begin_object(const tavex_base* object) {
+  require_no_open_leaf("write_object");
+  // Only an object held more than once can be referred to as well.
+  open_compound(element_name_of(object), object->refcount > 1, object, true);
+  objects_.push_back({object, open_.size(), open_.back().serial, kept_calls_.size(), 0, 0,
+                      kept_text_.size(), kept_reals_.size()});
+  in_write_ = true;
+  keeping_ = false;
+  object->write(*this);
+  in_write_ = keeping_ = false;
+  object_frame& frame = objects_.back();
+  frame.calls_end = kept_calls_.size();
+  frame.next = frame.calls_at;
+}
+
+void xml_writer::end_object() {
+  const object_frame frame = objects_.back();
+  if (open_.size() != frame.depth || open_.back().serial != frame.serial) {
+    throw std::logic_error("the elements written by " + quoted(element_name_of(frame.object)) +
+                           " do not nest");
+  }
+  end_element();
+  drop_kept_calls(frame.calls_at);
+  kept_text_.resize(frame.text_at);
+  kept_reals_.resize(frame.reals_at);
+  objects_.pop_back();
+}
+
+void xml_writer::keep(kept_call::kind what, std::string_view name, std::string_view text,
+                      std::span<const double> reals, const void* pointer, double real) {
+  kept_call call{what};
+  call.name_at = kept_text_.size();
+  call.name_size = name.size();
+  kept_text_.append(name);
+  if (!reals.empty()) {
+    call.data_at = kept_reals_.size();
+    call.data_size = reals.size();
+    kept_reals_.insert(kept_reals_.end(), reals.begin(), reals.end());
+  } else {
+    call.data_at = kept_text_.size();
+    call.data_size = text.size();
+    kept_text_.append(text);
+  }
+  call.pointer = pointer;
+  call.real = real;
+  kept_calls_.push_back(call);
+}
+
+void xml_writer::make_call(std::size_t index) {
+  const kept_call call = kept_calls_[index];
+  const std::string_view name(kept_text_.data() + call.name_at, call.name_size);
+  const std::string_view text(kept_text_.data() + call.data_at, call.data_size);
+  switch (call.what) {
+    using enum kept_call::kind;
+    case begin_leaf:
+      return xml_writer::begin_leaf(name);
+    case add_value:
+      // The value is handed on, and with it its ownership.
+      kept_calls_[index].pointer = nullptr;
+      return xml_writer::add_value(static_cast<xml_data*>(const_cast<void*>(call.pointer)));
+    case add_real:
+      return xml_writer::add_real(call.real);
+    case add_string:
+      return xml_writer::add_string(text);
+    case end_leaf:
+      return xml_writer::end_leaf();
+    case reals_leaf:
+      return write_leaf(name,
+                        std::span<const double>(kept_reals_.data() + call.data_at, call.data_size));
+    case text_leaf:
+      return write_leaf(name, text);
+    case begin_element:
+      return xml_writer::begin_element(name);
+    case end_element:
+      return xml_writer::end_element();
+    case object:
+      return begin_object(static_cast<const tavex_base*>(call.pointer));
+    case reference:
+      return write_reference(static_cast<const tavex_base*>(call.pointer));
+  }
+}
+
+void xml_writer::drop_kept_calls(std::size_t from) {
+  for (std::size_t i = from; i < kept_calls_.size(); ++i) {
+    if (kept_calls_[i].what == kept_call::kind::add_value) {
+      delete static_cast<xml_data*>(const_cast<void*>(kept_calls_[i].pointer));
+    }
+  }
+  kept_calls_.resize(from);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -41,8 +41,15 @@ class xml_writer {
   void write_leaf(std::string_view name, std::string_view text);
   void begin_element(std::string_view name);
   void end_element();
+  // Writes the object's element. Called from an object's write, it writes the child once
+  // that write has returned: objects are written in a loop rather than down the stack, so a
+  // tree of any depth costs no call stack. What the object writes after such a child is kept
+  // (values copied) and written in its turn.
   void write_object(const tavex_base* object);
   void write_reference(const tavex_base* object);
+  // How many objects the object writing now is nested below the first one written (0 for
+  // that one, and when none writes).
+  int object_depth() const { return objects_.empty() ? 0 : static_cast<int>(objects_.size()) - 1; }
 
   // Writes a document in two walks over the objects, so that it is handed out as it is made
   // without ever being held whole (a model may run to hundreds of megabytes).
@@ -76,6 +83,48 @@ class xml_writer {
   // or handed out block by block as it is made (the second).
   enum class text_mode : std::uint8_t { counted, streamed };
 
+  // A call an object's write made after asking for a child, kept to be made in its turn.
+  struct kept_call {
+    enum class kind : std::uint8_t {
+      begin_leaf,
+      add_value,
+      add_real,
+      add_string,
+      end_leaf,
+      reals_leaf,
+      text_leaf,
+      begin_element,
+      end_element,
+      object,
+      reference,
+    };
+    kind what;
+    std::size_t name_at = 0;  // in kept_text_
+    std::size_t name_size = 0;
+    std::size_t data_at = 0;  // in kept_text_ or kept_reals_
+    std::size_t data_size = 0;
+    const void* pointer = nullptr;  // the object, or the value (owned)
+    double real = 0;
+  };
+  // An object whose element is open: where its kept calls are, and the next to make.
+  struct object_frame {
+    const tavex_base* object;
+    std::size_t depth;  // open elements with its own
+    std::size_t serial;
+    std::size_t calls_at;  // in kept_calls_, and where the kept data began
+    std::size_t calls_end;
+    std::size_t next;
+    std::size_t text_at;
+    std::size_t reals_at;
+  };
+
+  void write_objects(const tavex_base* root);
+  void begin_object(const tavex_base* object);
+  void end_object();
+  void make_call(std::size_t index);
+  void keep(kept_call::kind what, std::string_view name = {}, std::string_view text = {},
+            std::span<const double> reals = {}, const void* pointer = nullptr, double real = 0);
+  void drop_kept_calls(std::size_t from);
   void reset();
   void start_document(int indent);
   void start_walk(text_mode mode, std::size_t block_size);
@@ -181,6 +230,14 @@ class xml_writer {
     std::vector<T*> chunks_;
     std::size_t size_ = 0;
   };
+
+  // The objects being written, innermost last, and what their writes keep for later.
+  std::vector<object_frame> objects_;
+  bool in_write_ = false;  // an object's write is running
+  bool keeping_ = false;   // and has asked for a child
+  std::vector<kept_call> kept_calls_;
+  std::string kept_text_;
+  std::vector<double> kept_reals_;
 
   // Where a ref attribute may go, in text order, and what it stands for.
   chunked_list<ref_site> sites_;
