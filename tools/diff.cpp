@@ -1,5 +1,6 @@
 // tavex diff: what differs between two models, object by object, not line by line.
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -62,15 +63,46 @@ Ref handle_of(const Value& value) {
 
 class model_diff {
  public:
-  model_diff(const Ref& a, const Ref& b) : paths_a_(a), paths_b_(b) { object(a, b, ""); }
+  model_diff(const Ref& a, const Ref& b) : paths_a_(a), paths_b_(b) { compare(a, b); }
   const std::vector<difference>& found() const { return found_; }
 
  private:
-  void object(const Ref& a, const Ref& b, const std::string& path) {
+  // Two objects to compare, or a difference to report, in the order of the walk.
+  struct task {
+    Ref a, b;
+    std::string path;
+    std::optional<difference> found;
+  };
+
+  // Object by object, each one's differences in the order of its properties, those of what
+  // it owns in their place: by a stack of its own, since models nest deeper than a thread's
+  // stack would take.
+  void compare(const Ref& a, const Ref& b) {
+    std::vector<task> pending{{a, b, "", std::nullopt}};
+    std::vector<task> made;
+    while (!pending.empty()) {
+      task next = std::move(pending.back());
+      pending.pop_back();
+      if (next.found) {
+        found_.push_back(std::move(*next.found));
+        continue;
+      }
+      made.clear();
+      object(next.a, next.b, next.path, made);
+      pending.insert(pending.end(), std::make_move_iterator(made.rbegin()),
+                     std::make_move_iterator(made.rend()));
+    }
+  }
+
+  static void report(std::vector<task>& made, difference d) {
+    made.push_back({Ref(), Ref(), {}, std::move(d)});
+  }
+
+  void object(const Ref& a, const Ref& b, const std::string& path, std::vector<task>& made) {
     const std::string class_a = vornel::class_name(a.class_of());
     const std::string class_b = vornel::class_name(b.class_of());
     if (class_a != class_b) {
-      found_.push_back({path.empty() ? "(root)" : path, "changed", class_a, class_b});
+      report(made, {path.empty() ? "(root)" : path, "changed", class_a, class_b});
       return;
     }
     for (const property_info& property : properties_of(a.class_of())) {
@@ -83,14 +115,14 @@ class model_diff {
         case property_kind::real:
         case property_kind::numbers: {
           auto before = written(value_a), after = written(value_b);
-          if (before != after) found_.push_back({where, "changed", before, after});
+          if (before != after) report(made, {where, "changed", before, after});
           break;
         }
         case property_kind::object:
-          held(handle_of(value_a), a, handle_of(value_b), b, property.reference, where);
+          held(handle_of(value_a), a, handle_of(value_b), b, property.reference, where, made);
           break;
         case property_kind::list:
-          list(handles_of(value_a), handles_of(value_b), property.name, path);
+          list(handles_of(value_a), handles_of(value_b), property.name, path, made);
           break;
         case property_kind::other:
           break;
@@ -101,16 +133,16 @@ class model_diff {
   // An object a property holds: owned, it is compared part by part; held elsewhere (a
   // joint side's connection), by where it is in its document.
   void held(const Ref& a, const Ref& owner_a, const Ref& b, const Ref& owner_b, bool reference,
-            const std::string& where) {
+            const std::string& where, std::vector<task>& made) {
     const bool owned_a = !reference && owned_by(a, owner_a);
     const bool owned_b = !reference && owned_by(b, owner_b);
     if (owned_a && owned_b) {
-      object(a, b, where);
+      made.push_back({a, b, where, std::nullopt});
       return;
     }
     const std::string before = referred(a, owned_a, paths_a_);
     const std::string after = referred(b, owned_b, paths_b_);
-    if (before != after) found_.push_back({where, "changed", before, after});
+    if (before != after) report(made, {where, "changed", before, after});
   }
 
   static std::string referred(const Ref& object, bool owned, path_finder& paths) {
@@ -124,7 +156,7 @@ class model_diff {
   // Elements are matched by name where the name is unique in both lists, the others in
   // the order they come.
   void list(const std::vector<Ref>& a, const std::vector<Ref>& b, const std::string& name,
-            const std::string& path) {
+            const std::string& path, std::vector<task>& made) {
     std::vector<std::string> names_a, names_b;
     std::map<std::string, int> count_a, count_b;
     for (const Ref& e : a) ++count_a[names_a.emplace_back(name_of(e))];
@@ -176,14 +208,14 @@ class model_diff {
     std::vector<bool> paired_b(b.size(), false);
     for (const auto& [i, j] : pairs) {
       paired_b[j] = true;
-      object(a[i], b[j], step(names_a, i));
+      made.push_back({a[i], b[j], step(names_a, i), std::nullopt});
     }
     for (std::size_t i : removed) {
-      found_.push_back({step(names_a, i), "removed", vornel::class_name(a[i].class_of()), {}});
+      report(made, {step(names_a, i), "removed", vornel::class_name(a[i].class_of()), {}});
     }
     for (std::size_t j = 0; j < b.size(); ++j) {
       if (!paired_b[j]) {
-        found_.push_back({step(names_b, j), "added", {}, vornel::class_name(b[j].class_of())});
+        report(made, {step(names_b, j), "added", {}, vornel::class_name(b[j].class_of())});
       }
     }
   }

@@ -59,6 +59,8 @@ class linter {
   std::vector<diagnostic> run(const xml_node& root) {
     objects_.push_back({0, 0, 0, 0, 0, 0});
     object(static_cast<const xml_compound_node&>(root), 0, *reader_of(root.name));
+    std::reverse(pending_.begin(), pending_.end());
+    read_pending();
     objects_[0].last = static_cast<std::uint32_t>(objects_.size() - 1);
     resolve();
     text_notes();
@@ -409,21 +411,44 @@ class linter {
     return read_one;
   }
 
-  // An object the reader makes from a list or holder, named by the current path: recorded
-  // under its ref number once it and everything in it are read, as the reader records it.
+  // An object the reader makes from a list or holder, named by the current path: looked at
+  // once the object holding it is, in the order the reader makes the objects.
   void read(const xml_compound_node& element, std::uint32_t number, const KDClass& cls) {
-    const std::uint32_t owner = current_;
-    const auto self = static_cast<std::uint32_t>(objects_.size());
-    const std::uint32_t owner_size = objects_[owner].path_size;
-    const auto step_size = static_cast<std::uint32_t>(path_.size() - owner_size);
-    objects_.push_back(
-        {owner, static_cast<std::uint32_t>(path_.size()), step_size, steps_.size(), 0, number});
-    steps_.append(path_, owner_size, step_size);
-    current_ = self;
-    object(element, number, cls);
-    current_ = owner;
-    objects_[self].last = static_cast<std::uint32_t>(objects_.size() - 1);
-    if (element.ref_number != 0) definitions_.push_back({element.ref_number, self});
+    const std::uint32_t owner_size = objects_[current_].path_size;
+    pending_.push_back({&element, number, &cls, current_, path_.substr(owner_size)});
+  }
+
+  // The objects waiting to be looked at, each with everything in it, by a stack of its own:
+  // objects nest deeper than a thread's stack would take. The last entry is the next; the
+  // entries an object adds are turned round so that its first part comes next. An entry
+  // looked at stays until everything in its object is, and is then recorded under its ref
+  // number, as the reader records it.
+  void read_pending() {
+    while (!pending_.empty()) {
+      pending_object& next = pending_.back();
+      if (next.self != 0) {
+        objects_[next.self].last = static_cast<std::uint32_t>(objects_.size() - 1);
+        if (next.element->ref_number != 0) {
+          definitions_.push_back({next.element->ref_number, next.self});
+        }
+        pending_.pop_back();
+        continue;
+      }
+      const std::uint32_t owner = next.owner;
+      const std::uint32_t owner_size = objects_[owner].path_size;
+      path_.resize(owner_size);
+      path_ += next.step;
+      const auto self = static_cast<std::uint32_t>(objects_.size());
+      const auto step_size = static_cast<std::uint32_t>(next.step.size());
+      objects_.push_back({owner, static_cast<std::uint32_t>(path_.size()), step_size, steps_.size(),
+                          0, next.number});
+      steps_.append(next.step);
+      next.self = self;
+      current_ = self;
+      const std::size_t mark = pending_.size();
+      object(*next.element, next.number, *next.cls);
+      std::reverse(pending_.begin() + static_cast<std::ptrdiff_t>(mark), pending_.end());
+    }
   }
 
   // A joint side's connection: the first element of a known class refers, by its ref
@@ -550,6 +575,15 @@ class linter {
   std::vector<reference> references_;
   std::string path_;
   std::uint32_t current_ = 0;  // the object the current path is in
+  struct pending_object {
+    const xml_compound_node* element;
+    std::uint32_t number;
+    const KDClass* cls;
+    std::uint32_t owner;
+    std::string step;        // its path after its owner's
+    std::uint32_t self = 0;  // once looked at: its number among the objects
+  };
+  std::vector<pending_object> pending_;
   std::vector<object_step> objects_;
   std::string steps_;
 };

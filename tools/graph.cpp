@@ -73,8 +73,27 @@ class dot_graph {
            "];\n";
   }
 
-  // A subsystem as a cluster holding its bodies, grounds, ports and nested subsystems.
-  void subsystem(const Ref& subsystem, int depth) {
+  // A subsystem as a cluster holding its bodies, grounds, ports and nested subsystems, by a
+  // stack of its own: subsystems nest deeper than a thread's stack would take. An entry
+  // without a subsystem closes the cluster at its depth.
+  void subsystem(const Ref& top, int top_depth) {
+    std::vector<std::pair<Ref, int>> pending{{top, top_depth}};
+    while (!pending.empty()) {
+      const auto [next, depth] = std::move(pending.back());
+      pending.pop_back();
+      if (!next) {
+        out_ += std::string(2 * static_cast<std::size_t>(depth), ' ') + "}\n";
+        continue;
+      }
+      cluster_begins(next, depth);
+      pending.emplace_back(Ref(), depth);
+      const std::vector<Ref> inner = list_of(next, "subsystems");
+      for (auto it = inner.rbegin(); it != inner.rend(); ++it) pending.emplace_back(*it, depth + 1);
+    }
+  }
+
+  // The cluster's label and its own nodes.
+  void cluster_begins(const Ref& subsystem, int depth) {
     const std::string pad(2 * static_cast<std::size_t>(depth), ' ');
     out_ += pad + "subgraph cluster_" + std::to_string(++clusters_) + " {\n";
     out_ += pad + "  label=" + dot_string(label_of(subsystem)) + ";\n";
@@ -87,8 +106,6 @@ class dot_graph {
           pad + "  " + node(port, ", shape=circle, fixedsize=true, width=0.2, fontsize=9", true);
     }
     for (const Ref& joint : list_of(subsystem, "joints")) joints_.push_back(joint);
-    for (const Ref& inner : list_of(subsystem, "subsystems")) this->subsystem(inner, depth + 1);
-    out_ += pad + "}\n";
   }
 
   // The node a joint side is attached to: the body, ground or port that holds what its

@@ -1,5 +1,6 @@
 // The command-line tool tavex: inspect, check, query, edit, convert and draw model files.
 // It drives the module tavex.so through the host's runtime, as any host user would.
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -123,25 +124,14 @@ int run_tool(const std::vector<std::string>& all_args) {
   return exit_failure;
 }
 
-// The walks over a model recurse; they run on a thread with a stack sized for the deepest
-// document the parser accepts.
-int run_on_large_stack(const std::vector<std::string>& args) {
-  int status = exit_failure;
-  large_stack_thread thread;
-  if (!thread.start([&] { status = run_tool(args); })) {
-    return run_tool(args);  // no room for a large stack: the ordinary one serves most models
-  }
-  thread.join();
-  return status;
-}
-
 }  // namespace
 }  // namespace tavex::tool
 
 int main(int argc, char** argv) {
   // A signal that ends a run takes any temporary file of a write with it.
   tavex::remove_temporaries_on_signals();
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return tavex::tool::run_on_large_stack(args);
+  // Every walk over a model keeps its depth in memory of its own: the ordinary stack serves
+  // the deepest document.
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return tavex::tool::run_tool(args);
 }

@@ -43,7 +43,7 @@ std::string joined(const std::string& path, const std::string& step) {
 
 mechanism::mechanism(const Ref& root) {
   const Ref top = is_instance(root, "Subsystem") ? root : object_of(root, "subsystem");
-  if (top) collect(top, is_instance(root, "Subsystem") ? "" : "subsystem", none);
+  if (top) collect(top, is_instance(root, "Subsystem") ? "" : "subsystem");
   // The nodes' handles are held in nodes_, so that what a side leads to is known by its
   // handle.
   for (std::size_t n = 0; n < nodes_.size(); ++n) index_[nodes_[n].object.get()] = n;
@@ -69,7 +69,29 @@ mechanism::mechanism(const Ref& root) {
   }
 }
 
-void mechanism::collect(const Ref& object, const std::string& path, std::size_t parent) {
+void mechanism::collect(const Ref& top, const std::string& top_path) {
+  // Each subsystem before those it holds, in the order of the document, by a stack of its
+  // own: subsystems nest deeper than a thread's stack would take.
+  struct pending {
+    Ref object;
+    std::string path;
+    std::size_t parent;
+  };
+  std::vector<pending> stack{{top, top_path, none}};
+  while (!stack.empty()) {
+    pending next = std::move(stack.back());
+    stack.pop_back();
+    collect_one(next.object, next.path, next.parent);
+    const std::size_t here = subsystems_.size() - 1;
+    const std::vector<Ref> inner = list_of(next.object, "subsystems");
+    const std::vector<std::string> inner_steps = element_steps("subsystems", inner);
+    for (std::size_t i = inner.size(); i-- > 0;) {
+      stack.push_back({inner[i], joined(next.path, inner_steps[i]), here});
+    }
+  }
+}
+
+void mechanism::collect_one(const Ref& object, const std::string& path, std::size_t parent) {
   const std::size_t here = subsystems_.size();
   subsystems_.push_back({object, name_of(object), path, parent});
   // The nodes: what joint sides lead to, by the lists that hold them.
@@ -99,11 +121,6 @@ void mechanism::collect(const Ref& object, const std::string& path, std::size_t 
       j.primitives.push_back(std::move(made));
     }
     joints_.push_back(std::move(j));
-  }
-  const std::vector<Ref> inner = list_of(object, "subsystems");
-  const std::vector<std::string> inner_steps = element_steps("subsystems", inner);
-  for (std::size_t i = 0; i < inner.size(); ++i) {
-    collect(inner[i], joined(path, inner_steps[i]), here);
   }
 }
 

@@ -70,7 +70,9 @@ class mechanism {
   std::size_t unconnected_sides() const;
 
  private:
-  void collect(const vornel::Ref& subsystem, const std::string& path, std::size_t parent);
+  // The subsystems from the top one down, and what each holds.
+  void collect(const vornel::Ref& top, const std::string& path);
+  void collect_one(const vornel::Ref& subsystem, const std::string& path, std::size_t parent);
   std::size_t node_of(const vornel::Ref& connection) const;
   void walk(std::size_t start, std::vector<step>& steps, std::vector<bool>& reached,
             std::vector<bool>& used);

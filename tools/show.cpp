@@ -1,5 +1,7 @@
 // tavex show: the model as an indented tree, or as JSON.
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "command.hpp"
 #include "display_text.hpp"
@@ -43,7 +45,30 @@ class tree_view {
  public:
   explicit tree_view(const Ref& root) : paths_(root) {}
 
-  void object(const Ref& object, const std::string& label, int depth) {
+  // The object and everything it holds, each object's lines before those of what it holds,
+  // by a stack of its own: models nest deeper than a thread's stack would take.
+  void show(const Ref& root) {
+    std::vector<part> pending{{root, "", 0}};
+    std::vector<part> parts;
+    while (!pending.empty()) {
+      const part next = std::move(pending.back());
+      pending.pop_back();
+      parts.clear();
+      object(next.object, next.label, next.depth, parts);
+      pending.insert(pending.end(), std::make_move_iterator(parts.rbegin()),
+                     std::make_move_iterator(parts.rend()));
+    }
+  }
+
+ private:
+  struct part {
+    Ref object;
+    std::string label;
+    int depth;
+  };
+
+  // The object's own lines; what it holds goes to `parts`, in order.
+  void object(const Ref& object, const std::string& label, int depth, std::vector<part>& parts) {
     std::string line = indent(depth) + (label.empty() ? "" : label + ": ") + title(object);
     if (is_instance(object, "Body")) line += body_summary(object);
     if (is_instance(object, "Joint")) line += primitives_summary(object);
@@ -59,7 +84,7 @@ class tree_view {
         }
       }
       if (Ref subsystem = object_of(object, "subsystem"))
-        this->object(subsystem, "subsystem", depth + 1);
+        parts.push_back({subsystem, "subsystem", depth + 1});
     }
     if (is_instance(object, "Joint")) {
       side(object, "base", depth + 1);
@@ -70,13 +95,12 @@ class tree_view {
         if (property.kind != property_kind::list) continue;
         const std::vector<Ref> elements = list_of(object, property.name.c_str());
         for (std::size_t i = 0; i < elements.size(); ++i) {
-          this->object(elements[i], property.name + "[" + std::to_string(i) + "]", depth + 1);
+          parts.push_back({elements[i], property.name + "[" + std::to_string(i) + "]", depth + 1});
         }
       }
     }
   }
 
- private:
   static std::string indent(int depth) {
     return std::string(2 * static_cast<std::size_t>(depth), ' ');
   }
@@ -136,7 +160,7 @@ int run_show(const arguments& args) {
     write_json(out, root, paths);
     out.finish();
   } else {
-    tree_view(root).object(root, "", 0);
+    tree_view(root).show(root);
   }
   return exit_success;
 }

@@ -2,6 +2,7 @@
 #include "xml/node.hpp"
 
 #include <ostream>
+#include <vector>
 
 namespace tavex {
 
@@ -61,20 +62,55 @@ void xml_terminal_node::append_to(std::string& out, int depth, int indent) const
 }
 
 xml_compound_node::~xml_compound_node() {
-  for (xml_node* child : children) delete child;
+  // The children of each compound child are taken over before it is deleted, so that a tree
+  // of any depth is destroyed without a call per level.
+  std::vector<xml_node*> pending;
+  pending.swap(children);
+  while (!pending.empty()) {
+    xml_node* node = pending.back();
+    pending.pop_back();
+    if (node != nullptr && node->kind() == node_kind::compound) {
+      auto& inner = static_cast<xml_compound_node*>(node)->children;
+      try {
+        pending.insert(pending.end(), inner.begin(), inner.end());
+        inner.clear();
+      } catch (...) {
+        // No memory to take them over: they go with their parent, one level deeper.
+      }
+    }
+    delete node;
+  }
 }
 
 void xml_compound_node::append_to(std::string& out, int depth, int indent) const {
-  append_indentation(out, depth, indent);
-  append_open(out, *this);
-  if (!children.empty()) {
-    out.push_back('\n');
-    for (const xml_node* child : children) {
-      if (child) child->append_to(out, depth + 1, indent);
+  // By a stack of its own: an entry with `closing` set ends its element.
+  struct entry {
+    const xml_node* node;
+    int depth;
+    bool closing;
+  };
+  std::vector<entry> pending{{this, depth, false}};
+  while (!pending.empty()) {
+    const entry next = pending.back();
+    pending.pop_back();
+    if (next.node->kind() != node_kind::compound) {
+      next.node->append_to(out, next.depth, indent);
+      continue;
     }
-    append_indentation(out, depth, indent);
+    const auto& element = static_cast<const xml_compound_node&>(*next.node);
+    if (next.closing) {
+      if (!element.children.empty()) append_indentation(out, next.depth, indent);
+      append_close(out, element);
+      continue;
+    }
+    append_indentation(out, next.depth, indent);
+    append_open(out, element);
+    if (!element.children.empty()) out.push_back('\n');
+    pending.push_back({&element, next.depth, true});
+    for (auto it = element.children.rbegin(); it != element.children.rend(); ++it) {
+      if (*it != nullptr) pending.push_back({*it, next.depth + 1, false});
+    }
   }
-  append_close(out, *this);
 }
 
 }  // namespace tavex

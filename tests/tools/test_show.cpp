@@ -1,6 +1,9 @@
 // tavex show: the tree view and the JSON view.
 #include "json_value.hpp"
 #include "tool_runner.hpp"
+#ifndef _WIN32
+#include "shell_runner.hpp"
+#endif
 
 namespace tool_test {
 namespace {
@@ -186,6 +189,24 @@ TEST(Show, HandlesTheDeepestModelTheReaderAccepts) {
   EXPECT_EQ(checked.status, 1);
   EXPECT_TRUE(contains(checked.err, "too_deep.xml: error: ")) << checked.err;
 }
+
+#ifndef _WIN32
+TEST(Show, EveryWalkTakesTheDeepestModelOnASmallStack) {
+  // The tool runs on its main thread; with a 256 KiB stack every command that walks the
+  // model comes through the deepest one the reader accepts.
+  scratch_folder scratch;
+  const std::string file = scratch / "deep.xml";
+  write_file(file, nested_document(1999));
+  const char* commands[] = {"check", "show",  "show --json", "tree",       "tree --json",
+                            "graph", "stats", "convert",     "diff \"$F\""};
+  for (const char* command : commands) {
+    const result r =
+        run_shell(std::string("ulimit -s 256 && \"$TAVEX\" ") + command + " \"$F\" > /dev/null",
+                  {{"F", file.c_str()}});
+    EXPECT_EQ(r.status, 0) << command << ": " << r.err;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace tool_test
