@@ -497,27 +497,40 @@ def _differs(a, b, kind):
 
 def _entries(obj, back, path, out):
     """Entries for what of obj the document read back (back) does not give, walking the
-    objects obj owns depth first, properties in the host's order."""
-    cls = type(obj)
-    kinds = _KINDS.get(cls, {})
-    for name in _PROPERTIES.get(cls, ()):
-        kind = kinds[name]
-        value = getattr(obj, name)
-        again = getattr(back, name, None) if back is not None else None
-        where = path + name
-        if kind in ("real", "text", "matrix"):
-            if again is None or _differs(value, again, kind):
-                out.append(where.encode("utf-8", "surrogateescape") + b"=" +
-                           _value_text(value, kind))
-        elif kind == "object":
-            if value is not None and _tavex.owns(obj, value):
-                _entries(value, again if isinstance(again, Object) else None, where + ".", out)
-        elif kind == "list":
-            others = list(again) if isinstance(again, List) else []
-            for i, item in enumerate(value):
-                if _tavex.owns(obj, item):
-                    _entries(item, others[i] if i < len(others) else None,
-                             "%s[%d]." % (where, i), out)
+    objects obj owns depth first, properties in the host's order. By a list of its own
+    rather than by calls: models nest deeper than Python's recursion allows. Each item is an
+    entry made, or an object still to walk; an object's items go on in reverse, so that
+    they come off in the order of its properties."""
+    pending = [(obj, back, path)]
+    while pending:
+        item = pending.pop()
+        if isinstance(item, bytes):
+            out.append(item)
+            continue
+        obj, back, path = item
+        cls = type(obj)
+        kinds = _KINDS.get(cls, {})
+        made = []
+        for name in _PROPERTIES.get(cls, ()):
+            kind = kinds[name]
+            value = getattr(obj, name)
+            again = getattr(back, name, None) if back is not None else None
+            where = path + name
+            if kind in ("real", "text", "matrix"):
+                if again is None or _differs(value, again, kind):
+                    made.append(where.encode("utf-8", "surrogateescape") + b"=" +
+                                _value_text(value, kind))
+            elif kind == "object":
+                if value is not None and _tavex.owns(obj, value):
+                    made.append((value, again if isinstance(again, Object) else None,
+                                 where + "."))
+            elif kind == "list":
+                others = list(again) if isinstance(again, List) else []
+                for i, element in enumerate(value):
+                    if _tavex.owns(obj, element):
+                        made.append((element, others[i] if i < len(others) else None,
+                                     "%s[%d]." % (where, i)))
+        pending.extend(reversed(made))
 
 
 def _names_a_descriptor(path):
