@@ -2,7 +2,9 @@
 # Runs the 32-bit Windows build where it is meant to run: cross-builds everything with
 # mingw-w64 (scripts/cross-build-windows.sh), runs the test programs under Wine, then
 # compares what tavex.exe reads and writes with what the Linux tool does
-# (scripts/compare-windows-output.sh).
+# (scripts/compare-windows-output.sh); last it makes the zip a Windows user is given
+# (scripts/windows-bundle.sh) and runs the tool from it, unpacked alone
+# (scripts/check-windows-bundle.sh).
 # Usage: scripts/test-windows.sh [Windows build folder] [Linux build folder]
 #   (defaults: build-windows, build; the Linux tool is built there when missing)
 # Wine runs quietly (WINEDEBUG=-all) in a throw-away prefix with one wineserver kept for
@@ -41,4 +43,5 @@ wineboot -i >/dev/null 2>&1
 
 (cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 300)
 scripts/compare-windows-output.sh "$linux_build/tools/tavex" "$build/bin"
+scripts/check-windows-bundle.sh "$(scripts/windows-bundle.sh "$build")" "$linux_build/tools/tavex"
 echo "test-windows: the Windows build passes its tests under Wine"

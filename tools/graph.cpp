@@ -161,15 +161,26 @@ std::string extension_of(const std::string& path) {
   return path.substr(dot + 1);
 }
 
+// Where a user of this platform gets Graphviz.
+#if defined(_WIN32)
+constexpr const char* where_to_get_graphviz =
+    "install Graphviz from https://graphviz.org/download/ and add its bin folder to PATH";
+#elif defined(__APPLE__)
+constexpr const char* where_to_get_graphviz = "install Graphviz: brew install graphviz";
+#else
+constexpr const char* where_to_get_graphviz =
+    "install the package 'graphviz': apt install graphviz on Debian and Ubuntu, dnf install "
+    "graphviz on Fedora";
+#endif
+
 // The drawing dot makes of the graph, taken from its standard output: dot says nothing of a
 // drawing it could not write, so the tool writes it.
 std::string drawing(const std::string& dot_text, const std::string& output,
                     const std::string& format) {
   const program_result result = run_program({"dot", "-T" + format}, dot_text);
   if (!result.found) {
-    throw failure("cannot draw " + output +
-                  ": Graphviz's 'dot' program was not found (install the package "
-                  "'graphviz'), or write DOT text with -o FILE.dot");
+    throw failure("cannot draw " + output + ": Graphviz's 'dot' program was not found (" +
+                  where_to_get_graphviz + "), or write DOT text with -o FILE.dot");
   }
   if (result.status != 0) {
     throw failure("cannot draw " + output + ": dot failed" +

@@ -84,6 +84,12 @@ TEST(Graph, SaysSoWhenDotIsMissing) {
   EXPECT_TRUE(
       contains(r.err, "tavex: cannot draw " + out + ": Graphviz's 'dot' program was not found"))
       << r.err;
+  // and where this platform's users get it.
+#ifdef _WIN32
+  EXPECT_TRUE(contains(r.err, "https://graphviz.org/download/")) << r.err;
+#else
+  EXPECT_TRUE(contains(r.err, "apt install graphviz")) << r.err;
+#endif
   EXPECT_FALSE(std::filesystem::exists(out));
   // Nothing else is left behind in the folder either.
   EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
