@@ -14,6 +14,7 @@
 #include "frontend/property.hpp"
 #include "json_writer.hpp"
 #include "output.hpp"
+#include "text_diff.hpp"
 #include "value_text.hpp"
 
 namespace tavex::tool {
@@ -259,44 +260,122 @@ void print_json(const std::vector<difference>& found) {
   out.finish();
 }
 
-int run_diff(const arguments& args) {
-  const auto& operands = args.operands();
-  // git runs an external diff command with PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX
-  // NEW-MODE, and takes any exit status but 0 for a failure.
-  const bool for_git = operands.size() == 7;
-  if (operands.size() != 2 && !for_git) throw usage_error("diff takes two FILEs");
-  const std::string& name_a = for_git ? operands[1] : operands[0];
-  const std::string& name_b = for_git ? operands[4] : operands[1];
-  std::vector<difference> found;
+// The files to compare and the names to show them by: two files a user names, or the
+// operands git gives an external diff command: PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE
+// NEW-HEX NEW-MODE, and for a renamed or copied file NEW-PATH and git's note on it too.
+struct compared_files {
+  bool for_git = false;
+  std::string old_file, new_file;
+  std::string old_path, new_path;  // as the repository names them
+};
+
+compared_files files_of(const std::vector<std::string>& operands) {
+  switch (operands.size()) {
+    case 2:
+      return {false, operands[0], operands[1], operands[0], operands[1]};
+    case 7:
+      return {true, operands[1], operands[4], operands[0], operands[0]};
+    case 9:
+      return {true, operands[1], operands[4], operands[0], operands[7]};
+    default:
+      throw usage_error(
+          "diff takes two FILEs, or the seven or nine operands git gives an external diff");
+  }
+}
+
+// One side of the comparison, read as a model where it reads.
+struct side {
+  std::optional<input_file> input;  // none for git's /dev/null
+  vornel::Ref model;
+  std::string problem;  // why it gives no model, the file named by `label`
+};
+
+void read_side(side& s, const std::string& file, const std::string& label) {
+  if (file == "/dev/null") return;
   try {
-    if (for_git && (name_a == "/dev/null" || name_b == "/dev/null")) {
-      found.push_back({"(root)", name_a == "/dev/null" ? "added" : "removed", {}, {}});
-      if (name_a == "/dev/null") {
-        found.back().after = "the file";
-      } else {
-        found.back().before = "the file";
-      }
-    } else {
-      const input_file input_a(name_a), input_b(name_b);
+    s.input.emplace(file);
+    s.model = read_document_or_null(*s.input);
+    if (!s.model) s.problem = reading_problem(*s.input);
+  } catch (const failure& e) {
+    s.problem = e.what();
+  } catch (const vornel::Error& e) {
+    s.problem = e.what();
+  }
+  // git names a side by a temporary file; the note names it as the diff's header does.
+  for (std::size_t at = 0; !file.empty() && (at = s.problem.find(file, at)) != std::string::npos;
+       at += label.size()) {
+    s.problem.replace(at, file.size(), label);
+  }
+}
+
+// The file as the title of git's output names it: its path, and the new one when renamed.
+std::string title_of(const compared_files& files) {
+  return files.old_path == files.new_path ? files.old_path
+                                          : files.old_path + " -> " + files.new_path;
+}
+
+// git stops at the first file its external diff fails on, and shows none of the others:
+// a side that does not read (a file half edited, conflict markers of a merge) is told in a
+// note and its text compared line by line instead.
+void print_as_text(const compared_files& files, const side& before, const side& after,
+                   const std::string& label_before, const std::string& label_after) {
+  std::string text = "tavex diff " + title_of(files);
+  const bool both = !before.problem.empty() && !after.problem.empty();
+  text += both                      ? ": neither side reads as a model"
+          : !before.problem.empty() ? ": the old side does not read as a model"
+                                    : ": the new side does not read as a model";
+  text += "; the two are compared as text\n";
+  for (const side* s : {&before, &after}) {
+    if (!s->problem.empty()) text += "  " + s->problem + "\n";
+  }
+  auto bytes = [](const side& s) { return s.input ? s.input->text() : std::string(); };
+  text += unified_diff(bytes(before), bytes(after), before.input ? label_before : "/dev/null",
+                       after.input ? label_after : "/dev/null");
+  write_display(text);
+}
+
+int run_diff(const arguments& args) {
+  const compared_files files = files_of(args.operands());
+  std::vector<difference> found;
+  if (!files.for_git) {
+    try {
+      const input_file input_a(files.old_file), input_b(files.new_file);
       const Ref a = read_document(input_a);
       const Ref b = read_document(input_b);
       found = model_diff(a, b).found();
+    } catch (const failure& e) {
+      print_message(e.what());
+      return exit_usage;
+    } catch (const vornel::Error& e) {
+      print_message(e.what());
+      return exit_usage;
     }
-  } catch (const failure& e) {
-    print_message(e.what());
-    return exit_usage;
-  } catch (const vornel::Error& e) {
-    print_message(e.what());
-    return exit_usage;
+    args.has("json") ? print_json(found) : print_text(found);
+    return found.empty() ? exit_success : exit_failure;
   }
-  if (for_git && !found.empty()) write_display("tavex diff " + operands[0] + "\n");
-  if (args.has("json")) {
-    print_json(found);
+
+  const std::string label_before = "a/" + files.old_path;
+  const std::string label_after = "b/" + files.new_path;
+  side before, after;
+  read_side(before, files.old_file, label_before);
+  read_side(after, files.new_file, label_after);
+  if (!before.problem.empty() || !after.problem.empty()) {
+    print_as_text(files, before, after, label_before, label_after);
+    return exit_success;
+  }
+  if (!before.input || !after.input) {
+    found.push_back({"(root)", before.input ? "removed" : "added", {}, {}});
+    (before.input ? found.back().before : found.back().after) = "the file";
   } else {
-    print_text(found);
+    found = model_diff(before.model, after.model).found();
   }
-  if (for_git) return exit_success;
-  return found.empty() ? exit_success : exit_failure;
+  // A file renamed without a change in its model is named still: git shows nothing else.
+  if (!found.empty() || files.old_path != files.new_path) {
+    write_display("tavex diff " + title_of(files) + "\n");
+  }
+  args.has("json") ? print_json(found) : print_text(found);
+  // git takes any exit status but 0 for a failure of the command, and stops there.
+  return exit_success;
 }
 
 const option_info diff_options[] = {
@@ -323,8 +402,12 @@ const command diff_command = {
     "As git's diff driver for model files: in .gitattributes '*.xml diff=tavex', and\n"
     "  git config diff.tavex.command 'tavex diff'\n"
     "git then gives the seven operands of an external diff (PATH OLD-FILE OLD-HEX\n"
-    "OLD-MODE NEW-FILE NEW-HEX NEW-MODE); the output is titled with PATH and the exit\n"
-    "status is 0, as git wants.\n",
+    "OLD-MODE NEW-FILE NEW-HEX NEW-MODE), or nine for a renamed file (NEW-PATH and\n"
+    "git's note follow); the output is titled with PATH (OLD -> NEW when renamed) and\n"
+    "the exit status is 0, as git wants. A side that does not read as a model (a\n"
+    "file half edited, a merge's conflict markers) is named in a note with its first\n"
+    "error, and the two sides are then shown as a text diff (diff -u), so that git\n"
+    "goes on to the other files.\n",
     diff_options,
     run_diff,
 };

@@ -48,10 +48,6 @@ vornel::Ref read_document_or_null(const input_file& input) {
   throw failure(message);
 }
 
-namespace {
-
-// Why the reader makes no object of a file: the parser's first error with its place, or
-// what the element tree shows; the reader's refusal of what the tree allows otherwise.
 std::string reading_problem(const input_file& input) {
   const std::string shown = input.shown_name();
   try {
@@ -72,8 +68,6 @@ std::string reading_problem(const input_file& input) {
   }
   return shown + ": not a model document the reader accepts";
 }
-
-}  // namespace
 
 vornel::Ref read_document(const input_file& input) {
   vornel::Ref root = read_document_or_null(input);

@@ -23,6 +23,9 @@ struct doctype {
 vornel::Ref read_document_or_null(const input_file& input);
 // The same, with failure when the reader accepts no document.
 vornel::Ref read_document(const input_file& input);
+// Why the reader accepts no document from a file: "NAME:LINE:COLUMN: " and the parser's
+// first error, or what the root element lacks.
+std::string reading_problem(const input_file& input);
 
 class connection_record;
 

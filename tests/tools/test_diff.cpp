@@ -109,38 +109,155 @@ TEST(Diff, AnErrorIsExitStatusTwo) {
   EXPECT_EQ(run({"diff", example("fourbar.xml")}).status, 2);
 }
 
-// Runs a shell command in a folder; its exit status.
-int shell(const std::string& folder, const std::string& command) {
-  return std::system(("cd '" + folder + "' && { " + command + "; } >/dev/null 2>&1").c_str());
-}
-
-TEST(Diff, ServesAsGitsDiffDriver) {
+// A git repository in a scratch folder, with tavex as the diff driver of *.xml in the form
+// the README gives, and git run as a user runs it there (no system or user settings).
+class GitRepository : public ::testing::Test {
+ protected:
+  void SetUp() override {
 #ifdef _WIN32
-  GTEST_SKIP() << "the test drives git through a POSIX shell";
+    GTEST_SKIP() << "the test drives git through a POSIX shell";
 #endif
-  if (std::system("git --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "git is not installed";
-  scratch_folder repo;
-  const std::string git = "env -u GIT_DIR -u GIT_WORK_TREE GIT_CONFIG_NOSYSTEM=1 HOME='" +
-                          repo.path() + "' git -c user.name=t -c user.email=t@example.org";
-  ASSERT_EQ(shell(repo.path(), git + " init -q ."), 0);
-  write_file(repo / ".gitattributes", "*.xml diff=tavex\n");
-  ASSERT_EQ(shell(repo.path(), git + " config diff.tavex.command '" + tool + " diff'"), 0);
-  write_file(repo / "fourbar.xml", read_file(example("fourbar.xml")));
-  ASSERT_EQ(shell(repo.path(), git + " add . && " + git + " commit -q -m first"), 0);
-  ASSERT_EQ(run({"set", repo / "fourbar.xml", "subsystem.bodies[\"crank\"].mass=0.15"}).status, 0);
-  ASSERT_EQ(shell(repo.path(), git + " diff > diff.txt; echo $? > status.txt"), 0);
-  EXPECT_EQ(read_file(repo / "status.txt"), "0\n");
-  EXPECT_EQ(read_file(repo / "diff.txt"),
+    if (std::system("git --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "git is not installed";
+    ASSERT_EQ(git("init -q .").status, 0);
+    write_file(repo_ / ".gitattributes", "*.xml diff=tavex\n");
+  }
+  // git with these arguments, run in the repository; its output and exit status.
+  result git(const std::string& arguments) {
+    const std::string command = "cd '" + repo_.path() +
+                                "' && env -u GIT_DIR -u GIT_WORK_TREE GIT_CONFIG_NOSYSTEM=1 "
+                                "GIT_PAGER=cat HOME='" +
+                                repo_.path() +
+                                "' git -c user.name=t -c user.email=t@example.org -c "
+                                "core.autocrlf=false " +
+                                arguments + " >out.txt 2>err.txt; echo $? >status.txt";
+    result r;
+    if (std::system(command.c_str()) != 0) return r;
+    r.status = std::stoi(read_file(repo_ / "status.txt"));
+    r.out = read_file(repo_ / "out.txt");
+    r.err = read_file(repo_ / "err.txt");
+    return r;
+  }
+  void use_command() {
+    ASSERT_EQ(git("config diff.tavex.command '" + tool + " diff'").status, 0);
+  }
+  void commit(const std::string& message) {
+    ASSERT_EQ(git("add -A").status, 0);
+    ASSERT_EQ(git("commit -q -m '" + message + "'").status, 0);
+  }
+  std::string path(const std::string& name) const {
+    return repo_ / name;
+  }
+
+  scratch_folder repo_;
+};
+
+TEST_F(GitRepository, GitDiffShowsTheModelsChanges) {
+  use_command();
+  write_file(path("fourbar.xml"), read_file(example("fourbar.xml")));
+  commit("first");
+  ASSERT_EQ(run({"set", path("fourbar.xml"), "subsystem.bodies[\"crank\"].mass=0.15"}).status, 0);
+  const result r = git("diff");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "tavex diff fourbar.xml\n"
+            "subsystem.bodies[\"crank\"].mass: 0.12 -> 0.15\n");
+  // The commit's change as git log shows it: the command form only with --ext-diff.
+  commit("heavier crank");
+  const result log = git("log -p --ext-diff -1 --format=%s");
+  EXPECT_EQ(log.out,
+            "heavier crank\n\n"
             "tavex diff fourbar.xml\n"
             "subsystem.bodies[\"crank\"].mass: 0.12 -> 0.15\n");
   // A file the model does not change at all (rewritten by convert) shows no difference.
-  ASSERT_EQ(shell(repo.path(), git + " checkout -q fourbar.xml"), 0);
-  ASSERT_EQ(run({"convert", repo / "fourbar.xml", "--doctype", "KinovarXMLFile", "SYSTEM", "k.dtd",
-                 "-o", repo / "fourbar.xml"})
+  ASSERT_EQ(run({"convert", path("fourbar.xml"), "--doctype", "KinovarXMLFile", "SYSTEM", "k.dtd",
+                 "-o", path("fourbar.xml")})
                 .status,
             0);
-  ASSERT_EQ(shell(repo.path(), git + " diff > diff.txt"), 0);
-  EXPECT_EQ(read_file(repo / "diff.txt"), "");
+  EXPECT_EQ(git("diff").out, "");
+}
+
+// A model that does not read (here with the conflict markers of a merge in it) beside a
+// changed text file: git goes on past it, to the text file, and shows what changed in the
+// model's text.
+TEST_F(GitRepository, AFileThatDoesNotReadDoesNotStopGitDiff) {
+  use_command();
+  const std::string fourbar = read_file(example("fourbar.xml"));
+  write_file(path("arm.xml"), fourbar);
+  write_file(path("zz_notes.txt"), "one\n");
+  commit("first");
+  std::string conflicted = fourbar;
+  const std::string mass = "          <mass>0.12</mass>\n";
+  conflicted.replace(conflicted.find(mass), mass.size(),
+                     "<<<<<<< HEAD\n          <mass>0.15</mass>\n=======\n"
+                     "          <mass>0.2</mass>\n>>>>>>> other\n");
+  write_file(path("arm.xml"), conflicted);
+  write_file(path("zz_notes.txt"), "one\ntwo\n");
+  const result r = git("diff");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::size_t note = r.out.find(
+      "tavex diff arm.xml: the new side does not read as a model; the two are compared as "
+      "text\n  b/arm.xml:17:2: unexpected \"<\"\n");
+  ASSERT_NE(note, std::string::npos) << r.out;
+  const std::size_t text = r.out.find("--- a/arm.xml\n+++ b/arm.xml\n@@ -14,7 +14,11 @@\n", note);
+  EXPECT_NE(text, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("-          <mass>0.12</mass>\n+<<<<<<< HEAD\n+          <mass>0.15</mass>\n"
+                       "+=======\n+          <mass>0.2</mass>\n+>>>>>>> other\n",
+                       text),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("+++ b/zz_notes.txt\n@@ -1 +1,2 @@\n one\n+two\n", text), std::string::npos)
+      << r.out;
+  // The old side too: the half-edited file committed, then mended.
+  commit("half edited");
+  write_file(path("arm.xml"), fourbar);
+  const result back = git("diff");
+  EXPECT_EQ(back.status, 0);
+  EXPECT_EQ(back.out.rfind("tavex diff arm.xml: the old side does not read as a model; the two "
+                           "are compared as text\n  a/arm.xml:17:2: unexpected \"<\"\n",
+                           0),
+            0u)
+      << back.out;
+}
+
+TEST_F(GitRepository, ARenamedModelWithAnEditShowsBothNamesAndTheChange) {
+  use_command();
+  write_file(path("arm.xml"), read_file(example("fourbar.xml")));
+  commit("first");
+  ASSERT_EQ(git("mv arm.xml leg.xml").status, 0);
+  ASSERT_EQ(run({"set", path("leg.xml"), "subsystem.bodies[\"crank\"].mass=0.15"}).status, 0);
+  ASSERT_EQ(git("add -A").status, 0);
+  const result r = git("diff --cached -M");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "tavex diff arm.xml -> leg.xml\n"
+            "subsystem.bodies[\"crank\"].mass: 0.12 -> 0.15\n");
+  // Renamed alone: still named, with nothing changed in the model.
+  commit("renamed");
+  ASSERT_EQ(git("mv leg.xml arm.xml").status, 0);
+  EXPECT_EQ(git("diff --cached -M").out, "tavex diff leg.xml -> arm.xml\n");
+}
+
+// The textconv form: git diffs the models as `show --json` prints them, every value on a
+// line of its own, and so shows a frame moved and an inertia changed among its own lines.
+TEST_F(GitRepository, TheTextconvFormShowsEveryValueThatChanged) {
+  ASSERT_EQ(git("config diff.tavex.textconv '" + tool + " show --json'").status, 0);
+  write_file(path("fourbar.xml"), read_file(example("fourbar.xml")));
+  commit("first");
+  ASSERT_EQ(run({"set", path("fourbar.xml"),
+                 "subsystem.bodies[\"crank\"].frames[\"CS2\"].position=0.1, 0.02, 0",
+                 "subsystem.bodies[\"rocker\"].inertia=3.8e-05, 0, 0, 0, 0.002, 0, 0, 0, 0.00187"})
+                .status,
+            0);
+  const result r = git("diff");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\n-            \"position\": [0.1, 0, 0],\n"
+                       "+            \"position\": [0.1, 0.02, 0],\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\n-          [0, 0.00185, 0],\n+          [0, 0.002, 0],\n"),
+            std::string::npos)
+      << r.out;
 }
 
 }  // namespace
