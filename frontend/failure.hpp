@@ -20,6 +20,18 @@ class failure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A file that cannot be read or written, with the system's error number (0 when the
+// failure is not the system's).
+class file_failure : public failure {
+ public:
+  file_failure(const std::string& message, int system_error)
+      : failure(message), system_error_(system_error) {}
+  int system_error() const { return system_error_; }
+
+ private:
+  int system_error_;
+};
+
 // The text of errno, for messages.
 std::string system_error_text(int error_number);
 

@@ -17,7 +17,7 @@
 
 #include "files/file_replacement.hpp"
 #include "model_walk.hpp"
-#include "module_link.hpp"
+#include "module_calls.hpp"
 #include "property.hpp"
 
 namespace tavex::frontend {
@@ -152,12 +152,6 @@ std::string with_block(const std::string& document, const std::string& block) {
   return text;
 }
 
-vornel::Ref parse_file(const std::string& path) {
-  const vornel::Value root =
-      vornel::invoke(module_link::get().xml(), "parse", {vornel::Value::from_text(path)});
-  return root.kind() == vornel::ValueKind::handle ? root.as_handle() : vornel::Ref();
-}
-
 }  // namespace
 
 std::string escape_entry(const std::string& entry) {
@@ -197,22 +191,33 @@ std::string unescape_entry(const std::string& text) {
   return out;
 }
 
-void save_model(const vornel::Ref& object, const std::string& file, notes& notes) {
+void save_model(const vornel::Ref& object, const std::string& file, notes& notes, bool force) {
+  const std::string named = "\"" + file + "\"";
   MemoryFile spool;
-  vornel::invoke(module_link::get().xml(), "emit",
-                 {vornel::Value::from_handle(object), vornel::Value::from_text(spool.name())});
+  try {
+    emit_file(object, spool.name());
+  } catch (const module_failure& e) {
+    // The module names the file in memory; the failure is the saved file's.
+    if (e.operation() != failed_operation::write) throw;
+    throw file_failure("cannot write " + named + ": " + e.reason(), e.system_error());
+  }
   const std::string document = spool.contents();
   const vornel::Ref twin = parse_file(spool.name());
   // What emit wrote must read back, or nothing tells which values it holds.
   if (document.empty() || !twin) {
-    throw failure("cannot write \"" + file +
-                  "\": the document made of the object does not read back");
+    throw file_failure(
+        "cannot write " + named + ": the document made of the object does not read back", 0);
   }
   const std::string text = with_block(document, entries_of(object, twin, notes));
-  const tavex::write_status written = tavex::replace_file(file, text);
+  tavex::write_policy policy;
+  policy.force = force;
+  const tavex::write_status written =
+      tavex::replace_file(file, text, tavex::system_files(), policy);
   if (!written.ok()) {
-    throw failure("cannot write \"" + file + "\": " +
-                  (written.reason.empty() ? std::strerror(written.error) : written.reason));
+    throw file_failure(
+        "cannot write " + named + ": " +
+            (written.reason.empty() ? system_error_text(written.error) : written.reason),
+        written.error);
   }
 }
 

@@ -30,9 +30,13 @@ namespace tavex::frontend {
 // Problems that do not stop a save or a load, one text each, for warnings.
 using notes = std::vector<std::string>;
 
-// Writes the object and everything it owns to the file; failure when it cannot be written,
-// leaving an existing file as it was.
-void save_model(const vornel::Ref& object, const std::string& file, notes& notes);
+// Writes the object and everything it owns to the file through the one writer of files,
+// which replaces an existing file only once the new text is complete and keeps its links,
+// owner, mode and extended attributes. A file that is read-only or has other names (hard
+// links) is refused unless force. file_failure when it cannot be written, leaving an
+// existing file as it was.
+void save_model(const vornel::Ref& object, const std::string& file, notes& notes,
+                bool force = false);
 
 // Sets the values of a saved file's entries on the model read from it (root); entries that
 // cannot be applied are skipped with a note each.

@@ -6,6 +6,7 @@
 
 #include "core/object_memory.hpp"
 #include "files/file_replacement.hpp"
+#include "host/failure_record.hpp"
 #include "host/file_source.hpp"
 #include "host/line_end_buffer.hpp"
 #include "kdd/kdd.hpp"
@@ -21,7 +22,16 @@ namespace {
 // Model files run to hundreds of megabytes: read them in large blocks.
 constexpr std::size_t read_buffer_size = std::size_t{1} << 20;
 
-[[noreturn]] void cannot_write(const char* path, const std::string& reason) {
+[[noreturn]] void cannot_write(const char* path, const std::string& reason,
+                               const write_status* status = nullptr) {
+  failure_record& record = last_failure();
+  record.operation = failure_operation::write;
+  record.system_error = status != nullptr ? status->error : 0;
+  record.refusal = status == nullptr                               ? failure_refusal::none
+                   : status->refusal == write_refusal::read_only   ? failure_refusal::read_only
+                   : status->refusal == write_refusal::other_links ? failure_refusal::other_links
+                                                                   : failure_refusal::none;
+  record.reason = reason;
   const std::string message = std::string("cannot write \"") + path + "\": " + reason;
   throw new GenericException(message.c_str());
 }
@@ -29,6 +39,7 @@ constexpr std::size_t read_buffer_size = std::size_t{1} << 20;
 }  // namespace
 
 tavex_base* read_document_file(const char* path) {
+  last_failure() = {};
   if (path == nullptr) return nullptr;
 #ifdef _WIN32
   // Read in binary mode: text mode would end the document at a byte 0x1A. Its other rule
@@ -51,6 +62,9 @@ tavex_base* read_document_file(const char* path) {
   } catch (const module_error& e) {
     // A document the parser takes but the model does not read: objects nested too deep,
     // more items or names than a document counts.
+    failure_record& record = last_failure();
+    record.operation = failure_operation::read;
+    record.reason = e.what();
     const std::string message = std::string("cannot read \"") + path + "\": " + e.what();
     throw new GenericException(message.c_str());
   }
@@ -59,7 +73,12 @@ tavex_base* read_document_file(const char* path) {
 void write_document_file(const tavex_base* root, const char* path, const char* doctype_name,
                          const char* doctype_word, const char* doctype_literal,
                          file_system& files) {
-  if (path == nullptr) throw new GenericException("cannot write: no file name given");
+  last_failure() = {};
+  if (path == nullptr) {
+    last_failure().operation = failure_operation::write;
+    last_failure().reason = "no file name given";
+    throw new GenericException("cannot write: no file name given");
+  }
   if (root == nullptr) cannot_write(path, "there is no object to write");
   xml_writer writer;
   try {
@@ -85,7 +104,7 @@ void write_document_file(const tavex_base* root, const char* path, const char* d
     return writer.stream_document(put);
   };
   if (const write_status status = replace_file(path, text, files); !status.ok()) {
-    cannot_write(path, status.reason);
+    cannot_write(path, status.reason, &status);
   }
 }
 

@@ -1,10 +1,14 @@
 // Start-up of the loadable module: while the library loads, the element factories are
 // registered, then the host classes, then the class "xml". The entry point the host
 // looks for does nothing; all work happens through the classes.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/tavex_base.hpp"
 #include "host/class_objects.hpp"
+#include "host/failure_record.hpp"
 #include "host/xml_KDC.hpp"
 #include "model/class_table.hpp"
 #include "vn/vn.h"
@@ -36,6 +40,26 @@ TAVEX_EXPORT void vnkFunction(int /*nlhs*/, vnArray** /*plhs*/, int /*nrhs*/,
 // For tests and fuzzers: model objects alive in the module.
 TAVEX_EXPORT long long tavex_live_object_count() {
   return static_cast<long long>(tavex::live_object_count());
+}
+
+// What the last parse or emit on this thread failed at, beside the message the host was
+// given, and forgotten once told: the operation (0 none, 1 read, 2 write) as the result, the
+// system's error number and the refusal (0 none, 1 read-only, 2 other names) through the
+// pointers, and the reason copied into reason[0 .. size) (cut short and ended by a 0 byte,
+// when size > 0). Null pointers are passed over.
+TAVEX_EXPORT int tavex_take_failure(int* system_error, int* refusal, char* reason,
+                                    std::size_t size) {
+  tavex::failure_record& record = tavex::last_failure();
+  if (system_error != nullptr) *system_error = record.system_error;
+  if (refusal != nullptr) *refusal = static_cast<int>(record.refusal);
+  if (reason != nullptr && size > 0) {
+    const std::size_t n = std::min(size - 1, record.reason.size());
+    std::memcpy(reason, record.reason.data(), n);
+    reason[n] = '\0';
+  }
+  const int operation = static_cast<int>(record.operation);
+  record = {};
+  return operation;
 }
 
 #ifdef _WIN32

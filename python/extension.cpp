@@ -12,8 +12,10 @@
 
 #include "columns.hpp"
 #include "connection_check.hpp"
+#include "frontend/module_calls.hpp"
 #include "frontend/module_link.hpp"
 #include "frontend/parse_reason.hpp"
+#include "frontend/saved_model.hpp"
 #include "list_type.hpp"
 #include "object_type.hpp"
 #include "property_type.hpp"
@@ -167,18 +169,32 @@ py::object invoke(py::handle object, const std::string& name, py::tuple args) {
 }
 
 py::object parse(py::handle path) {
-  const vornel::Value result = vornel::invoke(tavex::frontend::module_link::get().xml(), "parse",
-                                              {vornel::Value::from_text(bytes_of(path))});
-  return owned(to_python(result, Want::handle));
+  const vornel::Ref root = tavex::frontend::parse_file(bytes_of(path));
+  if (!root) return py::none();
+  return owned(to_python(vornel::Value::from_handle(root), Want::handle));
 }
 
 void emit(py::handle root, py::handle path, py::object doctype) {
-  std::vector<vornel::Value> args = {vornel::Value::from_handle(ref_of(root.ptr())),
-                                     vornel::Value::from_text(bytes_of(path))};
+  std::optional<tavex::frontend::doctype_parts> parts;
   if (!doctype.is_none()) {
-    for (py::handle part : doctype) args.push_back(vornel::Value::from_text(bytes_of(part)));
+    std::vector<std::string> texts;
+    for (py::handle part : doctype) texts.push_back(bytes_of(part));
+    if (texts.size() != 3) throw PythonError(PyExc_TypeError, "a DOCTYPE line has three parts");
+    parts = tavex::frontend::doctype_parts{texts[0], texts[1], texts[2]};
   }
-  vornel::invoke(tavex::frontend::module_link::get().xml(), "emit", args);
+  tavex::frontend::emit_file(ref_of(root.ptr()), bytes_of(path), parts);
+}
+
+std::vector<std::string> save(py::handle object, py::handle path, bool force) {
+  tavex::frontend::notes notes;
+  tavex::frontend::save_model(ref_of(object.ptr()), bytes_of(path), notes, force);
+  return notes;
+}
+
+std::vector<std::string> apply_saved(py::handle root, py::handle path) {
+  tavex::frontend::notes notes;
+  tavex::frontend::apply_saved_values(ref_of(root.ptr()), bytes_of(path), notes);
+  return notes;
 }
 
 std::vector<std::pair<std::string, std::string>> lost(py::handle root) {
@@ -219,6 +235,8 @@ PYBIND11_MODULE(_tavex, m) {
   m.def("invoke", &invoke);
   m.def("parse", &parse);
   m.def("emit", &emit);
+  m.def("save", &save, "Saves a model with what its document does not hold; the notes.");
+  m.def("apply_saved", &apply_saved, "Sets a saved file's values on its model; the notes.");
   m.def("reason_not_a_model", [](py::handle path) {
     return tavex::frontend::reason_not_a_model(bytes_of(path),
                                                tavex::frontend::module_link::get().package());

@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "frontend/module_calls.hpp"
 #include "runtime/runtime.hpp"
 
 namespace tavex_python {
@@ -12,6 +13,16 @@ namespace tavex_python {
 namespace {
 
 PyObject* error_type = nullptr;
+
+// OSError(code, message), which Python makes the subclass for the code (FileNotFoundError
+// for ENOENT); OSError(message) when there is no code.
+void set_os_error(int code, const char* message) {
+  PyObject* arguments =
+      code != 0 ? Py_BuildValue("(is)", code, message) : Py_BuildValue("(s)", message);
+  if (arguments == nullptr) return;
+  PyErr_SetObject(PyExc_OSError, arguments);
+  Py_DECREF(arguments);
+}
 
 }  // namespace
 
@@ -40,6 +51,16 @@ void set_python_error() noexcept {
     e.restore();
   } catch (const std::bad_alloc&) {
     PyErr_NoMemory();
+  } catch (const tavex::frontend::file_failure& e) {
+    set_os_error(e.system_error(), e.what());
+  } catch (const tavex::frontend::module_failure& e) {
+    // A write that fails is the file's failure; a document the module will not read is
+    // the module's.
+    if (e.operation() == tavex::frontend::failed_operation::write || e.system_error() != 0) {
+      set_os_error(e.system_error(), e.what());
+    } else {
+      PyErr_SetString(error_type != nullptr ? error_type : PyExc_RuntimeError, e.what());
+    }
   } catch (const std::exception& e) {
     PyErr_SetString(error_type != nullptr ? error_type : PyExc_RuntimeError, e.what());
   } catch (...) {

@@ -21,6 +21,7 @@
 #include "connection_check.hpp"
 #include "document_lint.hpp"
 #include "failure.hpp"
+#include "frontend/module_calls.hpp"
 #include "frontend/parse_reason.hpp"
 #include "host_module.hpp"
 #include "output_file.hpp"
@@ -32,20 +33,14 @@ namespace tavex::tool {
 using vornel::Value;
 
 vornel::Ref read_document_or_null(const input_file& input) {
-  const module_link& module = host_module::get();
-  std::string message;
+  host_module::get();
   try {
-    Value root = vornel::invoke(module.xml(), "parse", {Value::from_text(input.path())});
-    return root.empty() ? vornel::Ref() : root.as_handle();
-  } catch (const vornel::Error& e) {
-    message = e.what();
+    return parse_file(input.path());
+  } catch (const module_failure& e) {
+    // The module names the file by the name it was given to read, the descriptor's.
+    if (e.operation() != failed_operation::read) throw failure(e.what());
+    throw failure("cannot read \"" + input.shown_name() + "\": " + e.reason());
   }
-  // The module names the file by the name it was given to read, the descriptor's.
-  for (std::size_t at = 0; (at = message.find(input.path(), at)) != std::string::npos;) {
-    message.replace(at, input.path().size(), input.shown_name());
-    at += input.shown_name().size();
-  }
-  throw failure(message);
 }
 
 std::string reading_problem(const input_file& input) {
@@ -87,25 +82,12 @@ namespace {
 // its place.
 void emit(const vornel::Ref& root, const std::string& name, const std::string& shown,
           const std::optional<doctype>& line) {
-  std::vector<Value> args{Value::from_handle(root), Value::from_text(name)};
-  if (line) {
-    args.push_back(Value::from_text(line->name));
-    args.push_back(Value::from_text(line->word));
-    args.push_back(Value::from_text(line->literal));
-  }
-  std::string message;
   try {
-    vornel::invoke(host_module::get().xml(), "emit", args);
-    return;
-  } catch (const vornel::Error& e) {
-    message = e.what();
+    emit_file(root, name, line);
+  } catch (const module_failure& e) {
+    if (e.operation() != failed_operation::write) throw failure(e.what());
+    throw failure("cannot write " + shown + ": " + e.reason());
   }
-  // Thrown once the handler is left, as read_document_or_null does.
-  const std::string named = "\"" + name + "\"";
-  if (const std::size_t at = message.find(named); at != std::string::npos) {
-    message.replace(at, named.size(), shown);
-  }
-  throw failure(message);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "front_end_layer.hpp"
+#include "frontend/module_calls.hpp"
 #include "input_file.hpp"
 #include "runtime/runtime.hpp"
 #include "temp_file.hpp"
@@ -13,9 +15,7 @@
 namespace tavex::tool {
 
 // The three parts of a DOCTYPE line: <!DOCTYPE NAME WORD "LITERAL" >.
-struct doctype {
-  std::string name, word, literal;
-};
+using doctype = doctype_parts;
 
 // The root object of a document, read by the module's parse, or an empty Ref when the
 // reader accepts no document from the file; failure with the module's message when it

@@ -33,7 +33,6 @@ as in the Octave front end.
 """
 
 import errno as _errno
-import math as _math
 import os as _os
 import stat as _stat
 import tempfile as _tempfile
@@ -370,14 +369,6 @@ def parse(path):
     return root
 
 
-def _errno_of(message):
-    """The error number whose text ends the module's message, or None."""
-    for code in sorted(_errno.errorcode):
-        if message.endswith(": " + _os.strerror(code)):
-            return code
-    return None
-
-
 def emit(root, path, doctype=None):
     """Writes the object root and everything it owns to the model file at path (a str,
     bytes or os.PathLike), replacing the file only once the new one is complete.
@@ -401,13 +392,7 @@ def emit(root, path, doctype=None):
     for side, target in _tavex.lost_references(root):
         _warnings.warn("%s: its target, %s, is not part of the written document; the file "
                        "holds it unconnected" % (side, target), ConnectionWarning, stacklevel=2)
-    try:
-        _tavex.emit(root, path, doctype)
-    except Error as failure:
-        message = str(failure)
-        code = _errno_of(message)
-        # OSError(code, text) is the subclass for the code: FileNotFoundError for ENOENT.
-        raise (OSError(code, message) if code is not None else OSError(message)) from None
+    _tavex.emit(root, path, doctype)
 
 
 # ---- bulk access ---------------------------------------------------------------------
@@ -438,243 +423,26 @@ def set_all(objects, name, values):
 # A saved file is the document emit writes, with a block of one-line comments after the
 # XML declaration holding what the document does not give back (the host-only properties,
 # reals beyond six significant digits) as PATH=VALUE entries; the Octave front end writes
-# and reads the same bytes. Every reader of model documents passes over the comments.
+# and reads the same bytes, by the same code. Every reader of model documents passes over
+# the comments.
 
-_SAVE_MARKER = b"<!-- tavex-save 1 -->"
-_ENTRY_START = b"<!-- tavex-host "
-_COMMENT_END = b" -->"
-# Bytes an entry holds as themselves; every other is written %XX.
-_PLAIN = frozenset(range(0x20, 0x7F)) - frozenset(b"%-<>&")
-
-
-def _escaped(entry):
-    return b"".join(bytes((c,)) if c in _PLAIN else b"%%%02X" % c for c in entry)
-
-
-def _unescaped(text):
-    out = bytearray()
-    i = 0
-    while i < len(text):
-        two = text[i + 1:i + 3]
-        if text[i] == 0x25 and len(two) == 2 and all(c in b"0123456789abcdefABCDEF" for c in two):
-            out.append(int(two, 16))
-            i += 3
-        else:
-            out.append(text[i])
-            i += 1
-    return bytes(out)
-
-
-def _real_text(x):
-    """The shortest decimal that reads back as the same double."""
-    if x == 0:
-        return "-0" if _math.copysign(1.0, x) < 0 else "0"
-    text = repr(float(x))
-    return text[:-2] if text.endswith(".0") else text
-
-
-def _value_text(value, kind):
-    if kind == "real":
-        return _real_text(value).encode("ascii")
-    if kind == "matrix":
-        # In the order the document's leaf holds them: the host's, column by column.
-        values = value.flatten(order="F") if value.ndim == 2 else value
-        return ", ".join(_real_text(x) for x in values).encode("ascii")
-    return b'"' + value.encode("utf-8", "surrogateescape") + b'"'
-
-
-def _differs(a, b, kind):
-    """Whether two values differ: texts by their characters, reals bit for bit (NaN equal
-    to NaN)."""
-    if kind == "text":
-        return a != b
-    import numpy
-    a = numpy.asarray(a, dtype=float).ravel()
-    b = numpy.asarray(b, dtype=float).ravel()
-    return (a.shape != b.shape or not numpy.array_equal(a, b, equal_nan=True)
-            or bool((numpy.signbit(a) != numpy.signbit(b)).any()))
-
-
-def _entries(obj, back, path, out):
-    """Entries for what of obj the document read back (back) does not give, walking the
-    objects obj owns depth first, properties in the host's order. By a list of its own
-    rather than by calls: models nest deeper than Python's recursion allows. Each item is an
-    entry made, or an object still to walk; an object's items go on in reverse, so that
-    they come off in the order of its properties."""
-    pending = [(obj, back, path)]
-    while pending:
-        item = pending.pop()
-        if isinstance(item, bytes):
-            out.append(item)
-            continue
-        obj, back, path = item
-        cls = type(obj)
-        kinds = _KINDS.get(cls, {})
-        made = []
-        for name in _PROPERTIES.get(cls, ()):
-            kind = kinds[name]
-            value = getattr(obj, name)
-            again = getattr(back, name, None) if back is not None else None
-            where = path + name
-            if kind in ("real", "text", "matrix"):
-                if again is None or _differs(value, again, kind):
-                    made.append(where.encode("utf-8", "surrogateescape") + b"=" +
-                                _value_text(value, kind))
-            elif kind == "object":
-                if value is not None and _tavex.owns(obj, value):
-                    made.append((value, again if isinstance(again, Object) else None,
-                                 where + "."))
-            elif kind == "list":
-                others = list(again) if isinstance(again, List) else []
-                for i, element in enumerate(value):
-                    if _tavex.owns(obj, element):
-                        made.append((element, others[i] if i < len(others) else None,
-                                     "%s[%d]." % (where, i)))
-        pending.extend(reversed(made))
-
-
-def _names_a_descriptor(path):
-    """Whether path leads, through its links, to an open descriptor (/dev/stdout,
-    /proc/self/fd/1, /dev/fd/3)."""
-    hop = _os.path.abspath(_os.fsdecode(path))
-    for _ in range(40):
-        parts = hop.split("/")
-        if hop.startswith("/dev/fd/") or (len(parts) > 3 and parts[1] == "proc" and parts[3] == "fd"):
-            return True
-        if not _os.path.islink(hop):
-            return False
-        hop = _os.path.normpath(_os.path.join(_os.path.dirname(hop), _os.readlink(hop)))
-    return False
-
-
-def _write_file(path, data):
-    """Writes data to path as the module's writer does: a regular file is replaced only
-    once the new text is complete, keeping its mode and owner (a link stays a link, its
-    target replaced); a device, a pipe or an open descriptor's path is written in place,
-    at its end, never replaced. No temporary file stays behind, whatever interrupts."""
-    target = _os.path.realpath(path)
-    try:
-        status = _os.stat(target)
-    except FileNotFoundError:
-        status = None
-    if status is not None and _stat.S_ISDIR(status.st_mode):
-        raise IsADirectoryError(_errno.EISDIR, _os.strerror(_errno.EISDIR), path)
-    if _names_a_descriptor(path) or (status is not None and not _stat.S_ISREG(status.st_mode)):
-        descriptor = _os.open(path, _os.O_WRONLY | _os.O_APPEND)
-        with _os.fdopen(descriptor, "wb") as out:
-            out.write(data)
-        return
-    folder = _os.path.dirname(target) or "."
-    descriptor, temporary = _tempfile.mkstemp(dir=folder, prefix=".tavex-", suffix=".tmp")
-    try:
-        with _os.fdopen(descriptor, "wb") as out:
-            out.write(data)
-            out.flush()
-            if status is not None:
-                _os.chmod(temporary, _stat.S_IMODE(status.st_mode))
-                try:
-                    _os.chown(temporary, status.st_uid, status.st_gid)
-                except PermissionError:
-                    pass  # not ours to give away; the mode is kept
-            else:
-                umask = _os.umask(0)
-                _os.umask(umask)
-                _os.chmod(temporary, 0o666 & ~umask)
-            _os.fsync(out.fileno())
-        _os.replace(temporary, target)
-    except BaseException:
-        try:
-            _os.unlink(temporary)
-        except OSError:
-            pass
-        raise
-
-
-def save(obj, path):
+def save(obj, path, force=False):
     """Saves the object obj and everything it owns to the file at path, keeping what a
     model document does not: the host-only properties (every tag and handle) and reals
     beyond six significant digits. load(path) gives it back; the file is a model document
-    that parse, the tavex tool and the Octave front end read as well (tavex.load in Octave
-    reads it whole). Failures raise OSError, as emit does."""
+    that parse, the tavex tool and the Octave front end read as well.
+
+    The file is written as emit writes one: an existing file is replaced only once the new
+    text is complete, keeping its owner, mode, extended attributes and symbolic links, and
+    no temporary file stays behind, whatever interrupts the save. A file that is read-only
+    or has other names (hard links, which would go on naming the old text) is refused with
+    OSError unless force=True. A reference to an object outside obj (a joint side connected
+    elsewhere) cannot be kept: a ConnectionWarning names each. Failures raise OSError."""
     if not isinstance(obj, Object):
         raise TypeError("save writes tavex objects, not a %r" % type(obj).__name__)
     path = _path_text(path)
-    with _tempfile.TemporaryDirectory(prefix="tavex-save-") as work:
-        document = _os.path.join(work, "document.xml")
-        emit(obj, document)
-        with open(document, "rb") as source:
-            text = source.read()
-        back = _tavex.parse(document)
-    entries = []
-    _entries(obj, back, "", entries)
-    del back
-    first_end = text.index(b"\n") + 1
-    block = [_SAVE_MARKER] + [_ENTRY_START + _escaped(e) + _COMMENT_END for e in entries]
-    _write_file(path, text[:first_end] + b"\n".join(block) + b"\n" + text[first_end:])
-
-
-def _header(source):
-    """The entries of a saved file's comment block, or None when the file has no block of
-    this format's version (with a warning when it has one of another)."""
-    first = source.readline()
-    if not first.startswith(b"<?"):
-        return None
-    lines = []
-    while True:
-        line = source.readline()
-        if not line.startswith(b"<!--"):
-            break
-        lines.append(line.rstrip(b"\n"))
-    markers = [line for line in lines if line.startswith(b"<!-- tavex-save ")]
-    if not markers:
-        return None
-    if markers[0] != _SAVE_MARKER:
-        _warnings.warn("%s is saved in another version of the format (%s); its saved values "
-                       "are not set" % (source.name, markers[0].decode("ascii", "replace")),
-                       LoadWarning, stacklevel=3)
-        return None
-    return [_unescaped(line[len(_ENTRY_START):-len(_COMMENT_END)]) for line in lines
-            if line.startswith(_ENTRY_START) and line.endswith(_COMMENT_END)]
-
-
-def _apply(root, entry):
-    """Sets one entry's value; a reason it cannot, or None."""
-    path, equals, value = entry.partition(b"=")
-    if not equals:
-        return "not PATH=VALUE"
-    obj, steps = root, path.decode("utf-8", "surrogateescape").split(".")
-    for step in steps[:-1]:
-        name, _, index = step.partition("[")
-        obj = getattr(obj, name, None)
-        if index:
-            try:
-                obj = obj[int(index.rstrip("]"))]
-            except (TypeError, ValueError, IndexError):
-                return "%s names nothing" % path.decode("utf-8", "replace")
-        if not isinstance(obj, Object):
-            return "%s names nothing" % path.decode("utf-8", "replace")
-    name = steps[-1]
-    kind = _KINDS.get(type(obj), {}).get(name)
-    if kind is None:
-        return "%s names no property" % path.decode("utf-8", "replace")
-    try:
-        if kind == "text":
-            start, end = value.find(b'"'), value.rfind(b'"')
-            if start < 0 or end <= start:
-                return "the text is not quoted"
-            setattr(obj, name, value[start + 1:end])
-        elif kind == "real":
-            setattr(obj, name, float(value))
-        elif kind == "matrix":
-            import numpy
-            numbers = numpy.array([float(x) for x in value.split(b",")])
-            shape = getattr(obj, name).shape
-            setattr(obj, name, numbers.reshape(shape, order="F") if len(shape) == 2 else numbers)
-        else:
-            return "%s is not a value property" % path.decode("utf-8", "replace")
-    except (TypeError, ValueError, OverflowError) as failure:
-        return str(failure)
-    return None
+    for note in _tavex.save(obj, path, bool(force)):
+        _warnings.warn("%s: %s" % (_os.fsdecode(path), note), ConnectionWarning, stacklevel=2)
 
 
 def load(path):
@@ -695,12 +463,6 @@ def load(path):
     root = parse(path)
     if root is None:
         return None
-    with open(path, "rb") as source:
-        entries = _header(source)
-    for entry in entries or ():
-        why = _apply(root, entry)
-        if why is not None:
-            _warnings.warn("%s: saved value %r not set: %s" % (
-                _os.fsdecode(path), entry.decode("utf-8", "backslashreplace"), why),
-                LoadWarning, stacklevel=2)
+    for note in _tavex.apply_saved(root, path):
+        _warnings.warn("%s: %s" % (_os.fsdecode(path), note), LoadWarning, stacklevel=2)
     return root

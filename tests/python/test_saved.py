@@ -4,6 +4,8 @@ import math
 import os
 import stat
 import subprocess
+import sys
+import time
 import warnings
 
 import numpy
@@ -97,14 +99,14 @@ def test_entries_that_cannot_be_set_are_passed_over(tmp_path):
     assert e.subsystem.bodies[1].tag == -4
     messages = [str(w.message) for w in caught if w.category is tavex.LoadWarning]
     assert len(messages) == 4
-    assert "subsystem.bodies[7].tag=1" in messages[0] and "names nothing" in messages[0]
+    assert "subsystem.bodies[7].tag=1" in messages[0] and "no element 7" in messages[0]
     assert "subsystem.nothing=1" in messages[1]
     assert "heavy" in messages[2] and "inertia" in messages[3]
 
     newer = tmp_path / "newer.xml"
     newer.write_text('<?xml version="1.0"?>\n<!-- tavex-save 2 -->\n'
                      "<!-- tavex-host subsystem.tag=5 -->\n" + body)
-    with pytest.warns(tavex.LoadWarning, match="another version of the format"):
+    with pytest.warns(tavex.LoadWarning, match="in a format newer than"):
         assert tavex.load(newer).subsystem.tag == 0
 
 
@@ -160,3 +162,76 @@ def test_octave_reads_what_python_saves_and_the_other_way(tmp_path):
     assert sorted(theirs) == sorted(ours) and theirs[len(BLOCK) + 1:] == ours[len(BLOCK) + 1:]
     back = tavex.load(tmp_path / "octave.xml")
     assert back.subsystem.bodies[0].handle.name == edited_model().subsystem.bodies[0].handle.name
+
+
+@pytest.mark.parametrize("make", ["read_only", "hard_link"])
+def test_save_refuses_what_emit_refuses_unless_forced(tmp_path, make):
+    target = tmp_path / "model.xml"
+    target.write_text("old text")
+    if make == "read_only":
+        target.chmod(0o444)  # refused by its mode, whoever saves
+        why = "read-only"
+    else:
+        os.link(target, tmp_path / "other.xml")
+        why = "other name"
+    with pytest.raises(OSError, match=why):
+        tavex.save(fourbar(), target)
+    assert target.read_text() == "old text"
+    with pytest.raises(OSError, match=why):
+        tavex.emit(fourbar(), target)
+
+    tavex.save(fourbar(), target, force=True)
+    assert tavex.load(target).modelName == "fourbar"
+    if make == "read_only":
+        assert stat.S_IMODE(target.stat().st_mode) == 0o444
+    else:
+        # The other name keeps the old text; the saved name has the new one.
+        assert (tmp_path / "other.xml").read_text() == "old text"
+    assert sorted(p.name for p in tmp_path.iterdir()) == sorted(
+        ["model.xml"] + (["other.xml"] if make == "hard_link" else []))
+
+
+def test_save_keeps_extended_attributes(tmp_path):
+    target = tmp_path / "model.xml"
+    target.write_text("old text")
+    try:
+        os.setxattr(target, "user.origin", b"drawing office")
+    except OSError:
+        pytest.skip("this file system keeps no user attributes")
+    tavex.save(fourbar(), target)
+    assert os.getxattr(target, "user.origin") == b"drawing office"
+
+
+SAVING = """
+import sys, tavex
+m = tavex.KinovarXMLFile()
+for i in range(3000):
+    m.subsystem.add_bodies().name = "b%d" % i
+print("saving", flush=True)
+while True:
+    tavex.save(m, sys.argv[1])
+"""
+
+
+@pytest.mark.parametrize("signal_number", [15, 2, 1])
+def test_a_signal_during_save_leaves_no_temporary_file(tmp_path, signal_number):
+    target = tmp_path / "model.xml"
+    child = subprocess.Popen([sys.executable, "-c", SAVING, str(target)],
+                             stdout=subprocess.PIPE, cwd=tmp_path)
+    try:
+        assert child.stdout.readline() == b"saving\n"
+        # Some saves done, one under way.
+        deadline = time.monotonic() + 30
+        while not target.exists() and time.monotonic() < deadline:
+            time.sleep(0.01)
+        time.sleep(0.2)
+        child.send_signal(signal_number)
+        child.wait(timeout=30)
+    finally:
+        if child.poll() is None:
+            child.kill()
+            child.wait()
+        child.stdout.close()
+    assert child.returncode == -signal_number
+    assert [p.name for p in tmp_path.iterdir()] == ["model.xml"]
+    assert len(tavex.load(target).subsystem.bodies) == 3000
