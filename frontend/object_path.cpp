@@ -120,22 +120,41 @@ Ref select(const std::vector<Ref>& elements, const path_selector& selector, cons
     }
     return elements[selector.index];
   }
-  std::vector<std::size_t> matches;
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    if (name_of(elements[i]) == selector.name) matches.push_back(i);
-  }
-  if (matches.empty()) {
-    throw failure(path + ": no element of " + where + " is named \"" + selector.name + "\"");
-  }
-  if (matches.size() > 1) {
-    throw failure(path + ": elements " + std::to_string(matches[0]) + " and " +
-                  std::to_string(matches[1]) + " of " + where + " are both named \"" +
-                  selector.name + "\"; choose one by index");
-  }
-  return elements[matches.front()];
+  const named_element chosen = element_named(elements, selector.name, where);
+  if (chosen.found != named_element::outcome::one) throw failure(path + ": " + chosen.why);
+  return elements[chosen.position];
 }
 
 }  // namespace
+
+named_element element_named(const std::vector<Ref>& elements, std::string_view name,
+                            std::string_view where, std::size_t first) {
+  std::vector<std::size_t> matches;
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (name_of(elements[i]) == name) matches.push_back(i);
+  }
+  named_element result;
+  const std::string named = "named \"" + std::string(name) + "\"";
+  if (matches.size() == 1) {
+    result.found = named_element::outcome::one;
+    result.position = matches.front();
+  } else if (matches.empty()) {
+    result.why = "no element of " + std::string(where) + " is " + named;
+  } else {
+    result.found = named_element::outcome::several;
+    std::string which;
+    for (std::size_t k = 0; k < matches.size(); ++k) {
+      which += (k == 0                    ? ""
+                : k + 1 == matches.size() ? " and "
+                                          : ", ") +
+               std::to_string(matches[k] + first);
+    }
+    result.why = "elements " + which + " of " + std::string(where) +
+                 (matches.size() == 2 ? " are both " : " are all ") + named +
+                 "; choose one by index";
+  }
+  return result;
+}
 
 std::vector<path_step> parse_path(std::string_view text) {
   return path_parser(text).steps();

@@ -42,6 +42,19 @@ struct path_target {
 // nothing in the document.
 path_target resolve_path(const vornel::Ref& root, std::string_view text);
 
+// The element of a list that a name chooses, as a path chooses it: the one element of that
+// name. Where no element or more than one has the name, why says so as the front ends report
+// it, naming the list as `where` and each element of the name by its position counted from
+// `first` (0 as paths and Python count, 1 as Octave does).
+struct named_element {
+  enum class outcome { one, none, several };
+  outcome found = outcome::none;
+  std::size_t position = 0;  // of the one element
+  std::string why;           // for none and several
+};
+named_element element_named(const std::vector<vornel::Ref>& elements, std::string_view name,
+                            std::string_view where, std::size_t first = 0);
+
 // A list element's selector as written in a path: [2] or ["link1"].
 std::string selector_text(const path_selector& selector);
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "frontend/model_walk.hpp"
+#include "frontend/object_path.hpp"
 #include "frontend/parse_reason.hpp"
 #include "frontend/property.hpp"
 #include "frontend/saved_model.hpp"
@@ -132,6 +133,23 @@ std::vector<std::size_t> positions(const octave_value& index, std::size_t n) {
   return chosen;
 }
 
+// True for an index that is a name: a text other than ":".
+bool is_name(const octave_value& index) {
+  return index.is_string() && index.rows() <= 1 && index.string_value() != ":";
+}
+
+// The 0-based positions an index chooses in a list of n elements (n may be one past the end,
+// for an element to be set there): a name chooses the one element of that name, as a path
+// does by name; any other index is positions.
+std::vector<std::size_t> chosen(const Snapshot& list, const octave_value& index, std::size_t n) {
+  if (!is_name(index)) return positions(index, n);
+  const auto element =
+      tavex::frontend::element_named(list->elements, index.string_value(),
+                                     list->property.empty() ? "the list" : list->property, 1);
+  if (element.found != tavex::frontend::named_element::outcome::one) fail(element.why);
+  return {element.position};
+}
+
 Snapshot list_arg(const octave_value_list& args, int i) {
   return unwrap_list(arg(args, i, "the list"));
 }
@@ -162,7 +180,8 @@ octave_value_list count(const octave_value_list& args) {
 // element(LIST, I): the wrapper of one element.
 octave_value_list element(const octave_value_list& args) {
   const Snapshot list = list_arg(args, 0);
-  const std::vector<std::size_t> at = positions(arg(args, 1, "the index"), list->elements.size());
+  const std::vector<std::size_t> at =
+      chosen(list, arg(args, 1, "the index"), list->elements.size());
   if (at.size() != 1) {
     fail("LIST{...} gives one object here, and this index chooses " + std::to_string(at.size()) +
          " (Octave cannot give several from one index); use LIST(...) for a shorter list or "
@@ -175,21 +194,39 @@ octave_value_list element(const octave_value_list& args) {
 // element's wrapper (LIST{i}.mass); [] and false when NAME is no property of it.
 octave_value_list element_get(const octave_value_list& args);
 
+// has_name(LIST, NAMES): for each name of a text or a cell array of texts, true when an
+// element of the list has it (once or more: asking is no choice between them).
+octave_value_list has_name(const octave_value_list& args) {
+  const Snapshot list = list_arg(args, 0);
+  const octave_value& names = arg(args, 1, "the names");
+  if (!names.is_string() && !names.iscellstr())
+    fail("ismember(NAME, LIST) takes a text or a cell array of texts");
+  const Array<std::string> each = names.is_string()
+                                      ? Array<std::string>(dim_vector(1, 1), names.string_value())
+                                      : names.cellstr_value();
+  boolNDArray found(each.dims());
+  for (octave_idx_type i = 0; i < each.numel(); ++i) {
+    found(i) = tavex::frontend::element_named(list->elements, each(i), "the list").found !=
+               tavex::frontend::named_element::outcome::none;
+  }
+  return ovl(found);
+}
+
 // pick(LIST, INDEX): the chosen elements as a new list.
 octave_value_list pick(const octave_value_list& args) {
   const Snapshot list = list_arg(args, 0);
-  std::vector<vornel::Ref> chosen;
-  for (std::size_t i : positions(arg(args, 1, "the index"), list->elements.size())) {
-    chosen.push_back(list->elements[i]);
+  std::vector<vornel::Ref> picked;
+  for (std::size_t i : chosen(list, arg(args, 1, "the index"), list->elements.size())) {
+    picked.push_back(list->elements[i]);
   }
-  return ovl(wrap_list(with_elements(list, std::move(chosen))));
+  return ovl(wrap_list(with_elements(list, std::move(picked))));
 }
 
 // replace(LIST, I, OBJECT): a new list with element I (which may be one past the end) set.
 octave_value_list replace(const octave_value_list& args) {
   const Snapshot list = list_arg(args, 0);
   const std::size_t n = list->elements.size();
-  const std::vector<std::size_t> at = positions(arg(args, 1, "the index"), n + 1);
+  const std::vector<std::size_t> at = chosen(list, arg(args, 1, "the index"), n + 1);
   if (at.size() != 1) fail("one element of a list is assigned at a time");
   std::vector<vornel::Ref> elements = list->elements;
   vornel::Ref object = unwrap(arg(args, 2, "the object"));
@@ -205,7 +242,7 @@ octave_value_list replace(const octave_value_list& args) {
 octave_value_list remove(const octave_value_list& args) {
   const Snapshot list = list_arg(args, 0);
   std::vector<bool> gone(list->elements.size(), false);
-  for (std::size_t i : positions(arg(args, 1, "the index"), gone.size())) gone[i] = true;
+  for (std::size_t i : chosen(list, arg(args, 1, "the index"), gone.size())) gone[i] = true;
   std::vector<vornel::Ref> kept;
   for (std::size_t i = 0; i < gone.size(); ++i) {
     if (!gone[i]) kept.push_back(list->elements[i]);
@@ -269,7 +306,8 @@ void set_property(const vornel::Ref& object, const std::string& name, const octa
 
 octave_value_list element_get(const octave_value_list& args) {
   const Snapshot list = list_arg(args, 0);
-  const std::vector<std::size_t> at = positions(arg(args, 1, "the index"), list->elements.size());
+  const std::vector<std::size_t> at =
+      chosen(list, arg(args, 1, "the index"), list->elements.size());
   const std::string name = text_arg(args, 2, "the property name");
   if (at.size() != 1) return ovl(Matrix(), false);
   const vornel::Ref& object = list->elements[at[0]];
@@ -675,6 +713,7 @@ const std::map<std::string, Command>& commands() {
       {"element", element},
       {"element_get", element_get},
       {"pick", pick},
+      {"has_name", has_name},
       {"replace", replace},
       {"remove", remove},
       {"cell", cell_of},

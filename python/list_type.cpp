@@ -6,10 +6,12 @@
 #include <new>
 #include <string>
 
+#include "frontend/object_path.hpp"
 #include "object_type.hpp"
 #include "python_error.hpp"
 #include "runtime/quoted.hpp"
 #include "type_setup.hpp"
+#include "values.hpp"
 
 namespace tavex_python {
 
@@ -78,6 +80,30 @@ PyObject* list_item(PyObject* self, Py_ssize_t i) {
                  static_cast<PyObject*>(nullptr));
 }
 
+using tavex::frontend::named_element;
+
+// The element of a name, as a path chooses it: where the name is unique in the list.
+named_element element_named(PyObject* self, PyObject* name) {
+  return tavex::frontend::element_named(items_of(self), to_host(name, Want::text).as_text(),
+                                        "the list");
+}
+
+// The element a name chooses; KeyError when no element has the name, LookupError (not a
+// KeyError: get() does not pass over it) when several have it.
+PyObject* element_by_name(PyObject* self, PyObject* name) {
+  return guarded(
+      [&]() -> PyObject* {
+        const named_element chosen = element_named(self, name);
+        if (chosen.found == named_element::outcome::one) {
+          return wrap(items_of(self)[chosen.position]);
+        }
+        throw PythonError(
+            chosen.found == named_element::outcome::none ? PyExc_KeyError : PyExc_LookupError,
+            chosen.why);
+      },
+      static_cast<PyObject*>(nullptr));
+}
+
 PyObject* list_subscript(PyObject* self, PyObject* key) {
   const auto& items = items_of(self);
   if (PyIndex_Check(key)) {
@@ -102,18 +128,44 @@ PyObject* list_subscript(PyObject* self, PyObject* key) {
         },
         static_cast<PyObject*>(nullptr));
   }
-  PyErr_Format(PyExc_TypeError, "tavex.List indices must be integers or slices, not %s",
+  if (PyUnicode_Check(key)) return element_by_name(self, key);
+  PyErr_Format(PyExc_TypeError, "tavex.List indices must be integers, slices or names, not %s",
                Py_TYPE(key)->tp_name);
   return nullptr;
 }
 
+// An object is in the list when an element is that object, a name when an element has it
+// (one or more: asking is no choice between them).
 int list_contains(PyObject* self, PyObject* value) {
+  if (PyUnicode_Check(value)) {
+    return guarded(
+        [&] { return element_named(self, value).found == named_element::outcome::none ? 0 : 1; },
+        -1);
+  }
   if (!is_object(value)) return 0;
   const vornel::Ref& wanted = ref_of(value);
   for (const vornel::Ref& item : items_of(self)) {
     if (item == wanted) return 1;
   }
   return 0;
+}
+
+// get(name, default=None): the element of the name, or default when no element has it.
+PyObject* list_get(PyObject* self, PyObject* const* args, Py_ssize_t count) {
+  if (count < 1 || count > 2) {
+    PyErr_SetString(PyExc_TypeError, "get() takes a name and an optional default");
+    return nullptr;
+  }
+  if (!PyUnicode_Check(args[0])) {
+    PyErr_Format(PyExc_TypeError, "get() takes a name (str), not %s", Py_TYPE(args[0])->tp_name);
+    return nullptr;
+  }
+  PyObject* element = element_by_name(self, args[0]);
+  if (element != nullptr || !PyErr_ExceptionMatches(PyExc_KeyError)) return element;
+  PyErr_Clear();
+  PyObject* fallback = count == 2 ? args[1] : Py_None;
+  Py_INCREF(fallback);
+  return fallback;
 }
 
 PyObject* list_index(PyObject* self, PyObject* value) {
@@ -189,6 +241,9 @@ PyMappingMethods list_mapping = [] {
 }();
 
 PyMethodDef list_methods[] = {
+    {"get", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(list_get)), METH_FASTCALL,
+     "get(name, default=None): the element of that name where no other element has it, else\n"
+     "default when none has it; LookupError when several have it."},
     {"index", list_index, METH_O, "The position of the first element that is the object."},
     {"count", list_count, METH_O, "How many elements are the object."},
     {"__reduce_ex__", list_reduce, METH_O, nullptr},
@@ -204,6 +259,10 @@ void define_type() {
   t.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_SEQUENCE;
   t.tp_doc =
       "The objects of a list property as they were when it was read: an immutable sequence.\n\n"
+      "L[i] and L[\"crank\"] give an element by position or by name (where the name is unique\n"
+      "in the list: KeyError when no element has it, LookupError naming them when several\n"
+      "have it); \"crank\" in L tells whether an element has the name, L.get(name) gives the\n"
+      "element or None.\n\n"
       "Read the property again to see objects added since; assign a sequence of objects to the\n"
       "property to change it (the model stores copies). List(objects) makes one from any\n"
       "iterable of tavex objects.";

@@ -5,6 +5,12 @@ classdef List < handle
   % same whatever the length of the list (m.subsystem.bodies{i}.mass in a loop is fine).
   %
   %   bodies{i}, bodies{end}     one element (Octave cannot give several from one {} index)
+  %   bodies{"crank"}            the element named "crank", where no other element of the
+  %                              list has that name (an error names them otherwise); a name
+  %                              stands for a position wherever one does: bodies("crank"),
+  %                              s.bodies{"crank"}.mass = 2, s.bodies("crank") = []
+  %   ismember("crank", bodies)  true when an element is named "crank" (a cell array of
+  %                              names gives one answer per name)
   %   bodies(2:4), bodies([])    a shorter list
   %   numel(bodies), isempty(bodies), size(bodies)
   %   cell(bodies)               a 1 x n cell array of the elements
@@ -73,6 +79,10 @@ classdef List < handle
       else
         r = 1;
       end
+    end
+
+    function r = ismember(names, L)
+      r = __tavex__("has_name", L, names);
     end
 
     function c = cell(L)

@@ -87,6 +87,13 @@ classdef Object < handle
       end
     end
 
+    function n = numel(obj, varargin)
+      % A tavex object is one object, whatever index follows it. Octave would otherwise
+      % count what an index names by the index's size, and take s.bodies{"crank"} = b for
+      % five assignments, one per letter of the name.
+      n = 1;
+    end
+
     function obj = subsasgn(obj, s, value)
       % OBJ.NAME = VALUE sets the property. In a nested assignment (OBJ.NAME.MORE = VALUE)
       % Octave would set OBJ.NAME back to the part it read and changed; a part that is a

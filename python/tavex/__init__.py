@@ -8,6 +8,7 @@ Python properties.
     import tavex
     m = tavex.parse("examples/fourbar.xml")   # the root object, or None
     b = m.subsystem.bodies[1]                  # lists are sequences of objects
+    crank = m.subsystem.bodies["crank"]        # or by name, where no other element has it
     b.mass = 2.5
     b.inertia = numpy.eye(3) * 0.1             # 3 x 3 matrices and 3-vectors as numpy arrays
     f = b.add_frames()                         # add_ methods give the new element

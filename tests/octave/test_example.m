@@ -3,23 +3,28 @@
 mkdir("examples");
 copyfile(fullfile(getenv("TAVEX_SOURCE_DIR"), "examples", "fourbar.xml"), "examples");
 
-m = tavex.parse("examples/fourbar.xml");     % root object, or [] when the file cannot be read
-b = m.subsystem.bodies{2};                    % lists are cell arrays of objects
-b.mass = 2.5;
-b.inertia = eye(3) * 0.1;                     % 3 x 3 matrices and 3-vectors as Octave matrices
-f = b.add_frames();  f.name = "tip";  f.position = [0 0 0.3];
-j = tavex.SimpleJoint();                      % every model class can be created
-tavex.emit(m, "out.xml");                     % short form; tavex.emit(m, file, name, word, literal) for the DOCTYPE
-disp(m)                                       % a short readable summary of the object
+% The README's example (the block of its Octave section that reads the four-bar linkage),
+% run line by line as a user types it.
+readme = fileread(fullfile(getenv("TAVEX_SOURCE_DIR"), "README.md"));
+section = readme(strfind(readme, "## From GNU Octave")(1):end);
+blocks = strsplit(section, "```");
+example = blocks{find(!cellfun(@isempty, strfind(blocks, 'tavex.parse("examples/fourbar.xml")')), 1)};
+lines = strsplit(strtrim(example), "\n");
+assert(numel(lines) >= 9);
+said = "";
+for i = 1:numel(lines)
+  said = [said evalc(lines{i})];
+end
 
 assert(class(m), "tavex.KinovarXMLFile");
 assert(class(b), "tavex.Body");
 assert(b.name, "coupler");
 assert(class(j), "tavex.SimpleJoint");
-shown = strtrim(strsplit(evalc("disp(m)"), "\n"));
-for line = {"tavex.KinovarXMLFile object with properties:", 'modelName: "fourbar"', ...
-            'subsystem: <Subsystem "fourbar">'}
-  assert(any(strcmp(shown, line{1})), "disp(m) lacks '%s'", line{1});
+assert(crank == m.subsystem.bodies{1});
+shown = strtrim(strsplit(said, "\n"));
+for line = {tavex.version(), "tavex.KinovarXMLFile object with properties:", ...
+            'modelName: "fourbar"', 'subsystem: <Subsystem "fourbar">'}
+  assert(any(strcmp(shown, line{1})), "the example's output lacks '%s'", line{1});
 end
 
 % The file written holds the changes, and nothing else changed.

@@ -20,13 +20,14 @@ def test_readme_example_line_by_line(tmp_path, monkeypatch, capsys):
     scope = {}
     for line in lines:
         exec(compile(line, "README.md", "exec"), scope)
-    m, b, f, j = scope["m"], scope["b"], scope["f"], scope["j"]
+    m, b, f, j, crank = scope["m"], scope["b"], scope["f"], scope["j"], scope["crank"]
 
     assert type(m) is tavex.KinovarXMLFile and type(b) is tavex.Body
     assert b.name == "coupler"
     assert type(j) is tavex.SimpleJoint
     shown = [line.strip() for line in capsys.readouterr().out.splitlines()]
-    for expected in ("tavex.KinovarXMLFile object with properties:", 'modelName: "fourbar"',
+    assert crank == m.subsystem.bodies[0]
+    for expected in (tavex.__version__, "tavex.KinovarXMLFile object with properties:", 'modelName: "fourbar"',
                      'subsystem: <tavex.Subsystem "fourbar">'):
         assert expected in shown
 
@@ -39,7 +40,7 @@ def test_readme_example_line_by_line(tmp_path, monkeypatch, capsys):
     numpy.testing.assert_array_equal(c.frames[2].position, [0, 0, 0.3])
     assert back.subsystem.bodies[0].mass == m.subsystem.bodies[0].mass
     assert len(back.subsystem.joints) == len(m.subsystem.joints)
-    del scope, m, b, f, j, back, c
+    del scope, m, b, f, j, crank, back, c
 
 
 def test_example_output_reads_with_the_tool(tmp_path):

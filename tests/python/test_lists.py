@@ -24,20 +24,53 @@ def test_a_list_is_a_sequence():
     assert names(bodies[1:]) == ["coupler", "rocker"]
     assert names(bodies[::-1]) == ["rocker", "coupler", "crank"]
     assert isinstance(bodies[:0], tavex.List) and len(bodies[5:]) == 0
-    assert bodies[0] in bodies and tavex.Body() not in bodies and "crank" not in bodies
+    assert bodies[0] in bodies and tavex.Body() not in bodies and 2 not in bodies
     assert bodies.index(bodies[2]) == 2 and bodies.count(bodies[1]) == 1
     assert bodies == s.bodies and bodies != bodies[:1] and bodies != fourbar().subsystem.bodies
     assert bodies == bodies[:] and list(reversed(bodies))[0] == bodies[2]
     for bad in (3, -4):
         with pytest.raises(IndexError):
             bodies[bad]
-    with pytest.raises(TypeError, match="integers or slices"):
-        bodies["crank"]
+    with pytest.raises(TypeError, match="integers, slices or names, not float"):
+        bodies[1.0]
     with pytest.raises(TypeError):
         bodies[0] = tavex.Body()                     # a snapshot cannot be changed
     with pytest.raises(TypeError):
         hash(bodies)
     assert repr(bodies) == 'tavex.List([<tavex.Body "crank">, <tavex.Body "coupler">, <tavex.Body "rocker">])'
+
+
+def test_an_element_by_its_name_where_no_other_has_it():
+    s = fourbar().subsystem
+    bodies = s.bodies
+    assert bodies["coupler"] == bodies[1] and bodies.get("rocker") == bodies[2]
+    assert s.joints["crank_pivot"].follower.connection == bodies["crank"].frames["CS1"]
+    assert "coupler" in bodies and "nobody" not in bodies
+    assert bodies.get("nobody") is None and bodies.get("nobody", bodies[1]) == bodies[1]
+    with pytest.raises(KeyError, match='no element of the list is named "nobody"'):
+        bodies["nobody"]
+    with pytest.raises(TypeError, match="takes a name"):
+        bodies.get(0)
+
+    # Names are read when asked. Where several elements have the name, neither a lookup nor
+    # get() chooses: the error (a LookupError, not a KeyError) names them all.
+    bodies[1].name = "crank"
+    for choose in (bodies.__getitem__, bodies.get):
+        with pytest.raises(LookupError, match='^elements 0 and 1 of the list are both named '
+                           '"crank"; choose one by index$') as raised:
+            choose("crank")
+        assert not isinstance(raised.value, KeyError)
+    bodies[2].name = "crank"
+    with pytest.raises(LookupError, match='^elements 0, 1 and 2 of the list are all named "crank"'):
+        bodies["crank"]
+    assert "crank" in bodies
+
+    # Any name the model holds is found: the empty name of a new element, any characters.
+    added = s.add_bodies()
+    assert s.bodies[""] == added
+    added.name = "Kurbel \u00e4 \udcff"
+    assert s.bodies["Kurbel \u00e4 \udcff"] == added
+    del s, bodies, added, choose, raised
 
 
 def test_a_list_is_read_as_it_is_when_read():

@@ -54,6 +54,8 @@ WRONG_USES = {  # line of typed/wrong_uses.py: what mypy says of it
     9: 'List item 0 has incompatible type "Ground"; expected "Frame"  [list-item]',
     10: 'Unexpected keyword argument "positon" for "Frame"; did you mean "position"?  [call-arg]',
     12: 'Item "None" of "Optional[Connectable]" has no attribute "name"  [union-attr]',
+    13: 'Incompatible types in assignment (expression has type "Optional[Frame]", variable has '
+        'type "Frame")  [assignment]',
 }
 
 

@@ -31,6 +31,10 @@ tip.port.h = 1.5
 assert tip.port.h == 1.5
 assert_type(body.handle, tavex.Handle)
 
+assert_type(top.bodies["arm"], tavex.Body)
+assert_type(top.bodies.get("arm"), tavex.Body | None)
+assert "arm" in top.bodies and top.bodies["arm"].frames[0] == tip
+
 ground = tavex.Ground(name="ground")
 top.grounds = [ground]
 assert_type(top.grounds[0].frame, tavex.Frame)

@@ -10,3 +10,4 @@ body.frames = [tavex.Ground()]
 tavex.Frame(positon=[0, 0, 1])
 side = tavex.JointSide()
 side.connection.name = "x"
+frame: tavex.Frame = tavex.Body().frames.get("tip")
