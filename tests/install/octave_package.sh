@@ -19,6 +19,10 @@ session() {
     $1"
 }
 
+version=$(sed -n 's/^project(tavex VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
+shown="pkg install build/octave-package/tavex-$version.tar.gz"
+grep -qF "$shown" "$source/README.md" || fail "README.md does not show '$shown'"
+
 session "pkg install '$package'" || fail "pkg install failed"
 out=$(session "
   pkg load tavex
@@ -29,7 +33,6 @@ out=$(session "
   printf('%s %s %g %s\n', tavex.version(), again.subsystem.bodies{2}.name,
          again.subsystem.bodies{2}.mass, __tavex__('module'));") ||
   fail "the installed package does not work: $out"
-version=$(sed -n 's/^project(tavex VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
 [[ "$out" == "$version coupler 2.5 $work/prefix/lib/tavex-$version/"*"/tavex.so" ]] ||
   fail "the installed package's session printed '$out'"
 

@@ -37,6 +37,14 @@ print("ok")
 PY
 }
 
+# The README gives the same commands.
+for command in '/usr/bin/python3 -m venv --system-site-packages venv' \
+  'TAVEX_BUILD_DIR=build venv/bin/pip install --no-build-isolation --no-index .' \
+  'TAVEX_BUILD_DIR=build /usr/bin/python3 -m build --no-isolation --wheel' \
+  'venv/bin/pip install --no-index dist/tavex-*.whl'; do
+  grep -qF "\`$command\`" "$source/README.md" || fail "README.md does not show \`$command\`"
+done
+
 "$python" -m venv --system-site-packages "$work/pip"
 (cd "$source" && "$work/pip/bin/pip" install --quiet --no-build-isolation --no-index .) ||
   fail "pip install . failed"
