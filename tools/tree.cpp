@@ -30,6 +30,16 @@ std::string primitives_text(const mechanism::joint& joint) {
   return text;
 }
 
+// A chain of joints may run to any length: beyond this level the indentation stops growing
+// and the line names its level instead, so that the text grows with the model, not with the
+// square of a chain's length.
+constexpr std::size_t deepest_indented = 30;
+
+std::string indentation(std::size_t level) {
+  if (level <= deepest_indented) return std::string(2 * level, ' ');
+  return std::string(2 * deepest_indented, ' ') + "[" + std::to_string(level) + "] ";
+}
+
 class tree_text {
  public:
   explicit tree_text(const mechanism& m) : m_(m) {}
@@ -57,7 +67,7 @@ class tree_text {
   void steps(const std::vector<step>& walk, std::size_t indent = 0) {
     std::vector<std::size_t> subsystem_at;  // the subsystem of the node at each depth
     for (const step& s : walk) {
-      std::string line(2 * (indent + s.depth), ' ');
+      std::string line = indentation(indent + s.depth);
       std::size_t subsystem = mechanism::none;
       if (s.node == mechanism::none) {
         line += "nothing";
@@ -220,12 +230,13 @@ const command tree_command = {
     "Prints the kinematic structure of the model in FILE: from each ground through the\n"
     "joints to the bodies, one line per body (or ground, or port) with the joint that\n"
     "reaches it, the joint's primitives and their axes, indented below the body it\n"
-    "hangs from. A body is reached through the frames its joints' sides connect to, a\n"
-    "port's far side through the port. A joint walked from its follower side to its\n"
-    "base side says so; one that reaches a body reached before is marked where it\n"
-    "closes the loop. A node in a nested subsystem names its subsystem. Bodies no\n"
-    "ground reaches follow, then joints connected to nothing, then the number of\n"
-    "loops and of unconnected sides.\n\n"
+    "hangs from (beyond 30 levels the indentation stops growing and the line starts\n"
+    "with its level instead, as in \"[31] \"). A body is reached through the frames\n"
+    "its joints' sides connect to, a port's far side through the port. A joint walked\n"
+    "from its follower side to its base side says so; one that reaches a body reached\n"
+    "before is marked where it closes the loop. A node in a nested subsystem names its\n"
+    "subsystem. Bodies no ground reaches follow, then joints connected to nothing,\n"
+    "then the number of loops and of unconnected sides.\n\n"
     "With --json, prints the same as data: the subsystems, nodes and joints (each\n"
     "joint's base and follower as node numbers, null when connected to nothing), and\n"
     "the walks as steps of node, joint, depth, reversed and closesLoop.\n",

@@ -18,6 +18,45 @@ TEST(Tree, WalksFromTheGroundAndMarksWhereTheLoopCloses) {
             "1 loop, 0 unconnected sides\n");
 }
 
+// A ground and `length` bodies, each joined to the one before it.
+std::string chain_document(int length) {
+  auto frame = [](int ref) {
+    return "<Frame ref=\"" + std::to_string(ref) + "\"><name>\"f\"</name></Frame>";
+  };
+  std::string bodies, joints;
+  for (int i = 1; i <= length; ++i) {
+    bodies += "<Body><name>\"b" + std::to_string(i) + "\"</name><frames>" + frame(i + 1) +
+              "</frames></Body>";
+    joints += "<Joint><base><JointSide><connection><Frame ref=\"" + std::to_string(i) +
+              "\"></Frame></connection></JointSide></base><follower><JointSide><connection>"
+              "<Frame ref=\"" +
+              std::to_string(i + 1) + "\"></Frame></connection></JointSide></follower></Joint>";
+  }
+  return "<KinovarXMLFile><subsystem><Subsystem><bodies>" + bodies + "</bodies><joints>" + joints +
+         "</joints><grounds><Ground><frame>" + frame(1) +
+         "</frame></Ground></grounds></Subsystem></subsystem></KinovarXMLFile>";
+}
+
+TEST(Tree, OutputGrowsWithTheChainNotWithItsSquare) {
+  // Deep in a long chain the indentation stops growing and the line names its level.
+  scratch_folder scratch;
+  std::size_t sizes[2] = {};
+  const int lengths[2] = {500, 2000};
+  for (int k = 0; k < 2; ++k) {
+    const std::string file = scratch / ("chain" + std::to_string(k) + ".xml");
+    write_file(file, chain_document(lengths[k]));
+    const result r = run({"tree", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "\n" + std::string(60, ' ') + "Body \"b30\" by Joint\n"));
+    EXPECT_TRUE(contains(r.out, "\n" + std::string(60, ' ') + "[31] Body \"b31\" by Joint\n"));
+    EXPECT_TRUE(contains(r.out, "[" + std::to_string(lengths[k]) + "] Body \"b" +
+                                    std::to_string(lengths[k]) + "\""));
+    sizes[k] = r.out.size();
+  }
+  // Four times the chain: about four times the text (sixteen when it grew with the square).
+  EXPECT_LT(sizes[1], 5 * sizes[0]) << sizes[0] << " then " << sizes[1] << " bytes";
+}
+
 TEST(Tree, GoesThroughPortsIntoNestedSubsystems) {
   const result r = run({"tree", example("robot_arm.xml")});
   EXPECT_EQ(r.status, 0) << r.err;
