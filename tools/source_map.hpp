@@ -78,17 +78,26 @@ class source_map {
 bool six_digits_or_fewer(std::string_view number);
 
 // The lines of a text, counted as the scanner counts them, by their line feeds. Finding lines
-// in rising order costs one pass over the text.
+// in rising order costs one pass over the text, however often each line is asked for (a
+// minified document holds all its findings on one line).
 class line_finder {
  public:
   explicit line_finder(std::string_view text) : text_(text) {}
   // The text of a line without its line end; empty when the text has no such line.
   std::string_view line(std::uint32_t number);
+  // The bytes looked at so far to find lines.
+  std::size_t scanned() const { return scanned_; }
 
  private:
+  static constexpr std::size_t unknown = static_cast<std::size_t>(-1);
+  // Where line_ ends: at its line feed, or at the end of the text.
+  std::size_t line_end();
+
   std::string_view text_;
   std::uint32_t line_ = 1;
-  std::size_t start_ = 0;  // where line_ starts
+  std::size_t start_ = 0;      // where line_ starts
+  std::size_t end_ = unknown;  // where line_ ends, once found
+  std::size_t scanned_ = 0;
 };
 
 }  // namespace tavex::tool
