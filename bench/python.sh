@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs the Python front end's benchmark (bench/python_front_end.py) with the front end of a
-# build, when the front end is there; says so and does nothing otherwise.
+# Runs the Python front end's benchmarks (bench/python_front_end.py, bench/python_save_load.py)
+# with the front end of a build, when the front end is there; says so and does nothing otherwise.
 #
 #   bench/python.sh [BUILD_DIR]
 #   BENCH_PYTHON_SIZE (MB, default 100), BENCH_PYTHON_ROUNDS (default 3), BENCH_DIR
@@ -13,4 +13,8 @@ if [ ! -d "$BUILD/python/tavex" ] || [ ! -x "$BUILD/bench/tavex_bench_runtime" ]
 fi
 args=("$BUILD" --size "${BENCH_PYTHON_SIZE:-100}" --rounds "${BENCH_PYTHON_ROUNDS:-3}")
 [ -n "${BENCH_DIR:-}" ] && args+=(--dir "$BENCH_DIR")
-exec /usr/bin/python3 bench/python_front_end.py "${args[@]}"
+/usr/bin/python3 bench/python_front_end.py "${args[@]}"
+# save and load at two sizes, against emit and parse of the same models.
+save_args=("$BUILD" --rounds "${BENCH_PYTHON_ROUNDS:-3}")
+[ -n "${BENCH_DIR:-}" ] && save_args+=(--dir "$BENCH_DIR")
+exec /usr/bin/python3 bench/python_save_load.py "${save_args[@]}"
