@@ -2,6 +2,7 @@
 # on the path: it accepts the README's example and a model built with every class, and
 # refuses wrong uses with the error each one deserves.
 import ast
+import inspect
 import os
 import pathlib
 import subprocess
@@ -79,6 +80,24 @@ def test_every_class_script_runs_and_uses_every_class(tmp_path):
             if isinstance(node, ast.Attribute) and isinstance(node.value, ast.Name)
             and node.value.id == "tavex"}
     assert {cls.__name__ for cls in tavex._CLASSES.values()} - used == set()
+
+
+def test_stubs_declare_every_name_the_package_gives():
+    """Each public name; functions with the parameters they take, exceptions and warnings
+    with their bases."""
+    declared = {}
+    for node in ast.parse(STUBS.read_text()).body:
+        if isinstance(node, (ast.FunctionDef, ast.ClassDef)):
+            declared[node.name] = node
+        elif isinstance(node, ast.AnnAssign):
+            declared[node.target.id] = node
+    for name in tavex.__all__ + ["__version__"]:
+        value = getattr(tavex, name)
+        stub = declared[name]
+        if inspect.isfunction(value):
+            assert [a.arg for a in stub.args.args] == list(inspect.signature(value).parameters)
+        elif isinstance(value, type) and issubclass(value, BaseException):
+            assert [ast.unparse(b) for b in stub.bases] == [b.__name__ for b in value.__bases__]
 
 
 def test_stubs_describe_the_classes_as_they_are():
