@@ -4,7 +4,8 @@
 # `pip install --no-build-isolation --no-index .` from the source tree, and a wheel made
 # by `python3 -m build --no-isolation --wheel` installed with `pip install --no-index`. Both
 # take the binaries of the given build (TAVEX_BUILD_DIR); each installed copy then reads,
-# edits and writes a model from outside the source and build trees, with its own module.
+# edits and writes a model from outside the source and build trees, with its own module,
+# and pip uninstall leaves nothing of it.
 # Usage: python_package.sh PYTHON SOURCE_DIR BUILD_DIR WORK_DIR
 set -euo pipefail
 python=$1 source=$2 build=$3 work=$4
@@ -49,6 +50,9 @@ done
 (cd "$source" && "$work/pip/bin/pip" install --quiet --no-build-isolation --no-index .) ||
   fail "pip install . failed"
 [ "$(smoke "$work/pip")" = ok ] || fail "the copy pip installed does not work"
+"$work/pip/bin/pip" uninstall --quiet --yes tavex || fail "pip uninstall failed"
+left=$(find "$work/pip/lib" -path '*-packages/tavex*')
+[ -z "$left" ] || fail "pip uninstall left $left"
 
 (cd "$source" && "$python" -m build --no-isolation --wheel --outdir "$work/dist" . >"$work/build.log") ||
   fail "python3 -m build failed: $(cat "$work/build.log")"
