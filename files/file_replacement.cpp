@@ -37,7 +37,7 @@ write_status file_replacement::fail(int error, std::string reason) {
   discard();
   write_status status;
   status.error = error;
-  status.reason = reason.empty() ? std::strerror(error) : std::move(reason);
+  status.reason = reason.empty() ? error_text(error) : std::move(reason);
   return status;
 }
 
@@ -57,6 +57,7 @@ write_status file_replacement::open() {
     case target_kind::descriptor:
       file_ = target_.descriptor;
       closes_ = false;
+      if (target_.whole_file && files_.rewind(file_) != 0) return fail(last_error());
       return {};
     case target_kind::other:
       file_ = files_.open_existing(target_.path);
@@ -144,6 +145,8 @@ write_status file_replacement::commit() {
   if (file_ < 0) return fail(EBADF);
   if (target_.kind == target_kind::descriptor || target_.kind == target_kind::other) {
     const int file = file_;
+    // A whole file ends where the new text does: an old text that was longer leaves no tail.
+    if (target_.whole_file && files_.cut(file) != 0) return fail(last_error());
     file_ = -1;
     if (closes_ && files_.close(file) != 0) return fail(last_error());
     return {};
@@ -185,7 +188,7 @@ write_status replace_file(const std::string& path, const text_producer& text, fi
   if (error != 0) {
     write_status status;  // the producer's own failure; the replacement discards the file
     status.error = error;
-    status.reason = std::strerror(error);
+    status.reason = error_text(error);
     return status;
   }
   return replacement.commit();

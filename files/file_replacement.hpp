@@ -4,8 +4,10 @@
 // until then the old file is untouched, and on any failure, or an exception, the new file
 // goes away. A symbolic link stays a link: the file it leads to is replaced. A name of a
 // descriptor this process holds (/dev/stdout, /proc/self/fd/N) is written through that
-// descriptor, at its place in the file (appending if it was opened so); a terminal, pipe or
-// device is written in place. Nothing of the kind is ever replaced.
+// descriptor, at its place in the file (appending if it was opened so), except that one of
+// a regular file opened for reading and writing (`3<>model.xml`) is written from the
+// file's start and the file then ends where the new text does; a terminal, pipe or device
+// is written in place. Nothing of the kind is ever replaced.
 #pragma once
 
 #include <functional>

@@ -16,6 +16,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <sys/resource.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #endif
@@ -66,6 +67,11 @@ class system_file_system final : public file_system {
   long long write(int file, const char* data, std::size_t size) override {
     const unsigned chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(size);
     return _write(file, data, chunk);
+  }
+  int rewind(int file) override { return _lseeki64(file, 0, SEEK_SET) == 0 ? 0 : -1; }
+  int cut(int file) override {
+    const long long at = _telli64(file);
+    return at < 0 ? -1 : (_chsize_s(file, at) == 0 ? 0 : -1);
   }
   int flush(int file) override { return _commit(file); }
   int close(int file) override { return _close(file); }
@@ -135,6 +141,10 @@ class system_file_system final : public file_system {
       target.path = hop;
       if ((target.descriptor = named_descriptor(hop)) >= 0) {
         target.kind = target_kind::descriptor;
+        const int flags = ::fcntl(target.descriptor, F_GETFL);
+        target.whole_file = flags >= 0 && (flags & O_ACCMODE) == O_RDWR &&
+                            (flags & O_APPEND) == 0 && ::fstat(target.descriptor, &info) == 0 &&
+                            S_ISREG(info.st_mode);
         return target;
       }
       if (names_process_descriptor(hop)) {
@@ -212,6 +222,13 @@ class system_file_system final : public file_system {
     } while (written < 0 && errno == EINTR);
     return written;
   }
+  int rewind(int file) override {
+    return ::lseek(file, 0, SEEK_SET) == 0 ? 0 : -1;
+  }
+  int cut(int file) override {
+    const off_t at = ::lseek(file, 0, SEEK_CUR);
+    return at < 0 ? -1 : ::ftruncate(file, at);
+  }
   int flush(int file) override {
     return ::fsync(file);
   }
@@ -271,6 +288,18 @@ class system_file_system final : public file_system {
 file_system& system_files() {
   static system_file_system files;
   return files;
+}
+
+std::string error_text(int error) {
+  std::string text = std::strerror(error);
+#ifndef _WIN32
+  struct rlimit limit {};
+  if (error == EFBIG && ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    text += " (files may grow to " + std::to_string(limit.rlim_cur) +
+            " bytes here: the limit on file sizes, ulimit -f)";
+  }
+#endif
+  return text;
 }
 
 int named_descriptor(const std::string& path) {

@@ -20,6 +20,10 @@ struct target_info {
   // what gets replaced). For other targets, the name as given.
   std::string path;
   int descriptor = -1;  // for target_kind::descriptor
+  // A descriptor of a regular file opened for reading and writing (`3<>model.xml`) stands
+  // for the whole file: it is written from the file's start, and the file ends where the
+  // new text does. Any other descriptor is written at its place.
+  bool whole_file = false;
   // Of an existing regular file: permission bits, owner, group, the number of names
   // (hard links), and whether the user may write to it (its mode allows writing to
   // someone, and the system lets this user do so).
@@ -47,6 +51,10 @@ class file_system {
   // `target` names.
   virtual int keep_attributes(int file, const target_info& target) = 0;
   virtual long long write(int file, const char* data, std::size_t size) = 0;
+  // Moves `file`'s offset to its start.
+  virtual int rewind(int file) = 0;
+  // Cuts `file` off at its offset.
+  virtual int cut(int file) = 0;
   // Puts the written data on the device.
   virtual int flush(int file) = 0;
   virtual int close(int file) = 0;
@@ -55,6 +63,10 @@ class file_system {
 };
 
 file_system& system_files();
+
+// The words for the errno of a failed call, as strerror gives them; for a file grown past
+// the limit on file sizes (ulimit -f), that limit too.
+std::string error_text(int error);
 
 // The descriptor of this process that `path` names as it stands (/dev/stdout, /dev/stderr,
 // /dev/stdin, /dev/fd/N, /proc/self/fd/N, /proc/thread-self/fd/N, /proc/PID/fd/N with this

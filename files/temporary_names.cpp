@@ -156,6 +156,7 @@ void remove_temporaries_on_signals() {
     removing.sa_flags = SA_RESETHAND;
     ::sigaction(signal_number, &removing, nullptr);
   }
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 #endif

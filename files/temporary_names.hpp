@@ -23,8 +23,11 @@ int track_temporary(const std::string& path);
 void untrack_temporary(int tracked);
 
 // Makes SIGINT, SIGTERM, SIGHUP and SIGPIPE remove the tracked temporary files and then
-// end the process as the signal would have (a signal that is ignored stays ignored). For
-// programs: a module loaded into a host leaves the host's signals alone.
+// end the process as the signal would have (a signal that is ignored stays ignored), and
+// has SIGXFSZ ignored: a file grown past the limit on file sizes (ulimit -f) then fails
+// its write (EFBIG), which the writer reports and cleans up after, rather than the
+// process ending without a word. For programs: a module loaded into a host leaves the
+// host's signals alone.
 void remove_temporaries_on_signals();
 
 }  // namespace tavex

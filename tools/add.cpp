@@ -26,7 +26,7 @@ int run_add(const arguments& args) {
   parse_path(list);
   const std::vector<path_assignment> changes = split_changes(operands, 2);
   const std::string output = args.value_or("output", operands[0]);
-  const edit_lock lock(operands[0], output);
+  const edit_lock lock(operands[0], output, lock_wait(args));
   const input_file input(operands[0]);
   const Ref root = read_document(input);
   const path_target target = resolve_path(root, list);
@@ -59,6 +59,7 @@ int run_add(const arguments& args) {
 const option_info add_options[] = {
     {"output", 'o', 1, "OUT", "write the changed document to OUT ('-': standard output)"},
     {"force", 'f', 0, "", "replace a file that is read-only or has other names (hard links)"},
+    lock_wait_option,
 };
 
 }  // namespace
@@ -66,7 +67,7 @@ const option_info add_options[] = {
 const command add_command = {
     "add",
     "append a new element to a list",
-    "tavex add FILE LIST [PROPERTY=VALUE...] [-o OUT] [--force]",
+    "tavex add FILE LIST [PROPERTY=VALUE...] [-o OUT] [--force] [--wait SECONDS]",
     "Appends a new element to the LIST (a path, as 'tavex get' takes it) through the\n"
     "list's add_ method, sets each PROPERTY of the new element to VALUE as 'tavex set'\n"
     "does (PROPERTY is a path from the new element; a VALUE that names an object is a\n"

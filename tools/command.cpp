@@ -17,20 +17,31 @@ constexpr const char* writing_help =
     "names (hard links), is refused unless --force is given; the other names then\n"
     "keep the old text. A name of an open descriptor (/dev/stdout, /dev/stderr,\n"
     "/dev/fd/N, /proc/self/fd/N) is written through the descriptor, at its place and\n"
-    "appending if it was opened so, and a terminal, pipe or device is written in\n"
-    "place: neither is replaced. '-o -' writes to standard output as the text is made.\n";
+    "appending if it was opened so; one of a file opened for reading and writing\n"
+    "(3<>OUT) from the file's start, the file then ending where the new text does. A\n"
+    "terminal, pipe or device is written in place: neither is replaced. '-o -' writes\n"
+    "to standard output as the text is made. A write past the limit on file sizes\n"
+    "(ulimit -f) fails with a message, OUT as it was.\n";
 
-bool writes_files(const command& c) {
-  return std::any_of(c.options.begin(), c.options.end(), [](const option_info& o) {
-    return std::string_view(o.long_name) == "output";
-  });
+// How the commands that edit a file in place share it.
+constexpr const char* locking_help =
+    "Editing FILE in place: runs that edit one file at the same time take turns (a\n"
+    "lock on FILE, held until it is replaced), each reading the file as the one before\n"
+    "it left it, so every change is kept. A run that waits says so after a second,\n"
+    "naming the process that holds the lock where the system tells; after --wait\n"
+    "SECONDS (default 30) it fails, exit status 1, and FILE is untouched.\n";
+
+bool has_option(const command& c, std::string_view name) {
+  return std::any_of(c.options.begin(), c.options.end(),
+                     [&](const option_info& o) { return o.long_name == name; });
 }
 
 }  // namespace
 
 std::string help_text(const command& c) {
   return "usage: " + std::string(c.usage) + "\n\n" + c.description + "\n" +
-         (writes_files(c) ? std::string(writing_help) + "\n" : std::string()) +
+         (has_option(c, "output") ? std::string(writing_help) + "\n" : std::string()) +
+         (has_option(c, "wait") ? std::string(locking_help) + "\n" : std::string()) +
          describe_options(c.options);
 }
 

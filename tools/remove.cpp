@@ -23,7 +23,7 @@ int run_remove(const arguments& args) {
   const std::string& path = operands[1];
   parse_path(path);
   const std::string output = args.value_or("output", operands[0]);
-  const edit_lock lock(operands[0], output);
+  const edit_lock lock(operands[0], output, lock_wait(args));
   const input_file input(operands[0]);
   const Ref root = read_document(input);
   const path_target target = resolve_path(root, path);
@@ -69,6 +69,7 @@ const option_info remove_options[] = {
     {"force", 'f', 0, "",
      "remove it even when joint sides connect to it (they are left unconnected); replace a "
      "file that is read-only or has other names (hard links)"},
+    lock_wait_option,
 };
 
 }  // namespace
@@ -76,7 +77,7 @@ const option_info remove_options[] = {
 const command remove_command = {
     "remove",
     "take an element out of its list",
-    "tavex remove FILE PATH [--force] [-o OUT]",
+    "tavex remove FILE PATH [--force] [-o OUT] [--wait SECONDS]",
     "Removes the list element PATH names (subsystem.bodies[\"arm\"]) and writes the\n"
     "document as 'tavex set' does. When joint sides elsewhere connect to it or to\n"
     "anything it holds (a body's frames), nothing is removed: it exits with status 1\n"

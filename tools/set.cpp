@@ -24,7 +24,7 @@ int run_set(const arguments& args) {
   if (operands.size() < 2) throw usage_error("set takes a FILE and at least one PATH=VALUE");
   const std::vector<assignment> changes = split_changes(operands, 1);
   const std::string output = args.value_or("output", operands[0]);
-  const edit_lock lock(operands[0], output);
+  const edit_lock lock(operands[0], output, lock_wait(args));
   const input_file input(operands[0]);
   const Ref root = read_document(input);
   connection_record taken;
@@ -39,6 +39,7 @@ const option_info set_options[] = {
     {"output", 'o', 1, "OUT", "write the changed document to OUT ('-': standard output)"},
     {"force", 'f', 0, "",
      "write despite cut joint connections (warned of), a read-only OUT or hard links"},
+    lock_wait_option,
 };
 
 }  // namespace
@@ -46,7 +47,7 @@ const option_info set_options[] = {
 const command set_command = {
     "set",
     "change properties chosen by path",
-    "tavex set FILE PATH=VALUE... [-o OUT] [--force]",
+    "tavex set FILE PATH=VALUE... [-o OUT] [--force] [--wait SECONDS]",
     "Sets each PATH (as 'tavex get' takes it) to VALUE, written as in the file: a\n"
     "number (2.5; 1e999 and -1e999 for infinities, as get prints them), numbers\n"
     "separated by commas (1, 0, 0), a text in double quotes (\"link1\"; mind the\n"
@@ -73,9 +74,7 @@ const command set_command = {
     "document (a ground's frame replaced by another, say) would cut the connection:\n"
     "nothing is written, exit status 1, and each such side is named with the path its\n"
     "target had. --force writes the document anyway, the sides unconnected, and names\n"
-    "them in warnings.\n\n"
-    "Runs of 'tavex set' on the same file at the same time take turns: each reads the\n"
-    "file as the one before it left it, so every change is kept.\n",
+    "them in warnings.\n",
     set_options,
     run_set,
 };

@@ -41,6 +41,8 @@ class named_only final : public tavex::file_system {
   long long write(int file, const char* data, std::size_t size) override {
     return real().write(file, data, size);
   }
+  int rewind(int file) override { return real().rewind(file); }
+  int cut(int file) override { return real().cut(file); }
   int flush(int file) override { return real().flush(file); }
   int close(int file) override { return real().close(file); }
   int rename(const std::string& from, const std::string& to) override {

@@ -62,6 +62,8 @@ class failing_files final : public file_system {
     if (written > 0 && bytes_allowed > 0) bytes_allowed -= written;
     return written;
   }
+  int rewind(int file) override { return real().rewind(file); }
+  int cut(int file) override { return real().cut(file); }
   int flush(int file) override {
     ++flushes;
     return fail_flush ? fail(EIO) : real().flush(file);

@@ -55,6 +55,8 @@ class failing_files final : public tavex::file_system {
   }
   // A flush that reaches the disk would be most of a sweep's time; the data is in the file
   // already, which is all a reader in this process needs.
+  int rewind(int file) override { return real().rewind(file); }
+  int cut(int file) override { return real().cut(file); }
   int flush(int /*file*/) override { return failing == step::flush ? fail(EIO) : 0; }
   int close(int file) override {
     const int result = real().close(file);

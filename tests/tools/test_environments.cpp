@@ -1,11 +1,18 @@
-// The tool in the environments users meet outside a plain shell: a sandbox without /proc.
-// Each is set up for real (a mount namespace of this test's process, which the runs it
-// starts share); where the machine allows none, the test says so and is skipped.
+// The tool in the environments users meet outside a plain shell: a file opened for reading
+// and writing on a descriptor, a limit on file sizes, a sandbox without /proc, a file that
+// another process holds locked. Each is set up for real (descriptors and limits by a
+// shell, a mount namespace of this test's process that the runs it starts share, a lock
+// of this process); where the machine allows none, the test is skipped.
 #ifndef _WIN32
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 
-#include "tool_runner.hpp"
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "shell_runner.hpp"
 
 namespace tool_test {
 namespace {
@@ -15,6 +22,10 @@ namespace {
 class without_proc {
  public:
   without_proc() {
+    if (::access("/proc/self", F_OK) != 0) {
+      hidden_ = true;  // an earlier test in this process unmounted it already
+      return;
+    }
     hidden_ = ::unshare(CLONE_NEWNS) == 0 &&
               ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
               ::umount2("/proc", MNT_DETACH) == 0 && ::access("/proc/self", F_OK) != 0;
@@ -24,6 +35,75 @@ class without_proc {
  private:
   bool hidden_ = false;
 };
+
+// A word the shell takes as it stands.
+std::string shell_word(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The tool's command line for a shell, with each "@" in args standing for `file`.
+std::string shell_command(const std::vector<std::string>& args, const std::string& file) {
+  std::string command = "\"$TAVEX\"";
+  for (const std::string& arg : args) command += " " + (arg == "@" ? file : shell_word(arg));
+  return command;
+}
+
+TEST(Environments, AReadWriteDescriptorEndsHoldingExactlyTheNewDocument) {
+  scratch_folder scratch;
+  const std::string robot_arm = read_file(example("robot_arm.xml"));
+  const std::string minimal = read_file(example("minimal.xml"));
+  const struct {
+    const char* what;
+    const std::string& before;
+    std::vector<std::string> args;  // "@": the file, opened on descriptor 3 for the run
+  } cases[] = {
+      {"a shorter name", robot_arm, {"set", "@", "modelName=\"r\""}},
+      {"a longer name", robot_arm, {"set", "@", "modelName=\"" + std::string(500, 'r') + "\""}},
+      {"a shorter document", robot_arm, {"convert", example("minimal.xml"), "-o", "@"}},
+      {"a longer document", minimal, {"convert", example("robot_arm.xml"), "-o", "@"}},
+  };
+  const std::string file = scratch / "model.xml", expected = scratch / "expected.xml";
+  for (const auto& c : cases) {
+    // What the same run writes to a file by its name.
+    write_file(expected, c.before);
+    const result by_name = run_shell(shell_command(c.args, shell_word(expected)));
+    ASSERT_EQ(by_name.status, 0) << c.what << ": " << by_name.err;
+    write_file(file, c.before);
+    const result r = run_shell(shell_command(c.args, "/dev/fd/3") + " 3<>" + shell_word(file));
+    EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+    EXPECT_EQ(read_file(file), read_file(expected)) << c.what;
+  }
+}
+
+TEST(Environments, AFileSizeLimitFailsTheWriteWithAMessageAndKeepsTheOldFile) {
+  scratch_folder scratch;
+  const std::string file = scratch / "model.xml";
+  const std::string original = read_file(example("robot_arm.xml"));
+  // bash counts the limit in blocks of 1024 bytes: the documents written are larger.
+  const auto check = [&](const char* temporaries) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"set", "@", "modelName=\"changed\""},
+          std::vector<std::string>{"convert", example("fourbar.xml"), "-o", "@"}}) {
+      write_file(file, original);
+      const result r = run_shell("ulimit -f 2 && exec " + shell_command(args, shell_word(file)));
+      EXPECT_EQ(r.status, 1) << temporaries << " " << args[0] << ": " << r.err;
+      EXPECT_TRUE(contains(r.err, "cannot write " + file +
+                                      ": File too large (files may grow "
+                                      "to 2048 bytes here: the limit on "
+                                      "file sizes, ulimit -f)"))
+          << r.err;
+      EXPECT_EQ(read_file(file), original) << temporaries << " " << args[0];
+      EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{"model.xml"}) << temporaries;
+    }
+  };
+  check("unnamed");
+  // Without /proc the new file is written under a temporary name, which must go too.
+  const without_proc sandbox;
+  if (!sandbox.hidden()) GTEST_SKIP() << "/proc cannot be unmounted in a namespace here";
+  check("named");
+}
 
 TEST(Environments, WithoutProcTheToolWorksFromTheDescriptorsItHolds) {
   const std::string original = read_file(example("robot_arm.xml"));
@@ -57,6 +137,57 @@ TEST(Environments, WithoutProcTheToolWorksFromTheDescriptorsItHolds) {
   // Without /proc an unnamed file cannot be given a name: the new one had a temporary name,
   // which is gone.
   EXPECT_EQ(names_in(scratch.path()), (std::vector<std::string>{"model.xml", "out.xml"}));
+}
+
+TEST(Environments, ARunWaitingForALockSaysForWhomAndGivesUpAfterItsWait) {
+  scratch_folder scratch;
+  const std::string file = scratch / "model.xml";
+  const std::string original = read_file(example("robot_arm.xml"));
+  write_file(file, original);
+  const int held = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  // The holder is known from the system's list of locks, in /proc; without it (an earlier
+  // test of this process unmounted it), the run still says that it waits.
+  const std::string holder = ::access("/proc/locks", R_OK) == 0
+                                 ? "process " + std::to_string(::getpid()) + " ("
+                                 : std::string("another process");
+
+  // Held for longer than the run waits: it fails, the file untouched.
+  const result given_up = run({"set", file, "modelName=\"changed\"", "--wait", "1.5"});
+  EXPECT_EQ(given_up.status, 1);
+  EXPECT_TRUE(contains(given_up.err, "waiting for " + file + ": " + holder)) << given_up.err;
+  EXPECT_TRUE(contains(given_up.err, file + ": not changed: " + holder)) << given_up.err;
+  EXPECT_TRUE(contains(given_up.err, "after 1.5 seconds")) << given_up.err;
+  EXPECT_EQ(read_file(file), original);
+  const result at_once = run({"set", file, "modelName=\"changed\"", "--wait", "0"});
+  EXPECT_EQ(at_once.status, 1);
+  EXPECT_TRUE(contains(at_once.err, file + ": not changed: " + holder)) << at_once.err;
+  EXPECT_EQ(run({"remove", file, "subsystem.bodies[0]", "--wait", "soon"}).status, 2);
+
+  // Let go while the run waits (once it has said so): the run goes on with its change.
+  const std::string messages = scratch / "messages";
+  run_options logged;
+  logged.error_fd = ::open(messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(logged.error_fd, 0);
+  result waited;
+  std::atomic<bool> ended{false};
+  std::thread waiting([&] {
+    waited = run({"add", file, "subsystem.bodies", "name=\"late\""}, logged);
+    ended = true;
+  });
+  // A run that never says so is let go after a minute, and fails the test.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  bool said = false;
+  while (!ended && !(said = contains(read_file(messages), "waiting for " + file + ": " + holder)) &&
+         std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(said) << read_file(messages);
+  ::close(held);
+  waiting.join();
+  ::close(logged.error_fd);
+  EXPECT_EQ(waited.status, 0) << read_file(messages);
+  EXPECT_TRUE(contains(run({"show", file}).out, "Body \"late\"")) << read_file(file);
 }
 
 }  // namespace
