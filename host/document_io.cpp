@@ -38,7 +38,29 @@ constexpr std::size_t read_buffer_size = std::size_t{1} << 20;
 
 }  // namespace
 
-tavex_base* read_document_file(const char* path) {
+namespace {
+
+// The callback a front end set for its thread's reads.
+class callback_observer final : public read_observer {
+ public:
+  void observe(const read_event& event) override { callback(context, &event); }
+  read_callback callback = nullptr;
+  void* context = nullptr;
+};
+thread_local callback_observer thread_observer;
+
+}  // namespace
+
+read_observer* reading_observer() {
+  return thread_observer.callback != nullptr ? &thread_observer : nullptr;
+}
+
+void observe_reading(read_callback callback, void* context) {
+  thread_observer.callback = callback;
+  thread_observer.context = callback != nullptr ? context : nullptr;
+}
+
+tavex_base* read_document_file(const char* path, read_observer* observer) {
   last_failure() = {};
   if (path == nullptr) return nullptr;
 #ifdef _WIN32
@@ -58,7 +80,7 @@ tavex_base* read_document_file(const char* path) {
   xml_reader reader;
   // A stream that failed to open yields no bytes, so the parse fails and gives no root.
   try {
-    return reader.read_document(in);
+    return reader.read_document(in, observer);
   } catch (const module_error& e) {
     // A document the parser takes but the model does not read: objects nested too deep,
     // more items or names than a document counts.

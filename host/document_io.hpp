@@ -4,6 +4,7 @@
 
 #include "core/tavex_base.hpp"
 #include "files/file_system.hpp"
+#include "xml/read_observer.hpp"
 
 namespace tavex {
 
@@ -12,7 +13,12 @@ namespace tavex {
 // document the parser takes but the model does not read (objects nested deeper than the
 // model reads, more items in one element or more element names than a document counts) is
 // refused with a GenericException* naming the file and the reason.
-tavex_base* read_document_file(const char* path);
+// An observer hears what the read passes over and undoes (xml/read_observer.hpp).
+tavex_base* read_document_file(const char* path, read_observer* observer = nullptr);
+
+// What parse tells on this thread: the callback tavex_observe_reading set, or null.
+read_observer* reading_observer();
+void observe_reading(read_callback callback, void* context);
 
 // Writes `root` and everything it owns as a document to `path`, with the DOCTYPE line
 // the three parts give (none without a name). Refuses, with a GenericException* naming

@@ -9,6 +9,7 @@
 #include "core/tavex_base.hpp"
 #include "host/class_objects.hpp"
 #include "host/failure_record.hpp"
+#include "host/document_io.hpp"
 #include "host/xml_KDC.hpp"
 #include "model/class_table.hpp"
 #include "vn/vn.h"
@@ -60,6 +61,11 @@ TAVEX_EXPORT int tavex_take_failure(int* system_error, int* refusal, char* reaso
   const int operation = static_cast<int>(record.operation);
   record = {};
   return operation;
+}
+
+// For front ends: what reads on this thread pass over and undo (xml/read_observer.hpp).
+TAVEX_EXPORT void tavex_observe_reading(tavex::read_callback callback, void* context) {
+  tavex::observe_reading(callback, context);
 }
 
 #ifdef _WIN32

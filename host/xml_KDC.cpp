@@ -29,7 +29,7 @@ kd_xml_parse_method::kd_xml_parse_method() : KDMethodInfo(false) {
 
 void kd_xml_parse_method::invoke(KDMethodSignature* /*matched*/, void** results, void** args) {
   results[0] = nullptr;
-  tavex_base* root = read_document_file(static_cast<const char*>(args[1]));
+  tavex_base* root = read_document_file(static_cast<const char*>(args[1]), reading_observer());
   if (root == nullptr) return;
   // From here on the handle holds the tree: letting the handle go frees it.
   KDInterface* handle = nullptr;

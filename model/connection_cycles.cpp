@@ -165,7 +165,7 @@ void drop(JointSide* side) {
 
 }  // namespace
 
-void drop_connection_cycles(std::span<void* const> sides) {
+void drop_connection_cycles(std::span<void* const> sides, std::span<bool> undone) {
   try {
     connection_graph graph;
     std::vector<std::uint32_t> side_numbers;
@@ -175,23 +175,29 @@ void drop_connection_cycles(std::span<void* const> sides) {
       side_numbers.push_back(side->connection != nullptr ? graph.add_with_owners(side) : none);
     }
     std::vector<std::pair<std::uint32_t, std::uint32_t>> connections;
-    std::vector<JointSide*> connected;
+    std::vector<std::size_t> connected;
     for (std::size_t i = 0; i < sides.size(); ++i) {
       if (side_numbers[i] == none) continue;
       auto* side = static_cast<JointSide*>(sides[i]);
       const std::uint32_t target = graph.number_of(side->connection);
       if (target == none) continue;
       connections.emplace_back(side_numbers[i], target);
-      connected.push_back(side);
+      connected.push_back(i);
     }
     if (connections.empty()) return;
     const std::vector<std::uint32_t> component = graph.components(connections);
     for (std::size_t i = 0; i < connections.size(); ++i) {
       const auto [side, target] = connections[i];
-      if (component[side] == component[target] && target <= side) drop(connected[i]);
+      if (component[side] == component[target] && target <= side) {
+        drop(static_cast<JointSide*>(sides[connected[i]]));
+        undone[connected[i]] = true;
+      }
     }
   } catch (...) {
-    for (void* s : sides) drop(static_cast<JointSide*>(s));
+    for (std::size_t i = 0; i < sides.size(); ++i) {
+      if (static_cast<JointSide*>(sides[i])->connection != nullptr) undone[i] = true;
+      drop(static_cast<JointSide*>(sides[i]));
+    }
     throw;
   }
 }

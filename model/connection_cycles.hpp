@@ -17,6 +17,7 @@ namespace tavex {
 //
 // When memory runs out, every given connection is dropped before the exception leaves, so
 // that no cycle is ever left behind.
-void drop_connection_cycles(std::span<void* const> sides);
+// undone[i] is set for each side whose connection is dropped.
+void drop_connection_cycles(std::span<void* const> sides, std::span<bool> undone);
 
 }  // namespace tavex

@@ -48,6 +48,7 @@
 #include <vector>
 
 #include "xml/packed_builder.hpp"
+#include "xml/read_observer.hpp"
 #include "xml/scanner.hpp"
 #include "xml/tree_builder.hpp"
 
@@ -73,8 +74,11 @@ struct open_state {
 template <class Builder>
 class parser {
  public:
-  parser(std::istream& in, const parse_limits& limits, parse_diagnostic* diagnostic)
-      : scanner_(&in, limits.token_buffer, limits.initial_buffer), diagnostic_(diagnostic) {}
+  parser(std::istream& in, const parse_limits& limits, parse_diagnostic* diagnostic,
+         read_observer* observer = nullptr)
+      : scanner_(&in, limits.token_buffer, limits.initial_buffer),
+        diagnostic_(diagnostic),
+        observer_(observer) {}
   parser(const parser&) = delete;
   parser& operator=(const parser&) = delete;
 
@@ -101,9 +105,21 @@ class parser {
   void leaf_with_values();
   void value();
   void end_tag();
+  void tell(read_event_kind kind, std::int64_t line, std::int64_t column, std::string_view name,
+            std::string_view detail) {
+    read_event event;
+    event.kind = kind;
+    event.line = line;
+    event.column = column;
+    event.name = name;
+    event.detail = detail;
+    observer_->observe(event);
+  }
+  void tell_real_fit();
 
   scanner scanner_;
   parse_diagnostic* diagnostic_;
+  read_observer* observer_;
   std::size_t depth_ = 1;  // entries of the automaton's stack; its first state is there
   int lookahead_ = 0;
   bool has_lookahead_ = false;
@@ -210,6 +226,14 @@ void parser<Builder>::start_tag() {
     bool first = true;
     do {
       const bool is_ref = scanner_.text() == "ref";
+      // What the reader never sees is told once the attribute is known to be one.
+      std::string unread;
+      std::int64_t line = 0, column = 0;
+      if (observer_ != nullptr && (!is_ref || open_.back().has_ref)) {
+        unread = scanner_.text();
+        line = scanner_.line();
+        column = scanner_.column();
+      }
       shift();
       if (peek() != '=') reject();
       shift();
@@ -221,6 +245,9 @@ void parser<Builder>::start_tag() {
         tag.has_ref = true;
       }
       shift();
+      if (!unread.empty()) {
+        tell(read_event_kind::unread_attribute, line, column, unread, builder_.open_name());
+      }
       reduce(3);              // rule 13
       if (!first) reduce(2);  // rule 12 (rule 11 replaces one entry by one)
       first = false;
@@ -271,6 +298,18 @@ void parser<Builder>::value() {
   shift();
   if (next == '-') reduce(2);  // rule 18
   builder_.add_value(scanner_, next == '-');
+  if (observer_ != nullptr && scanner_.number_base() == 0) tell_real_fit();
+}
+
+// A real literal that the double it reads as does not hold.
+template <class Builder>
+void parser<Builder>::tell_real_fit() {
+  const std::string_view literal = scanner_.text();
+  const literal_fit fit = real_literal_fit(literal, scanner_.real_value());
+  if (fit == literal_fit::fits) return;
+  tell(fit == literal_fit::beyond_range ? read_event_kind::real_beyond_range
+                                        : read_event_kind::real_reads_as_zero,
+       scanner_.line(), scanner_.column(), builder_.open_name(), literal);
 }
 
 template <class Builder>
@@ -301,9 +340,9 @@ void out_of_memory(parse_diagnostic* diagnostic) {
 // A document beyond what the builder can count throws its module_error, which says so.
 template <class Builder>
 typename Builder::result run_parse(std::istream& in, parse_diagnostic* diagnostic,
-                                   const parse_limits& limits) {
+                                   const parse_limits& limits, read_observer* observer = nullptr) {
   try {
-    parser<Builder> p(in, limits, diagnostic);
+    parser<Builder> p(in, limits, diagnostic, observer);
     return p.run();
   } catch (const parse_failed&) {
     return {};
@@ -334,8 +373,8 @@ xml_node* parse_document(std::istream& in, parse_diagnostic* diagnostic,
   }
 }
 
-std::unique_ptr<packed_document> parse_packed_document(std::istream& in) {
-  return run_parse<packed_builder>(in, nullptr, parse_limits{});
+std::unique_ptr<packed_document> parse_packed_document(std::istream& in, read_observer* observer) {
+  return run_parse<packed_builder>(in, nullptr, parse_limits{}, observer);
 }
 
 }  // namespace tavex

@@ -12,6 +12,8 @@
 
 namespace tavex {
 
+class read_observer;
+
 // Where and why a parse failed; filled only when a parse fails.
 struct parse_diagnostic {
   int line = 0;    // 1-based line of the offending token, 0 when unknown
@@ -25,8 +27,12 @@ xml_node* parse_document(std::istream& in, parse_diagnostic* diagnostic = nullpt
 
 // The document a text stream holds, packed; null when the text is not accepted (as
 // parse_document decides). A document with more items in one element, or more distinct
-// element names, than a packed document counts throws a module_error.
-std::unique_ptr<packed_document> parse_packed_document(std::istream& in);
+// element names, than a packed document counts throws a module_error. An observer is told
+// of the attributes the document does not keep and of the real literals their numbers do
+// not hold, with their lines and columns, as they are met (also in a text that then fails
+// to parse).
+std::unique_ptr<packed_document> parse_packed_document(std::istream& in,
+                                                       read_observer* observer = nullptr);
 
 // The parser's shift-reduce stack, as far as what may be written depends on it: it holds
 // at most `entries` entries (the shift that would fill it to one more ends the parse), and

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <string>
 
 #include "core/tavex_base.hpp"
 #include "xml/parser.hpp"
@@ -12,6 +13,9 @@
 namespace tavex {
 
 namespace {
+
+// The writer's form of no reference: an empty element of this name, which no class reads.
+constexpr std::string_view no_reference_element = "tavex_base";
 
 struct object_releaser {
   void operator()(tavex_base* object) const { tavex_base::release(object); }
@@ -69,6 +73,11 @@ void xml_reader::start(const packed_document* document) {
   depth_ = 0;
   object_ids_.clear();
   fixups_.clear();
+  steps_.clear();
+  object_steps_.clear();
+  fixup_steps_.clear();
+  current_step_ = 0;
+  if (observer_ != nullptr) steps_.push_back({no_path, {}, 0, true});
   leaf_ = nullptr;
   value_position_ = nullptr;
   values_left_ = 0;
@@ -97,8 +106,13 @@ void xml_reader::release_recorded() {
   for (const auto& entry : object_ids_) tavex_base::release(entry.second);
 }
 
-tavex_base* xml_reader::read_document(std::istream& in) {
-  std::unique_ptr<packed_document> document = parse_packed_document(in);
+tavex_base* xml_reader::read_document(std::istream& in, read_observer* observer) {
+  observer_ = observer;
+  struct observer_reset {
+    read_observer*& observer;
+    ~observer_reset() { observer = nullptr; }
+  } reset{observer_};
+  std::unique_ptr<packed_document> document = parse_packed_document(in, observer);
   read_scope scope(*this, document.get());
   owned_object root(read_root(document != nullptr ? document->root() : nullptr));
   // The document is no longer needed: free it before the references are resolved.
@@ -112,6 +126,7 @@ tavex_base* xml_reader::read_root(const packed_element* root_element) {
   // Only a compound element can be an object; an empty root element reads as a leaf.
   if (root_element == nullptr || root_element->kind() != node_kind::compound) return nullptr;
   depth_ = 0;
+  current_step_ = 0;
   owned_object root(create_object(nullptr, root_element));
   std::reverse(pending_.begin(), pending_.end());
   read_pending(0);
@@ -151,18 +166,34 @@ const packed_element* xml_reader::child_named(std::string_view name) const {
   return nullptr;
 }
 
+void xml_reader::child_looked_at(const packed_element* child) {
+  if (observer_ == nullptr || child == nullptr) return;
+  const packed_element* element = frames_.back().node;
+  looked_at_[frames_.size() - 1][static_cast<std::size_t>(child - element->children())] = true;
+}
+
 void xml_reader::select_leaf(std::string_view name) {
+  if (observer_ != nullptr && leaf_ != nullptr) leave_leaf();
   leaf_ = nullptr;
   // Only the first child of that name counts, whatever its kind.
   const packed_element* child = child_named(name);
   if (child == nullptr || child->kind() != node_kind::leaf) return;
+  child_looked_at(child);
   leaf_ = child;
   value_position_ = child->values();
   values_left_ = child->count;
 }
 
 void xml_reader::clear_leaf() {
+  if (observer_ != nullptr && leaf_ != nullptr) leave_leaf();
   leaf_ = nullptr;
+}
+
+void xml_reader::leave_leaf() {
+  if (values_left_ == 0) return;
+  tell(read_event_kind::unread_values, path_of(current_step_), document_->name(leaf_->name()),
+       std::to_string(values_left_));
+  values_left_ = 0;
 }
 
 bool xml_reader::has_more() {
@@ -172,6 +203,7 @@ bool xml_reader::has_more() {
   if (!frame.list_selected) return false;
   // Children no factory can read are passed over for good.
   while (frame.list_position != frame.list_stop && factory_of(*frame.list_position) == nullptr) {
+    if (observer_ != nullptr) tell_unread_in_list(frame);
     ++frame.list_position;
   }
   return frame.list_position != frame.list_stop;
@@ -204,19 +236,35 @@ const xml_data* xml_reader::next_value() {
 }
 
 void xml_reader::select_list(std::string_view name) {
+  if (observer_ != nullptr && leaf_ != nullptr) leave_leaf();
   leaf_ = nullptr;
   if (frames_.empty()) return;
   frames_.back().list_selected = false;
   const packed_element* child = child_named(name);
+  // An empty list is an element without content, which the parser makes a leaf.
+  if (child != nullptr && (child->kind() == node_kind::compound || child->count == 0)) {
+    child_looked_at(child);
+  }
   if (child == nullptr || child->kind() != node_kind::compound) return;
   element_frame& frame = frames_.back();
   frame.list_position = child->children();
   frame.list_stop = frame.list_position + child->count;
   frame.list_selected = true;
+  frame.list_name = name;
+  frame.objects_taken = 0;
+  frame.reference_seen = nullptr;
 }
 
 void xml_reader::end_list() {
-  if (!frames_.empty()) frames_.back().list_selected = false;
+  if (frames_.empty()) return;
+  element_frame& frame = frames_.back();
+  // What a list loop left: the objects after a slot's one, or after a reference.
+  if (observer_ != nullptr && frame.list_selected) {
+    for (; frame.list_position != frame.list_stop; ++frame.list_position) {
+      if (frame.list_position != frame.reference_seen) tell_unread_in_list(frame);
+    }
+  }
+  frame.list_selected = false;
 }
 
 const packed_element* xml_reader::list_child() {
@@ -233,8 +281,19 @@ const packed_element* xml_reader::next_child_object() {
   if (child == nullptr) return nullptr;
   // An empty element (a leaf) cannot be an object; stepping past it lets every list loop
   // end, whatever the input holds.
+  if (observer_ != nullptr && child->kind() != node_kind::compound) {
+    tell_unread_in_list(frames_.back());
+  }
   ++frames_.back().list_position;
   return child->kind() == node_kind::compound ? child : nullptr;
+}
+
+std::uint32_t xml_reader::next_step(bool in_slot) {
+  element_frame& frame = frames_.back();
+  const std::uint32_t index = frame.objects_taken++;
+  if (observer_ == nullptr) return no_path;
+  steps_.push_back({current_step_, frame.list_name, index, in_slot});
+  return static_cast<std::uint32_t>(steps_.size() - 1);
 }
 
 tavex_base* xml_reader::read_child_object(tavex_base* parent) {
@@ -244,13 +303,18 @@ tavex_base* xml_reader::read_child_object(tavex_base* parent) {
   const std::int32_t ref = child->ref_number();
   const int depth = depth_;
   const std::size_t mark = pending_.size();
+  const std::uint32_t step = next_step(false);
+  const std::uint32_t reading = current_step_;
   depth_ = depth + 1;
+  current_step_ = step;
   owned_object object(create_object(parent, child));
   std::reverse(pending_.begin() + static_cast<std::ptrdiff_t>(mark), pending_.end());
   read_pending(mark);
   depth_ = depth;
+  current_step_ = reading;
   if (ref != 0 && object != nullptr) {
     // Recorded after the object and everything below it are read: children come first.
+    if (observer_ != nullptr) object_steps_.push_back(step);
     object_ids_.emplace_back(ref, object.get());
     object->retain();
   }
@@ -260,9 +324,10 @@ tavex_base* xml_reader::read_child_object(tavex_base* parent) {
 void xml_reader::read_child_into(tavex_base* parent, object_list& list) {
   const packed_element* child = next_child_object();
   if (child == nullptr) return;
+  const std::uint32_t step = next_step(false);
   list.push_back(nullptr);
   try {
-    pending_.push_back({child, parent, &list, list.size() - 1, nullptr, nullptr, depth_ + 1});
+    pending_.push_back({child, parent, &list, list.size() - 1, nullptr, nullptr, depth_ + 1, step});
   } catch (...) {
     list.pop_back();
     throw;
@@ -288,7 +353,7 @@ void xml_reader::read_child_into(tavex_base* parent, tavex_base*& slot, default_
     place_in_slot(parent, slot, fallback(parent));
     return;
   }
-  pending_.push_back({child, parent, nullptr, 0, &slot, fallback, depth_ + 1});
+  pending_.push_back({child, parent, nullptr, 0, &slot, fallback, depth_ + 1, next_step(true)});
 }
 
 // Reads the objects waiting from `from` on, each with everything below it, in file order:
@@ -305,6 +370,7 @@ void xml_reader::read_pending(std::size_t from) {
       const std::int32_t ref = done.element->ref_number();
       if (ref != 0 && done.made != nullptr) {
         // Recorded after the object and everything below it are read: children come first.
+        if (observer_ != nullptr) object_steps_.push_back(done.step);
         object_ids_.emplace_back(ref, done.made);
         done.made->retain();
       }
@@ -312,6 +378,7 @@ void xml_reader::read_pending(std::size_t from) {
     }
     pending_[at].read = true;
     depth_ = pending_[at].depth;
+    current_step_ = pending_[at].step;
     tavex_base* object = create_object(pending_[at].parent, pending_[at].element);
     pending_object& entry = pending_[at];
     entry.made = object;
@@ -335,10 +402,62 @@ void xml_reader::read_pending(std::size_t from) {
 
 void xml_reader::read_reference(void* target, fixup_function function, fixup_check check) {
   const packed_element* child = list_child();
+  if (child != nullptr) frames_.back().reference_seen = child;
   const std::int32_t ref = child != nullptr ? child->ref_number() : 0;
   if (ref == 0) return;
+  if (observer_ != nullptr) fixup_steps_.emplace_back(current_step_, frames_.back().list_name);
   fixups_.push_back(fixup{target, ref, function, check});
   ++frames_.back().list_position;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void xml_reader::tell(read_event_kind kind, std::string_view path, std::string_view name,
+                      std::string_view detail) {
+  read_event event;
+  event.kind = kind;
+  event.path = path;
+  event.name = name;
+  event.detail = detail;
+  observer_->observe(event);
+}
+
+std::string xml_reader::path_of(std::uint32_t step) const {
+  std::vector<const path_step*> way;
+  for (std::uint32_t s = step; s != no_path && steps_[s].owner != no_path; s = steps_[s].owner) {
+    way.push_back(&steps_[s]);
+  }
+  std::string path;
+  for (auto it = way.rbegin(); it != way.rend(); ++it) {
+    if (!path.empty()) path += '.';
+    path += (*it)->field;
+    if (!(*it)->in_slot) path += '[' + std::to_string((*it)->index) + ']';
+  }
+  return path;
+}
+
+void xml_reader::tell_unread_in_list(const element_frame& frame) {
+  const packed_element& child = *frame.list_position;
+  const std::string_view name = document_->name(child.name());
+  // The writer's form of no reference is read as just that.
+  if (name == no_reference_element && child.kind() == node_kind::leaf && child.count == 0) return;
+  std::string path = path_of(current_step_);
+  if (!path.empty()) path += '.';
+  path += frame.list_name;
+  tell(read_event_kind::unread_element, path, name);
+}
+
+void xml_reader::tell_unread_children(const packed_element* element) {
+  if (element->kind() != node_kind::compound) return;
+  const std::vector<bool>& looked = looked_at_[frames_.size() - 1];
+  std::string path;
+  bool path_made = false;
+  for (std::uint32_t i = 0; i < element->count; ++i) {
+    if (looked[i]) continue;
+    if (!path_made) path = path_of(current_step_);
+    path_made = true;
+    tell(read_event_kind::unread_element, path, document_->name(element->children()[i].name()));
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -365,10 +484,18 @@ tavex_base* xml_reader::create_object(tavex_base* parent, const packed_element* 
     std::vector<element_frame>& frames;
     ~frame_pop() { frames.pop_back(); }
   } pop{frames_};
+  if (observer_ != nullptr) {
+    if (looked_at_.size() < frames_.size()) looked_at_.resize(frames_.size());
+    looked_at_[frames_.size() - 1].assign(element->count, false);
+  }
 
   tavex_base* object = factory(parent, *this);
   // Every class ends its reading with clear_leaf; should one not, its leaf must not stay
   // selected for the parent, whose list walk would otherwise never end.
+  if (observer_ != nullptr) {
+    if (leaf_ != nullptr) leave_leaf();
+    if (object != nullptr) tell_unread_children(element);
+  }
   leaf_ = nullptr;
   return object;
 }
@@ -380,31 +507,56 @@ void xml_reader::resolve_references() {
   auto in_table = [size](std::int32_t ref) {
     return ref >= 0 && static_cast<std::size_t>(ref) < size;
   };
-  std::vector<tavex_base*> table(size, nullptr);
-  for (const auto& [ref, object] : object_ids_) {
-    if (in_table(ref)) table[static_cast<std::size_t>(ref)] = object;
+  // The table holds positions in object_ids_, one past them for none.
+  const std::size_t none = object_ids_.size();
+  std::vector<std::size_t> table(size, none);
+  for (std::size_t i = 0; i < object_ids_.size(); ++i) {
+    if (in_table(object_ids_[i].first)) table[static_cast<std::size_t>(object_ids_[i].first)] = i;
   }
+  auto recorded = [&](std::int32_t ref) {
+    return in_table(ref) ? table[static_cast<std::size_t>(ref)] : none;
+  };
   // The checks' targets are gathered before any fix-up runs: once one has, every check
   // must run, and nothing may fail in between. Documents use one check or none.
-  std::vector<std::pair<fixup_check, std::vector<void*>>> checks;
-  for (const fixup& f : fixups_) {
+  struct check_run {
+    fixup_check check;
+    std::vector<void*> targets;
+    std::vector<std::size_t> fixups;  // the fix-up of each target
+    std::unique_ptr<bool[]> undone;
+  };
+  std::vector<check_run> checks;
+  for (std::size_t i = 0; i < fixups_.size(); ++i) {
+    const fixup& f = fixups_[i];
     if (f.function == nullptr || f.check == nullptr) continue;
     auto entry = std::find_if(checks.begin(), checks.end(),
-                              [&](const auto& c) { return c.first == f.check; });
-    if (entry == checks.end()) entry = checks.emplace(checks.end(), f.check, std::vector<void*>());
-    entry->second.push_back(f.target);
+                              [&](const check_run& c) { return c.check == f.check; });
+    if (entry == checks.end()) entry = checks.insert(checks.end(), check_run{f.check, {}, {}, {}});
+    entry->targets.push_back(f.target);
+    entry->fixups.push_back(i);
   }
+  for (check_run& run : checks) run.undone = std::make_unique<bool[]>(run.targets.size());
   for (const fixup& f : fixups_) {
     if (f.function == nullptr) continue;
-    f.function(f.target,
-               in_table(f.ref_number) ? table[static_cast<std::size_t>(f.ref_number)] : nullptr);
+    const std::size_t at = recorded(f.ref_number);
+    f.function(f.target, at != none ? object_ids_[at].second : nullptr);
   }
   std::exception_ptr failure;
-  for (const auto& [check, targets] : checks) {
+  for (check_run& run : checks) {
     try {
-      check(targets);
+      run.check(run.targets, std::span<bool>(run.undone.get(), run.targets.size()));
     } catch (...) {
       if (!failure) failure = std::current_exception();
+    }
+  }
+  if (observer_ != nullptr && !failure) {
+    for (const check_run& run : checks) {
+      for (std::size_t t = 0; t < run.targets.size(); ++t) {
+        if (!run.undone[t]) continue;
+        const std::size_t i = run.fixups[t];
+        const std::size_t at = recorded(fixups_[i].ref_number);
+        tell(read_event_kind::dropped_reference, path_of(fixup_steps_[i].first),
+             fixup_steps_[i].second, at != none ? path_of(object_steps_[at]) : std::string());
+      }
     }
   }
   release_recorded();

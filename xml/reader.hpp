@@ -14,6 +14,7 @@
 
 #include "xml/node.hpp"
 #include "xml/packed_document.hpp"
+#include "xml/read_observer.hpp"
 
 namespace tavex {
 
@@ -31,8 +32,9 @@ using fixup_function = void (*)(void* target, tavex_base* object);
 // read with it, in the order they were read: a check over all of them at once (that no
 // reference closes a cycle, say) that may undo what their fix-ups did. It runs whenever the
 // fix-ups have; one that throws must first make safe what it guards, and the read then
-// fails with its exception once every other check has run.
-using fixup_check = void (*)(std::span<void* const> targets);
+// fails with its exception once every other check has run. It sets undone[i] for each
+// target whose fix-up it undid (undone holds one entry per target, all false).
+using fixup_check = void (*)(std::span<void* const> targets, std::span<bool> undone);
 
 // Element name -> factory, byte-wise ordered. The module fills the process-wide one at
 // load; tests may fill their own.
@@ -61,7 +63,9 @@ class xml_reader {
   // too and no fix-up runs. The objects come from wherever new puts them: a caller that
   // wants them laid out in the order of the document opens an object_reading_scope around
   // the read.
-  tavex_base* read_document(std::istream& in);
+  // An observer hears, as the read goes, of what it passes over and what it undoes (see
+  // read_observer.hpp), the parser's findings among them.
+  tavex_base* read_document(std::istream& in, read_observer* observer = nullptr);
 
   // Cursor operations for reading constructors; the current element is the innermost frame's.
   void select_leaf(std::string_view name);
@@ -98,6 +102,12 @@ class xml_reader {
     const packed_element* list_stop = nullptr;
     const packed_element* node = nullptr;
     bool list_selected = false;
+    // For an observer: the selected list's name (the class's own text, which outlives the
+    // read), the objects taken from it so far, and the element a reference was last read
+    // from (passed over by no one).
+    std::string_view list_name;
+    std::uint32_t objects_taken = 0;
+    const packed_element* reference_seen = nullptr;
   };
 
   // What the last document recorded, kept until the next read (diagnostics use them).
@@ -122,6 +132,24 @@ class xml_reader {
   void read_pending(std::size_t from);
   void resolve_references();
 
+  // For an observer. Each object read has a step of its path: the object it was read from,
+  // its field, and its index there (none in a slot).
+  struct path_step {
+    std::uint32_t owner;
+    std::string_view field;
+    std::uint32_t index;
+    bool in_slot;
+  };
+  static constexpr std::uint32_t no_path = UINT32_MAX;
+  std::uint32_t next_step(bool in_slot);
+  std::string path_of(std::uint32_t step) const;
+  void tell(read_event_kind kind, std::string_view path, std::string_view name,
+            std::string_view detail = {});
+  void leave_leaf();
+  void child_looked_at(const packed_element* child);
+  void tell_unread_children(const packed_element* element);
+  void tell_unread_in_list(const element_frame& frame);
+
   // An object whose element is known and whose reading waits for the constructor that asked
   // for it to return; once read, the entry stays until everything below it is read.
   struct pending_object {
@@ -132,9 +160,21 @@ class xml_reader {
     tavex_base** slot;
     default_factory fallback;
     int depth;
+    std::uint32_t step = no_path;  // with an observer
     tavex_base* made = nullptr;
     bool read = false;
   };
+
+  read_observer* observer_ = nullptr;
+  // With an observer: the path steps of the objects read (the root's first), the one of the
+  // object being read, those of the objects recorded with ref numbers (in step with
+  // object_ids_), where each reference was read and by what name (in step with fixups_),
+  // and, per frame, which children of its element were looked at.
+  std::vector<path_step> steps_;
+  std::uint32_t current_step_ = 0;
+  std::vector<std::uint32_t> object_steps_;
+  std::vector<std::pair<std::uint32_t, std::string_view>> fixup_steps_;
+  std::vector<std::vector<bool>> looked_at_;
 
   const element_factory_registry& registry_;
   std::vector<std::pair<std::int32_t, tavex_base*>> object_ids_;

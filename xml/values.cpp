@@ -387,6 +387,31 @@ void append_quoted(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
+std::string text_read_back(std::string_view text) {
+  std::string out;
+  append_quoted(out, text);
+  return out.substr(1, out.size() - 2);
+}
+
+literal_fit real_literal_fit(std::string_view literal, double value) {
+  if (std::isinf(value)) return literal == "1e999" ? literal_fit::fits : literal_fit::beyond_range;
+  if (value != 0.0) return literal_fit::fits;
+  // Only the digits before an exponent count; in hexadecimal, those after "0x" before 'p'.
+  std::size_t i = 0;
+  const bool hex =
+      literal.size() > 2 && literal[0] == '0' && (literal[1] == 'x' || literal[1] == 'X');
+  if (hex) i = 2;
+  for (; i < literal.size(); ++i) {
+    const char c = literal[i];
+    if (c == '.') continue;
+    const bool digit =
+        (c >= '1' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+    if (digit) return literal_fit::reads_as_zero;
+    if (c != '0') break;
+  }
+  return literal_fit::fits;
+}
+
 std::string quoted(std::string_view text, std::size_t most) {
   std::string out = "\"";
   for (std::size_t i = 0; i < text.size() && i < most; ++i) {

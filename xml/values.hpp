@@ -80,6 +80,12 @@ xml_real_data* new_real_value(double value);
 std::int32_t parse_integer(std::string_view text, int base);
 // Real text as atof converts it: overflow gives +-infinity, underflow the nearest value.
 double parse_real(std::string_view text);
+// How a real literal's number holds what it writes: beyond a double's range it reads as an
+// infinity, which is what it writes only in the writer's own form of one ("1e999", the
+// sign aside); written with a non-zero digit, it may still read as 0. `value` is what the
+// literal (unsigned, as the scanner takes it) reads as.
+enum class literal_fit { fits, beyond_range, reads_as_zero };
+literal_fit real_literal_fit(std::string_view literal, double value);
 // Exact decimal conversion. A decimal of at most 19 significant digits whose integer is at
 // most 2^53, scaled by a power of ten of at most 22 either way, is two exact doubles: one
 // multiplication or division rounds once, which gives the correctly rounded value every
@@ -121,6 +127,10 @@ inline bool reads_back_plain(std::string_view text) {
   }
   return true;
 }
+// What a text written as a string value reads back as: the bytes between the quotes of
+// append_quoted's form, which the scanner keeps as they stand. It differs from the text
+// where the text holds a lone double quote or a backslash that cannot take its successor.
+std::string text_read_back(std::string_view text);
 // A text as a message shows it: in double quotes, with a double quote or backslash escaped
 // by a backslash, a line end as \n and any other control byte as \xHH, so that the message
 // stays on one line and shows where the text ends; cut after `most` bytes, "..." marking

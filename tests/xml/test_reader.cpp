@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 
@@ -648,3 +649,86 @@ TEST_F(Reader, ADeepChainOfObjectsReadsAndWrites) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+// Events as "kind line:column path|name|detail".
+class event_log final : public tavex::read_observer {
+ public:
+  void observe(const tavex::read_event& e) override {
+    told.push_back(std::to_string(static_cast<int>(e.kind)) + " " + std::to_string(e.line) + ":" +
+                   std::to_string(e.column) + " " + std::string(e.path) + "|" +
+                   std::string(e.name) + "|" + std::string(e.detail));
+  }
+  std::vector<std::string> told;
+};
+
+TEST_F(Reader, AnObserverIsToldOfEverythingTheReadPassesOver) {
+  using kind = tavex::read_event_kind;
+  auto k = [](kind c) { return std::to_string(static_cast<int>(c)) + " "; };
+  const std::string text =
+      "<Group x = \"1\" ref = \"1\" ref = \"2\">\n"
+      "<name>\"g\"</name><name>\"again\"</name><colour>1</colour>\n"
+      "<items>\n"
+      "  <Leaf><name>\"a\"</name><position>1e309, -1e-400, 1e999, 4</position></Leaf>\n"
+      "  <Unknown><name>\"u\"</name></Unknown>\n"
+      "  <Leaf></Leaf>\n"
+      "  <Group><items><Leaf><extra></extra></Leaf></items></Group>\n"
+      "</items></Group>";
+  event_log log;
+  std::istringstream in(text);
+  owned root(reader_.read_document(in, &log));
+  ASSERT_NE(root, nullptr);
+  const std::vector<std::string> expected = {
+      // The parser's, with their places.
+      k(kind::unread_attribute) + "1:8 |x|Group",
+      k(kind::unread_attribute) + "1:26 |ref|Group",
+      k(kind::real_beyond_range) + "4:35 |position|1e309",
+      k(kind::real_reads_as_zero) + "4:43 |position|1e-400",
+      // The reader's, with the objects' paths, as each object's reading ends.
+      k(kind::unread_values) + "0:0 items[0]|position|1",
+      k(kind::unread_element) + "0:0 items|Unknown|",
+      k(kind::unread_element) + "0:0 items|Leaf|",
+      k(kind::unread_element) + "0:0 items[1].items[0]|extra|",
+      k(kind::unread_element) + "0:0 |name|",
+      k(kind::unread_element) + "0:0 |colour|",
+  };
+  EXPECT_EQ(log.told, expected);
+
+  // Read again without an observer: the same objects, and nothing told.
+  std::istringstream again(text);
+  owned plain(reader_.read_document(again));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(as_group(plain)->items.size(), as_group(root)->items.size());
+}
+
+TEST_F(Reader, AReferenceACheckUndoesIsToldWithBothPaths) {
+  // The check undoes the second of the two references, as a cycle check would.
+  script_object::current = [](xml_reader& r, script_object* self) {
+    r.select_list("target");
+    if (r.has_more()) {
+      r.read_reference(
+          static_cast<tavex_base*>(self), [](void*, tavex_base*) {},
+          [](std::span<void* const> targets, std::span<bool> undone) {
+            if (targets.size() == 2) undone[1] = true;
+          });
+    }
+    r.end_list();
+  };
+  const std::string text =
+      "<Group><items>"
+      "<Group ref = \"1\"><items><Script><target><Group ref = \"1\"></Group></target></Script>"
+      "</items></Group>"
+      "<Script><target><Group ref = \"1\"></Group><Leaf></Leaf></target></Script>"
+      "</items></Group>";
+  event_log log;
+  std::istringstream in(text);
+  owned root(reader_.read_document(in, &log));
+  ASSERT_NE(root, nullptr);
+  const std::vector<std::string> expected = {
+      // What follows the one reference of a slot is passed over.
+      "1 0:0 items[1].target|Leaf|",
+      "6 0:0 items[1]|target|items[0]",
+  };
+  EXPECT_EQ(log.told, expected);
+}

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <locale>
+#include <memory>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "xml/node.hpp"
+#include "xml/parser.hpp"
 #include "xml/scanner.hpp"
 
 namespace tavex {
@@ -497,6 +499,30 @@ TEST(RefNumberOf, LeadingDecimalIntegerSaturated) {
   EXPECT_EQ(ref_number_of("0x10"), 0);
   EXPECT_EQ(ref_number_of("4294967297"), 2147483647);
   EXPECT_EQ(ref_number_of("-4294967297"), std::numeric_limits<std::int32_t>::min());
+}
+
+TEST(TextReadBack, IsWhatTheParserReadsFromTheWrittenForm) {
+  // Texts that read back as they are, and those that cannot: a lone double quote, a
+  // backslash at the end or before a line end.
+  const std::pair<const char*, bool> texts[] = {
+      {"plain", true},     {"a\\\"b", true},    {"a\\\\", true}, {"", true},
+      {"a\"b", false},     {"a\\", false},      {"\"", false},   {"a\\\nb", false},
+      {"x\\\"\"y", false}, {"tab\there", true},
+  };
+  for (const auto& [text, same] : texts) {
+    SCOPED_TRACE(text);
+    const std::string back = text_read_back(text);
+    EXPECT_EQ(back == text, same) << back;
+    std::string document = "<a>";
+    append_quoted(document, text);
+    document += "</a>";
+    std::istringstream in(document);
+    std::unique_ptr<xml_node> parsed(parse_document(in));
+    ASSERT_NE(parsed, nullptr);
+    const auto& values = static_cast<const xml_terminal_node&>(*parsed).values;
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(static_cast<const xml_string_data*>(values[0])->value, back);
+  }
 }
 
 }  // namespace
