@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frontend/module_link.hpp"
+#include "list_type.hpp"
 #include "object_type.hpp"
 #include "python_error.hpp"
 #include "runtime/quoted.hpp"
@@ -65,8 +66,17 @@ void property_dealloc(PyObject* self) {
 PyObject* property_get(PyObject* self, PyObject* object, PyObject* /*type*/) {
   if (object == nullptr || object == Py_None) return Py_NewRef(self);
   const PropertyData* d = data_of(self);
-  return guarded([&] { return to_python(vornel::get(ref_of(object), d->name), d->want); },
-                 static_cast<PyObject*>(nullptr));
+  return guarded(
+      [&] {
+        const vornel::Ref& owner = ref_of(object);
+        vornel::Value value = vornel::get(owner, d->name);
+        // A list knows where it was read, to take elements out of the model's list.
+        if (value.kind() == vornel::ValueKind::handles) {
+          return make_list(value.as_handles(), owner, d->name);
+        }
+        return to_python(value, d->want);
+      },
+      static_cast<PyObject*>(nullptr));
 }
 
 int property_set(PyObject* self, PyObject* object, PyObject* value) {
