@@ -188,6 +188,7 @@ path_target resolve_path(const Ref& root, std::string_view text) {
     walked += (walked.empty() ? "" : ".") + step.property;
     target.owner = current;
     target.property = describe(current.class_of(), property);
+    if (!target.property.stored && target.host_only.empty()) target.host_only = walked;
     target.element = false;
     target.value = vornel::get(current, step.property);
     for (const path_selector& selector : step.selectors) {

@@ -36,6 +36,9 @@ struct path_target {
   property_info property;  // that property
   bool element = false;    // the path ends by choosing an element of a list
   vornel::Value value;     // the property's value, or the chosen element (a handle)
+  // The path up to the first property on the way that the host keeps alone (never written
+  // to a file), or empty when every one is stored.
+  std::string host_only;
 };
 
 // Follows a path from root; failure, saying which step fails and why, when it names

@@ -28,7 +28,8 @@ int run_add(const arguments& args) {
   const std::string output = args.value_or("output", operands[0]);
   const edit_lock lock(operands[0], output, lock_wait(args));
   const input_file input(operands[0]);
-  const Ref root = read_document(input);
+  read_report read;
+  const Ref root = read_document(input, &read);
   const path_target target = resolve_path(root, list);
   if (target.element || target.property.kind != property_kind::list) {
     throw failure(list + ": names no list; add appends to a list such as subsystem.bodies");
@@ -43,9 +44,9 @@ int run_add(const arguments& args) {
   }
   if (!element) throw failure(list + ": the list made no new element");
   for (const path_assignment& change : changes) {
-    assign(element, root, change, list + "[new]." + change.path);
+    assign(element, root, change, list + "[new]." + change.path, nullptr, args.has("force"));
   }
-  write_edited(root, input, output, args.has("force"), nullptr);
+  write_edited(root, input, output, args.has("force"), nullptr, &read);
   const auto path = path_finder(root).path_of(element, path_style::names);
   const std::string said = path.value_or(list) + "\n";
   if (output == "-") {

@@ -28,12 +28,19 @@ std::vector<path_assignment> split_changes(const std::vector<std::string>& opera
 }
 
 void assign(const Ref& base, const Ref& root, const path_assignment& change,
-            const std::string& shown, connection_record* taken) {
+            const std::string& shown, connection_record* taken, bool force) {
   const path_target target = resolve_path(base, change.path);
   if (target.element) {
     throw failure(shown +
                   ": names an element of a list, not a property; set one of "
                   "the element's properties");
+  }
+  // A change the file cannot hold would be written as no change at all.
+  if (!target.host_only.empty()) {
+    const std::string what = target.host_only == change.path ? "the property" : target.host_only;
+    throw failure(shown + ": " + what +
+                  " is kept by the host only and never written to a file; the file would not "
+                  "change");
   }
   Value value;
   switch (target.property.kind) {
@@ -43,7 +50,17 @@ void assign(const Ref& base, const Ref& root, const path_assignment& change,
       if (auto rows = host_value_from_json(change.value, target.property)) {
         value = std::move(*rows);
       } else {
-        value = host_value(parse_values(change.value), target.property);
+        const std::vector<value_item> items = parse_values(change.value);
+        for (const value_item& item : items) {
+          if (item.fit == literal_fit::fits || force) continue;
+          throw failure(shown + ": " + item.unheld_literal +
+                        (item.fit == literal_fit::beyond_range
+                             ? " is beyond the range of a real and would be an infinity "
+                               "(written 1e999)"
+                             : " is not 0 but too small for a real, and would be 0") +
+                        "; --force sets it so");
+        }
+        value = host_value(items, target.property);
       }
       break;
     case property_kind::object: {

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string_view>
@@ -133,6 +135,54 @@ diagnostic error(std::string message, text_position at = {}) {
   return d;
 }
 
+// What the reader tells that the element tree does not show: connections it undoes (those
+// the linter has not named already: a side connected to itself or to what holds it), and
+// literals their numbers do not hold. In the order of the text, where that is known.
+void add_reader_findings(const read_report& read,
+                         const std::map<std::string, text_position>& reference_places,
+                         std::vector<diagnostic>& findings) {
+  std::vector<diagnostic> found;
+  for (const read_finding& f : read.findings) {
+    diagnostic d;
+    if (f.kind == read_event_kind::dropped_reference) {
+      d.name = warning::undefined_ref;
+      d.path = f.path.empty() ? f.name : f.path + "." + f.name;
+      if (std::any_of(findings.begin(), findings.end(), [&](const diagnostic& known) {
+            return known.name == d.name && known.path == d.path;
+          })) {
+        continue;
+      }
+      if (auto at = reference_places.find(d.path); at != reference_places.end()) d.at = at->second;
+      d.message = "refers to " + (f.detail.empty() ? std::string("the root object") : f.detail) +
+                  ", which holds this side through what it owns and connects to: holding it "
+                  "would close a cycle, so the side is read unconnected";
+      d.hint = "connect one of the sides on the cycle to a frame or a port end instead";
+    } else if (f.kind == read_event_kind::real_beyond_range ||
+               f.kind == read_event_kind::real_reads_as_zero) {
+      d.name = warning::range;
+      d.at = {static_cast<std::uint32_t>(f.line), static_cast<std::uint32_t>(f.column)};
+      const bool beyond = f.kind == read_event_kind::real_beyond_range;
+      d.message = "<" + f.name + ">: " + f.detail +
+                  (beyond ? " is beyond the range of a real and reads as an infinity"
+                          : " is not 0 but too small for a real, and reads as 0");
+      d.hint =
+          beyond ? "write 1e999 (or -1e999) if an infinity is meant" : "write 0 if that is meant";
+    } else {
+      continue;  // what reading passes over the linter has named, with more to say
+    }
+    found.push_back(std::move(d));
+  }
+  if (found.empty()) return;
+  findings.insert(findings.end(), found.begin(), found.end());
+  std::stable_sort(findings.begin(), findings.end(), [](const diagnostic& a, const diagnostic& b) {
+    // Findings whose place is not known come last.
+    auto key = [](const diagnostic& d) {
+      return std::pair(d.at.line == 0 ? UINT32_MAX : d.at.line, d.at.column);
+    };
+    return key(a) < key(b);
+  });
+}
+
 // The findings for one file, and its text for the source lines.
 std::vector<diagnostic> check_file(const std::string& name, std::string& shown, std::string& text) {
   shown = name == "-" ? "<stdin>" : name;
@@ -149,18 +199,21 @@ std::vector<diagnostic> check_file(const std::string& name, std::string& shown, 
   const source_map map(text);
   const KDApplication* package = host_module::get().package();
   if (auto problem = root_problem(*tree, package)) return {error(*problem, map.position_of(0))};
-  std::vector<diagnostic> findings = lint_document(*tree, map, package);
+  std::map<std::string, text_position> reference_places;
+  std::vector<diagnostic> findings = lint_document(*tree, map, package, &reference_places);
   tree.reset();  // the reader below builds its own; the two need not be held at once
 
   // The reader itself has the last word: it may refuse what the element tree allows (a
-  // model nested deeper than it reads).
+  // model nested deeper than it reads), and it tells what it reads otherwise than written.
+  read_report read;
   try {
-    if (!read_document_or_null(*input)) {
+    if (!read_document_or_null(*input, &read)) {
       return {error("the reader makes no object of the document")};
     }
   } catch (const failure& e) {
     return {error(e.what())};
   }
+  add_reader_findings(read, reference_places, findings);
   return findings;
 }
 

@@ -48,9 +48,16 @@ struct cut_connection {
 std::vector<cut_connection> cut_connections(const vornel::Ref& root,
                                             const connection_record* before);
 
-// Refuses to write output (failure naming every cut side and its old target) unless force,
-// in which case each one is named in a warning.
-void check_connections(const vornel::Ref& root, const connection_record* before, bool force,
-                       const std::string& output);
+struct read_report;
+
+// The joint sides below root whose connection the reader undid when the document was read
+// (read: what it told) and that are still unconnected, in the order read.
+std::vector<cut_connection> dropped_connections(const vornel::Ref& root, const read_report* read);
+
+// Refuses to write output (failure naming every cut side and its old target, and every
+// side the reader left unconnected) unless force, in which case each one is named in a
+// warning.
+void check_connections(const vornel::Ref& root, const connection_record* before,
+                       const read_report* read, bool force, const std::string& output);
 
 }  // namespace tavex::tool

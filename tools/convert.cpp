@@ -12,8 +12,10 @@ namespace {
 int run_convert(const arguments& args) {
   if (args.operands().size() != 1) throw usage_error("convert takes one IN file");
   const input_file input(args.operands()[0]);
-  const vornel::Ref root = read_document(input);
+  read_report read;
+  const vornel::Ref root = read_document(input, &read);
   write_options options;
+  options.read = &read;
   options.force = args.has("force");
   if (args.has("doctype")) {
     const auto& parts = args.values("doctype");
@@ -48,7 +50,13 @@ const command convert_command = {
     "The DOCTYPE line is the one --doctype gives, else IN's, in the writer's form; one\n"
     "that form cannot hold (a name alone, an internal subset) is not written, and a\n"
     "warning says so. Comments and processing instructions cannot be kept: a warning\n"
-    "says how many OUT no longer has.\n",
+    "says how many OUT no longer has. Nor can elements, attributes and values the\n"
+    "model does not read: a warning counts them and names the first few ('tavex\n"
+    "check' names each).\n\n"
+    "A joint side whose connection in IN would close a cycle of ownership and\n"
+    "connections (two sides connected to each other's joints, say) is read\n"
+    "unconnected: nothing is written, exit status 1, and the side is named with what\n"
+    "it was connected to; --force writes it unconnected and names it in a warning.\n",
     convert_options,
     run_convert,
 };

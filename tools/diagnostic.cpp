@@ -16,13 +16,15 @@ constexpr warning_kind kinds[] = {
     {warning::self_closing, "a start tag written self-closing (<x/>), which reads as <x>"},
     {warning::octal, "an integer with a leading zero, read as octal"},
     {warning::rounding, "a real that the file's six significant digits write otherwise"},
+    {warning::range, "a real beyond a double's range (read as infinite) or read as 0"},
     {warning::duplicate_name, "two elements of one list with the same name"},
     {warning::unconnected, "a joint side connected to nothing"},
     {warning::negative, "a negative mass, volume or surface area"},
     {warning::inertia, "an inertia that is not symmetric or not positive semi-definite"},
     {warning::orientation, "an orientation that is given but is not a rotation matrix"},
     {warning::duplicate_ref, "a ref number carried by more than one object"},
-    {warning::undefined_ref, "a reference to a ref number no object carries"},
+    {warning::undefined_ref,
+     "a reference read as none: to a ref number no object carries, or closing a cycle"},
     {warning::nul_in_text, "a text holding a NUL byte, which the host sees only up to it"},
 };
 

@@ -37,6 +37,7 @@ inline constexpr const char* attribute = "attribute";
 inline constexpr const char* self_closing = "self-closing";
 inline constexpr const char* octal = "octal";
 inline constexpr const char* rounding = "rounding";
+inline constexpr const char* range = "range";
 inline constexpr const char* duplicate_name = "duplicate-name";
 inline constexpr const char* unconnected = "unconnected";
 inline constexpr const char* negative = "negative";

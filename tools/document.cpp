@@ -32,10 +32,17 @@ namespace tavex::tool {
 
 using vornel::Value;
 
-vornel::Ref read_document_or_null(const input_file& input) {
+vornel::Ref read_document_or_null(const input_file& input, read_report* report) {
   host_module::get();
   try {
-    return parse_file(input.path());
+    if (report == nullptr) return parse_file(input.path());
+    vornel::Ref root;
+    {
+      const read_listening listening(*report);
+      root = parse_file(input.path());
+    }
+    if (root) find_dropped_sides(root, *report);
+    return root;
   } catch (const module_failure& e) {
     // The module names the file by the name it was given to read, the descriptor's.
     if (e.operation() != failed_operation::read) throw failure(e.what());
@@ -64,8 +71,8 @@ std::string reading_problem(const input_file& input) {
   return shown + ": not a model document the reader accepts";
 }
 
-vornel::Ref read_document(const input_file& input) {
-  vornel::Ref root = read_document_or_null(input);
+vornel::Ref read_document(const input_file& input, read_report* report) {
+  vornel::Ref root = read_document_or_null(input, report);
   if (!root) {
     throw failure(
         reading_problem(input) + " (" +
@@ -99,7 +106,7 @@ void emit(const vornel::Ref& root, const std::string& name, const std::string& s
 // through, so the module's own refusals stand there.
 void write_document(const vornel::Ref& root, const std::string& output,
                     const write_options& options) {
-  check_connections(root, options.before, options.force, output);
+  check_connections(root, options.before, options.read, options.force, output);
   const std::optional<doctype>& line = options.line;
   if (output != "-") {
     emit(root, output, output, line);
@@ -150,7 +157,7 @@ int scratch_file() {
 
 void write_document(const vornel::Ref& root, const std::string& output,
                     const write_options& options) {
-  check_connections(root, options.before, options.force, output);
+  check_connections(root, options.before, options.read, options.force, output);
   // The module writes through a descriptor of the new file (or of standard output, as the
   // document is made: every failure it can meet is met before the first byte goes out).
   output_file file(output, options.force);

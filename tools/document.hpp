@@ -9,6 +9,7 @@
 #include "front_end_layer.hpp"
 #include "frontend/module_calls.hpp"
 #include "input_file.hpp"
+#include "read_report.hpp"
 #include "runtime/runtime.hpp"
 #include "temp_file.hpp"
 
@@ -20,9 +21,11 @@ using doctype = doctype_parts;
 // The root object of a document, read by the module's parse, or an empty Ref when the
 // reader accepts no document from the file; failure with the module's message when it
 // refuses the document (with the file's shown name in it).
-vornel::Ref read_document_or_null(const input_file& input);
+// With a report, what the reader tells of the read goes into it, and the sides whose
+// connections it undid are found.
+vornel::Ref read_document_or_null(const input_file& input, read_report* report = nullptr);
 // The same, with failure when the reader accepts no document.
-vornel::Ref read_document(const input_file& input);
+vornel::Ref read_document(const input_file& input, read_report* report = nullptr);
 // Why the reader accepts no document from a file: "NAME:LINE:COLUMN: " and the parser's
 // first error, or what the root element lacks.
 std::string reading_problem(const input_file& input);
@@ -36,6 +39,9 @@ struct write_options {
   bool force = false;
   // The sides' targets before the document was edited, to name them by their old paths.
   const connection_record* before = nullptr;
+  // What the reader told of the document's read: sides it left unconnected are refused as
+  // cut ones are, and content it passed over is counted.
+  const read_report* read = nullptr;
 };
 
 // Writes the tree below root with the module's emit through an output_file, which replaces

@@ -5,6 +5,7 @@
 #include <set>
 #include <string_view>
 
+#include "failure.hpp"
 #include "frontend/class_fields.hpp"
 #include "frontend/parse_reason.hpp"
 #include "frontend/property.hpp"
@@ -18,10 +19,6 @@ namespace {
 
 std::string element_text(const xml_node& element) {
   return "<" + element.name + ">";
-}
-
-std::string count_text(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 const xml_compound_node* as_compound(const xml_node* node) {
@@ -55,6 +52,8 @@ class linter {
   const KDClass* reader_of(const std::string& name) const {
     return reading_class(package_, base_, name);
   }
+
+  std::map<std::string, text_position>* reference_places = nullptr;
 
   std::vector<diagnostic> run(const xml_node& root) {
     objects_.push_back({0, 0, 0, 0, 0, 0});
@@ -513,6 +512,7 @@ class linter {
       std::string where = path_of(r.side);
       if (!where.empty()) where += '.';
       where += r.property;
+      if (reference_places != nullptr) (*reference_places)[where] = map_->position_of(r.element);
       const std::string number = "ref " + std::to_string(r.ref);
       auto it = carriers.find(r.ref);
       if (it == carriers.end()) {
@@ -591,8 +591,11 @@ class linter {
 }  // namespace
 
 std::vector<diagnostic> lint_document(const xml_node& root, const source_map& map,
-                                      const KDApplication* package) {
-  return linter(package, &map).run(root);
+                                      const KDApplication* package,
+                                      std::map<std::string, text_position>* reference_places) {
+  linter lint(package, &map);
+  lint.reference_places = reference_places;
+  return lint.run(root);
 }
 
 }  // namespace tavex::tool

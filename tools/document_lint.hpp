@@ -7,6 +7,7 @@
 // stands, and follows the reader's rules with the classes the module registers.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,8 +20,11 @@
 namespace tavex::tool {
 
 // The warnings for a document whose root element the reader makes an object of, in the
-// order of the text. map: the same text's map.
-std::vector<diagnostic> lint_document(const xml_node& root, const source_map& map,
-                                      const KDApplication* package);
+// order of the text. map: the same text's map. reference_places, when given, gets the
+// place of each reference a joint side reads, by the path of the property holding it
+// (subsystem.joints[0].base.connection).
+std::vector<diagnostic> lint_document(
+    const xml_node& root, const source_map& map, const KDApplication* package,
+    std::map<std::string, text_position>* reference_places = nullptr);
 
 }  // namespace tavex::tool

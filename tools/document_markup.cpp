@@ -189,10 +189,6 @@ class markup_scanner {
   document_markup found_;
 };
 
-std::string count_text(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 }  // namespace
 
 std::optional<doctype> doctype_parts(const std::string& line) {
@@ -255,14 +251,19 @@ void rewrite_document(const vornel::Ref& root, const input_file& input, const st
   if (!options.line) options.line = markup.doctype_parts;
   write_document(root, output, options);
   report_lost_markup(markup, input, output, options.line.has_value());
+  if (options.read != nullptr) {
+    report_unread(*options.read, input.shown_name(),
+                  output == "-" ? "the document written" : output);
+  }
 }
 
 void write_edited(const vornel::Ref& root, const input_file& input, const std::string& output,
-                  bool force, const connection_record* before) {
+                  bool force, const connection_record* before, const read_report* read) {
   const std::size_t rounded = rounded_reals(root);
   write_options options;
   options.force = force;
   options.before = before;
+  options.read = read;
   rewrite_document(root, input, output, options);
   report_rounded(rounded);
 }

@@ -44,7 +44,8 @@ void rewrite_document(const vornel::Ref& root, const input_file& input, const st
 
 // How an edit ends: root written back as rewrite_document does (forced or not; before names
 // the sides' old targets), then word of how many reals the file holds rounded.
+// read: what the reader told of the input's read.
 void write_edited(const vornel::Ref& root, const input_file& input, const std::string& output,
-                  bool force, const connection_record* before);
+                  bool force, const connection_record* before, const read_report* read);
 
 }  // namespace tavex::tool

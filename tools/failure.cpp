@@ -20,6 +20,10 @@ void print_warning(const std::string& message) {
   if (warnings_on) print_message("warning: " + message);
 }
 
+std::string count_text(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 bool warnings_shown() {
   return warnings_on;
 }

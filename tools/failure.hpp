@@ -23,4 +23,7 @@ void print_warning(const std::string& message);
 bool warnings_shown();
 void show_warnings(bool shown);
 
+// "1 comment", "3 comments": a count and the word it counts, for messages.
+std::string count_text(std::size_t n, const char* one, const char* many);
+
 }  // namespace tavex::tool

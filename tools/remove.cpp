@@ -25,7 +25,8 @@ int run_remove(const arguments& args) {
   const std::string output = args.value_or("output", operands[0]);
   const edit_lock lock(operands[0], output, lock_wait(args));
   const input_file input(operands[0]);
-  const Ref root = read_document(input);
+  read_report read;
+  const Ref root = read_document(input, &read);
   const path_target target = resolve_path(root, path);
   if (!target.element) {
     throw failure(path +
@@ -60,7 +61,7 @@ int run_remove(const arguments& args) {
     throw failure(path + ": " + e.what());
   }
   for (const std::string& side : cut) print_warning(side + ": left unconnected");
-  write_edited(root, input, output, args.has("force"), &taken);
+  write_edited(root, input, output, args.has("force"), &taken, &read);
   return exit_success;
 }
 

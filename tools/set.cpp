@@ -26,19 +26,22 @@ int run_set(const arguments& args) {
   const std::string output = args.value_or("output", operands[0]);
   const edit_lock lock(operands[0], output, lock_wait(args));
   const input_file input(operands[0]);
-  const Ref root = read_document(input);
+  read_report read;
+  const Ref root = read_document(input, &read);
   connection_record taken;
   // Every change is made before anything is written: one that is refused leaves the
   // file as it was.
-  for (const assignment& change : changes) assign(root, root, change, change.path, &taken);
-  write_edited(root, input, output, args.has("force"), &taken);
+  for (const assignment& change : changes)
+    assign(root, root, change, change.path, &taken, args.has("force"));
+  write_edited(root, input, output, args.has("force"), &taken, &read);
   return exit_success;
 }
 
 const option_info set_options[] = {
     {"output", 'o', 1, "OUT", "write the changed document to OUT ('-': standard output)"},
     {"force", 'f', 0, "",
-     "write despite cut joint connections (warned of), a read-only OUT or hard links"},
+     "write despite cut or unread joint connections (warned of), reals beyond a double, "
+     "a read-only OUT or hard links"},
     lock_wait_option,
 };
 
@@ -56,7 +59,13 @@ const command set_command = {
     "two set the same orientation, a quarter turn about z:\n"
     "  'subsystem.bodies[0].frames[0].orientation=0, 1, 0, -1, 0, 0, 0, 0, 1'\n"
     "  'subsystem.bodies[0].frames[0].orientation=[[0, -1, 0], [1, 0, 0], [0, 0, 1]]'\n"
-    "A NaN (nan) is refused when the file is written: a file cannot hold one.\n"
+    "A NaN (nan) is refused when the file is written: a file cannot hold one. A\n"
+    "real beyond a double's range (1e309) would be an infinity, and one too small\n"
+    "(1e-400) would be 0: both are refused unless --force is given (1e999 and -1e999\n"
+    "are the infinities). A text is taken in the file's quoted form, so it reads back\n"
+    "as given (\"c\\\" lacks its closing quote and is refused). A property the host\n"
+    "keeps alone (tag, a block's handle and what it holds) is never written to a\n"
+    "file: setting it is refused, exit status 1.\n"
     "An object property (a joint side's connection, a ground's frame) takes the path\n"
     "of an object in the same document: a reference then refers to it, an owned\n"
     "property gets a copy.\n\n"
@@ -69,12 +78,15 @@ const command set_command = {
     "<!DOCTYPE NAME WORD \"LITERAL\" >; one that form cannot hold (a name alone, an\n"
     "internal subset) is not, and a warning says so. Comments and processing\n"
     "instructions cannot be kept: a warning says how many the written file no longer\n"
-    "has.\n\n"
+    "has. Nor can elements, attributes and values the model does not read: a warning\n"
+    "counts them and names the first few ('tavex check' names each).\n\n"
     "A change that leaves a joint side connected to an object no longer in the\n"
     "document (a ground's frame replaced by another, say) would cut the connection:\n"
     "nothing is written, exit status 1, and each such side is named with the path its\n"
     "target had. --force writes the document anyway, the sides unconnected, and names\n"
-    "them in warnings.\n",
+    "them in warnings. So is a side whose connection in FILE would close a cycle of\n"
+    "ownership and connections (two sides connected to each other's joints, say),\n"
+    "which the reader leaves unconnected, unless a change connects it again.\n",
     set_options,
     run_set,
 };

@@ -77,7 +77,13 @@ class value_scanner {
       fail(negative ? "expected a number after '-'" : "expected a number or a text in quotes");
     }
     value_item result;
+    const std::size_t start = pos_;
+    last_fit_ = literal_fit::fits;
     result.number = negative ? -number() : number();
+    result.fit = last_fit_;
+    if (result.fit != literal_fit::fits) {
+      result.unheld_literal = std::string(text_.substr(start, pos_ - start));
+    }
     return result;
   }
 
@@ -162,6 +168,7 @@ class value_scanner {
       error = std::errc();
     }
     if (error != std::errc() || stop != last) fail("malformed number");
+    last_fit_ = real_literal_fit(text_.substr(pos_, end - pos_), value);
     pos_ = end;
     if (peek() == 'f' || peek() == 'F' || peek() == 'l' || peek() == 'L') ++pos_;
     end_of_number();
@@ -222,6 +229,7 @@ class value_scanner {
 
   std::string_view text_;
   std::size_t pos_ = 0;
+  literal_fit last_fit_ = literal_fit::fits;  // of the last real read
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "front_end_layer.hpp"
 #include "frontend/property.hpp"
 #include "runtime/runtime.hpp"
+#include "xml/values.hpp"
 
 namespace tavex::tool {
 
@@ -17,6 +18,10 @@ struct value_item {
   bool is_text = false;
   double number = 0;
   std::string text;  // the bytes between the quotes, backslash sequences as written
+  // A number's literal when its double does not hold it (beyond the range, or not 0 and
+  // read as 0); empty for every other value.
+  std::string unheld_literal;
+  literal_fit fit = literal_fit::fits;
 };
 
 // The values of a text in the file's syntax; usage_error naming the offending place when the

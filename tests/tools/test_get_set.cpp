@@ -217,7 +217,7 @@ TEST_F(GetSet, SetTakesAMatrixInFileOrderOrAsItsRows) {
 
 TEST_F(GetSet, InfinitiesGoBackAndForthAsTheFileWritesThemAndNanIsRefused) {
   ASSERT_EQ(run({"set", file_, "subsystem.bodies[0].mass=1e999", "subsystem.bodies[1].mass=-1e999",
-                 "subsystem.bodies[2].mass=1e-999"})
+                 "subsystem.bodies[2].mass=1e-999", "--force"})
                 .status,
             0);
   EXPECT_TRUE(contains(read_file(file_), "<mass>1e999</mass>"));
