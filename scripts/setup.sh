@@ -9,7 +9,7 @@ demo_pkgs=(graphviz)
 test_pkgs=(pkg-config googletest libgtest-dev locales-all graphviz octave liboctave-dev bash-completion
            help2man man-db dpkg-dev python3-dev pybind11-dev python3-pybind11 python3-numpy
            python3-pytest python3-venv python3-setuptools python3-wheel python3-build
-           python3-mypy)
+           python3-mypy chromium chromium-driver python3-selenium)
 ci_pkgs=(clang libclang-rt-14-dev valgrind g++-mingw-w64-i686 lintian)
 bench_pkgs=(libpugixml-dev)
 # Wine, to run the 32-bit Windows build's tests (wine32 is a package of the i386 architecture).

@@ -148,13 +148,19 @@ void json_writer::boolean(bool value) {
 
 void json_writer::finish() {
   buffer_ += '\n';
-  write_output(buffer_);
-  buffer_.clear();
+  hand_on();
 }
 
 void json_writer::flush_if_large() {
-  if (buffer_.size() < (std::size_t{1} << 20)) return;
-  write_output(buffer_);
+  if (buffer_.size() >= (std::size_t{1} << 20)) hand_on();
+}
+
+void json_writer::hand_on() {
+  if (into_ != nullptr) {
+    *into_ += buffer_;
+  } else {
+    write_output(buffer_);
+  }
   buffer_.clear();
 }
 

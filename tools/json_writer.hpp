@@ -1,4 +1,5 @@
-// Writes JSON to standard output as it is produced, indented by two spaces per level.
+// Writes JSON to standard output as it is produced, indented by two spaces per level, or
+// into a text.
 #pragma once
 
 #include <string>
@@ -10,6 +11,8 @@ namespace tavex::tool {
 class json_writer {
  public:
   json_writer() = default;
+  // Writes into `text` instead, appending.
+  explicit json_writer(std::string* text) : into_(text) {}
   json_writer(const json_writer&) = delete;
   json_writer& operator=(const json_writer&) = delete;
 
@@ -27,7 +30,8 @@ class json_writer {
   void boolean(bool value);
   // An array of numbers, on one line.
   void numbers(const std::vector<double>& values);
-  // Ends the document with a line end and hands what is left to standard output.
+  // Ends the document with a line end and hands what is left to standard output (or the
+  // text).
   void finish();
 
  private:
@@ -36,6 +40,9 @@ class json_writer {
   void close(char bracket);
   void flush_if_large();
 
+  void hand_on();
+
+  std::string* into_ = nullptr;
   std::string buffer_;
   std::vector<bool> has_members_;  // one entry per open object or array
   bool after_key_ = false;

@@ -13,7 +13,6 @@
 #include "completion.hpp"
 #include "failure.hpp"
 #include "files/temporary_names.hpp"
-#include "large_stack_thread.hpp"
 #include "output.hpp"
 #include "runtime/quoted.hpp"
 #include "runtime/runtime.hpp"

@@ -7,17 +7,16 @@
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
-#include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
-
-#include "large_stack_thread.hpp"
 
 namespace tavex::tool {
 
 // Calls take(i, work(i)) for every i below count, take on the calling thread in rising i.
-// work runs on up to `jobs` threads of their own (each with a large stack), at most a few
+// work runs on up to `jobs` threads of their own, at most a few
 // items ahead of the one taken last, so that the results waiting stay few. With one job, or
 // when no thread can be started, everything runs on the calling thread. An exception of work
 // reaches the caller when its item's turn comes; one of take stops the workers first.
@@ -67,12 +66,12 @@ void map_in_order(std::size_t count, unsigned jobs, Work work, Take take) {
     }
   };
 
-  std::vector<std::unique_ptr<large_stack_thread>> threads;
+  std::vector<std::thread> threads;
   if (jobs > 1 && count > 1) {
-    for (unsigned i = 0; i < jobs && i < count; ++i) {
-      auto thread = std::make_unique<large_stack_thread>();
-      if (!thread->start(worker)) break;
-      threads.push_back(std::move(thread));
+    try {
+      for (unsigned i = 0; i < jobs && i < count; ++i) threads.emplace_back(worker);
+    } catch (const std::system_error&) {
+      // No room for more threads: those started do the work.
     }
   }
   if (threads.empty()) {
@@ -82,14 +81,14 @@ void map_in_order(std::size_t count, unsigned jobs, Work work, Take take) {
   // The workers end, and are waited for, however the run ends.
   struct stopper {
     shared& state;
-    std::vector<std::unique_ptr<large_stack_thread>>& threads;
+    std::vector<std::thread>& threads;
     ~stopper() {
       {
         const std::lock_guard<std::mutex> lock(state.mutex);
         state.stopping = true;
       }
       state.room.notify_all();
-      for (auto& thread : threads) thread->join();
+      for (std::thread& thread : threads) thread.join();
     }
   } stop{state, threads};
   for (std::size_t i = 0; i < count; ++i) {

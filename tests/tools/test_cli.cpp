@@ -57,7 +57,7 @@ TEST(Cli, WrongUsageExitsWithTwoAndSaysWhy) {
       {{"set", fourbar, "a=1", "-o"}, "option '-o' needs a value"},
       {{"convert", fourbar, "--doctype", "N", "W"}, "needs 3 values"},
       {{"convert", fourbar, "-o", "a", "-o", "b"}, "given twice"},
-      {{"graph", fourbar, "-o", "drawing.jpg"}, ".dot, .gv, .svg, .png or .pdf"},
+      {{"graph", fourbar, "-o", "drawing.jpg"}, ".dot, .gv, .svg, .png, .pdf or .html"},
       {{"new", "extra"}, "new takes no operands"},
   };
   for (const usage_case& c : cases) {

@@ -29,7 +29,7 @@ TEST(Completion, CommandsOptionsAndFiles) {
       {{"1", "help", "ch"}, "words\ncheck\n"},
       {{"2", "help", "check", ""}, "none\n"},
       {{"1", "show", "--j"}, "words\n--json\n"},
-      {{"2", "graph", fourbar, "-"}, "words\n--output\n--force\n--quiet\n--help\n"},
+      {{"2", "graph", fourbar, "-"}, "words\n--output\n--layout\n--force\n--quiet\n--help\n"},
       {{"2", "graph", "--", "-"}, "files\n"},
       {{"1", "get", "ex"}, "files\n"},
       {{"2", "check", fourbar, "ex"}, "files\n"},

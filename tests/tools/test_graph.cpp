@@ -1,6 +1,9 @@
 // tavex graph: DOT text, and drawings through Graphviz's dot.
 #include <algorithm>
+#include <regex>
 
+#include "big_models.hpp"
+#include "json_value.hpp"
 #include "tool_runner.hpp"
 
 namespace tool_test {
@@ -73,6 +76,133 @@ TEST(Graph, RendersTheFourBarLinkageAsSvgAndPng) {
   EXPECT_EQ(read_file(scratch / "fourbar.pdf").substr(0, 5), "%PDF-");
   ASSERT_EQ(run({"graph", example("fourbar.xml"), "-o", scratch / "fourbar.dot"}).status, 0);
   EXPECT_EQ(read_file(scratch / "fourbar.dot"), run({"graph", example("fourbar.xml")}).out);
+}
+
+// The width and height of a PNG image, from its header.
+std::pair<unsigned, unsigned> png_size(const std::string& png) {
+  auto at = [&](std::size_t i) {
+    unsigned value = 0;
+    for (std::size_t k = i; k < i + 4; ++k) value = value << 8 | static_cast<unsigned char>(png[k]);
+    return value;
+  };
+  return png.size() < 24 ? std::pair{0u, 0u} : std::pair{at(16), at(20)};
+}
+
+// Hundreds of bodies in one picture: neither far wider nor far higher than it is the other
+// way, and never shrunk by dot to fit a bitmap's limits.
+TEST(Graph, BigModelsGiveReadablePictures) {
+  if (!dot_installed()) GTEST_SKIP() << "Graphviz's dot is not installed";
+  struct shape {
+    const char* name;
+    std::string text;
+    const char* made_by;  // what in the DOT text keeps the picture in shape
+  };
+  const shape shapes[] = {
+      // One row of 300 is 32767 pixels wide and cut: rows, each branching from a point.
+      {"on_the_ground", big_model::on_the_ground(300), "b1 [shape=point"},
+      {"nested", big_model::nested(4, 3, 25), "subgraph cluster_17 {"},
+      // Chains of 50 are 7000 pixels high: folded into columns.
+      {"deep", big_model::nested(2, 3, 50), ", constraint=false"},
+  };
+  scratch_folder scratch;
+  for (const shape& s : shapes) {
+    const std::string model = scratch / (std::string(s.name) + ".xml");
+    write_file(model, s.text);
+    const std::string picture = scratch / (std::string(s.name) + ".png");
+    const result r = run({"graph", model, "-o", picture});
+    ASSERT_EQ(r.status, 0) << s.name << ": " << r.err;
+    EXPECT_EQ(r.err, "") << s.name;
+    const auto [width, height] = png_size(read_file(picture));
+    EXPECT_LT(std::max(width, height), 5000u) << s.name << ": " << width << " x " << height;
+    EXPECT_LT(std::max(width, height), 2 * std::min(width, height))
+        << s.name << ": " << width << " x " << height;
+    EXPECT_TRUE(contains(run({"graph", model}).out, s.made_by)) << s.name;
+  }
+  // Drawn as it falls, the bodies on the ground need a bitmap wider than dot makes: no
+  // picture then, and a failure that says why.
+  const std::string cut = scratch / "cut.png";
+  const result r = run({"graph", scratch / "on_the_ground.xml", "--layout", "tree", "-o", cut});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(contains(r.err, "tavex: cannot draw " + cut +
+                                  ": the picture is too large for a bitmap (dot: graph is too "
+                                  "large for cairo-renderer bitmaps."))
+      << r.err;
+  EXPECT_FALSE(std::filesystem::exists(cut));
+  // The other layouts are Graphviz's other programs, named in the DOT text.
+  EXPECT_TRUE(contains(run({"graph", example("fourbar.xml"), "--layout", "radial"}).out,
+                       "  layout=twopi;\n"));
+  EXPECT_TRUE(contains(run({"graph", example("fourbar.xml"), "--layout", "spring"}).out,
+                       "  layout=fdp;\n"));
+  EXPECT_EQ(run({"graph", example("fourbar.xml"), "--layout", "circle"}).status, 2);
+}
+
+// The data the page holds about each element of the drawing.
+json page_data(const std::string& page) {
+  const std::string start = "<script type=\"application/json\" id=\"model-data\">";
+  const std::size_t from = page.find(start);
+  if (from == std::string::npos) return {};
+  const std::size_t to = page.find("</script>", from);
+  return parse_json(page.substr(from + start.size(), to - from - start.size()));
+}
+
+TEST(Graph, WritesAnInteractivePageThatNeedsNothingElse) {
+  if (!dot_installed()) GTEST_SKIP() << "Graphviz's dot is not installed";
+  scratch_folder scratch;
+  const std::string out = scratch / "fourbar.html";
+  const result r = run({"graph", example("fourbar.xml"), "-o", out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string page = read_file(out);
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>\n", 0), 0u);
+  // Nothing to fetch: no link, no source, no style sheet of its own, no import.
+  const std::regex fetching(R"((src|href)\s*=|<link|@import|url\(|fetch\(|XMLHttpRequest)");
+  EXPECT_FALSE(std::regex_search(page, fetching)) << page.substr(0, 2000);
+  // Each body and joint in the drawing under the id the data knows it by.
+  const json data = page_data(page);
+  const json& elements = data["elements"];
+  EXPECT_EQ(elements.object().size(), 8u);  // 3 bodies, a ground, 4 joints
+  for (const auto& [id, element] : elements.object()) {
+    EXPECT_TRUE(contains(page, "<g id=\"" + id + "\" class=\"")) << id;
+  }
+  const json& crank = elements["n1"];
+  EXPECT_EQ(crank["kind"].text(), "Body");
+  EXPECT_EQ(crank["name"].text(), "crank");
+  EXPECT_EQ(crank["path"].text(), "subsystem.bodies[\"crank\"]");
+  const json& mass = crank["properties"][1];
+  EXPECT_EQ(mass[0].text() + " " + mass[1].text(), "mass 0.12");
+  const json& pivot = elements["e1"];
+  EXPECT_EQ(pivot["path"].text(), "subsystem.joints[\"crank_pivot\"]");
+  EXPECT_EQ(pivot["properties"][0][1].text(), "subsystem.grounds[\"ground\"].frame (Frame)");
+  EXPECT_EQ(pivot["properties"][2][0].text() + ": " + pivot["properties"][2][1].text(),
+            "primitive R1: axis 0, 0, 1");
+  // A name that would end the page's script is written so that it cannot.
+  const std::string tricky = scratch / "tricky.xml";
+  std::string text = read_file(example("fourbar.xml"));
+  text.replace(text.find("\"crank\""), 7, "\"</script><b>\"");
+  write_file(tricky, text);
+  ASSERT_EQ(run({"graph", tricky, "-o", out}).status, 0);
+  EXPECT_EQ(page_data(read_file(out))["elements"]["n1"]["name"].text(), "</script><b>");
+}
+
+// The page in a real browser: headless Chromium finds a body of a 300-body model by its
+// name. The screenshot stays in the build tree, beside the tool, for a look.
+TEST(Graph, PageFindsABodyByNameInABrowser) {
+  if (!dot_installed()) GTEST_SKIP() << "Graphviz's dot is not installed";
+  scratch_folder scratch;
+  const std::string model = scratch / "cell.xml";
+  write_file(model, big_model::nested(4, 3, 25));
+  const std::string page = scratch / "cell.html";
+  ASSERT_EQ(run({"graph", model, "-o", page}).status, 0);
+  const std::string command =
+      "/usr/bin/python3 " + source_dir + "/tests/tools/graph_page_browser.py " + page +
+      " link_3_2_17 'subsystem.subsystems[\"station_3\"].subsystems[\"arm_3_2\"]"
+      ".bodies[\"link_3_2_17\"]' " +
+      (std::filesystem::path(tool).parent_path() / "graph_page_300_bodies.png").string();
+  const int status = std::system(command.c_str());
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (code == 77 && std::getenv("CI") == nullptr) {
+    GTEST_SKIP() << "no headless browser (scripts/setup.sh test installs one)";
+  }
+  EXPECT_EQ(code, 0);
 }
 
 TEST(Graph, SaysSoWhenDotIsMissing) {
