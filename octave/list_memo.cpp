@@ -31,11 +31,6 @@ Snapshot ListMemo::read(const vornel::Ref& owner, const std::string& property) {
   return list;
 }
 
-bool ListMemo::current(const Snapshot& list) const {
-  return std::any_of(entries_.begin(), entries_.end(),
-                     [&](const Entry& entry) { return entry.list == list; });
-}
-
 void ListMemo::forget_owner(const KDInterface* owner) {
   forget([&](const Entry& entry) { return entry.list->owner.get() == owner; });
 }

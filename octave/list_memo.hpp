@@ -32,8 +32,6 @@ class ListMemo {
  public:
   // The list as it is now, from the memo when it holds it, else read and kept.
   Snapshot read(const vornel::Ref& owner, const std::string& property);
-  // True when the list is the one the memo holds as current for its owner and property.
-  bool current(const Snapshot& list) const;
   // Lets go of the lists of an object whose lists may have changed.
   void forget_owner(const KDInterface* owner);
   // Lets go of the lists of one model, or of all.
