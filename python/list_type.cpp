@@ -99,9 +99,11 @@ PyObject* list_item(PyObject* self, Py_ssize_t i) {
 using tavex::frontend::named_element;
 
 // The element of a name, as a path chooses it: where the name is unique in the list.
+// Messages name the list by the property it was read from, as Octave's do.
 named_element element_named(PyObject* self, PyObject* name) {
+  const std::string& property = source_of(self).property;
   return tavex::frontend::element_named(items_of(self), to_host(name, Want::text).as_text(),
-                                        "the list");
+                                        property.empty() ? "the list" : property);
 }
 
 // The element a name chooses; KeyError when no element has the name, LookupError (not a

@@ -47,21 +47,23 @@ def test_an_element_by_its_name_where_no_other_has_it():
     assert s.joints["crank_pivot"].follower.connection == bodies["crank"].frames["CS1"]
     assert "coupler" in bodies and "nobody" not in bodies
     assert bodies.get("nobody") is None and bodies.get("nobody", bodies[1]) == bodies[1]
-    with pytest.raises(KeyError, match='no element of the list is named "nobody"'):
+    with pytest.raises(KeyError, match='no element of bodies is named "nobody"'):
         bodies["nobody"]
     with pytest.raises(TypeError, match="takes a name"):
         bodies.get(0)
+    with pytest.raises(KeyError, match='no element of the list is named "b"'):
+        tavex.List([tavex.Body(name="a")])["b"]        # a list not read from a property
 
     # Names are read when asked. Where several elements have the name, neither a lookup nor
     # get() chooses: the error (a LookupError, not a KeyError) names them all.
     bodies[1].name = "crank"
     for choose in (bodies.__getitem__, bodies.get):
-        with pytest.raises(LookupError, match='^elements 0 and 1 of the list are both named '
+        with pytest.raises(LookupError, match='^elements 0 and 1 of bodies are both named '
                            '"crank"; choose one by index$') as raised:
             choose("crank")
         assert not isinstance(raised.value, KeyError)
     bodies[2].name = "crank"
-    with pytest.raises(LookupError, match='^elements 0, 1 and 2 of the list are all named "crank"'):
+    with pytest.raises(LookupError, match='^elements 0, 1 and 2 of bodies are all named "crank"'):
         bodies["crank"]
     assert "crank" in bodies
 
