@@ -218,6 +218,12 @@ void hostile_shapes(const std::string& phase_program, const std::string& tool,
   document deep[] = {make("deep", hostile_shape::deep_nesting, 2450),
                      make("deep", hostile_shape::deep_nesting, 4900)};
   document deep_floor = make("deep", hostile_shape::deep_nesting, 1);
+  document chains[] = {make("chain", hostile_shape::joint_chain, 20000),
+                       make("chain", hostile_shape::joint_chain, 80000)};
+  document one_line = make("one-line", hostile_shape::findings_on_one_line, 200000);
+  document lines = make("lines", hostile_shape::findings_on_lines, 200000);
+  std::size_t tree_text[2] = {};
+  std::vector<double> line_ratios;  // check on one line / check on separate lines, by round
   for (int r = 0; r < rounds; ++r) {
     for (document& d : dense) {
       d.read.add(phase(d.path));
@@ -232,6 +238,14 @@ void hostile_shapes(const std::string& phase_program, const std::string& tool,
     // once check has looked it through.
     for (document& d : deep) d.tool_run.add(tool_run({"check", d.path}, 1));
     deep_floor.tool_run.add(tool_run({"check", deep_floor.path}));
+    for (int i = 0; i < 2; ++i) {
+      chains[i].tool_run.add(tool_run({"tree", chains[i].path}));
+      if (r == 0) tree_text[i] = run({tool, "tree", chains[i].path}).size();
+    }
+    // The findings are warnings: check passes (status 0).
+    one_line.tool_run.add(tool_run({"check", one_line.path}));
+    lines.tool_run.add(tool_run({"check", lines.path}));
+    line_ratios.push_back(one_line.tool_run.seconds.back() / lines.tool_run.seconds.back());
   }
 
   std::printf(
@@ -274,9 +288,26 @@ void hostile_shapes(const std::string& phase_program, const std::string& tool,
               deep[1].tool_run.time() / deep[0].tool_run.time(),
               (deep[1].tool_run.peak() - deep_floor.tool_run.peak()) /
                   (deep[0].tool_run.peak() - deep_floor.tool_run.peak()));
-  for (const document* group : {dense, subsystems, frames, deep}) {
+  std::printf("joint chain (a ground and N bodies, each joined to the one before, tavex tree)\n");
+  for (int i = 0; i < 2; ++i) {
+    std::printf("  %5.1f MB: tree %.3f s, %zu bytes of text (%.2f x file)\n", chains[i].mb,
+                chains[i].tool_run.time(), tree_text[i],
+                static_cast<double>(tree_text[i]) / (chains[i].mb * 1e6));
+  }
+  target("four times the chain: text of tree / four",
+         static_cast<double>(tree_text[1]) / static_cast<double>(tree_text[0]) / 4, 1.1);
+  std::printf(
+      "200,000 findings of tavex check, all on one line against each on a line of its own\n"
+      "  %.1f / %.1f MB: check %.3f s / %.3f s; one line / separate lines by round: median "
+      "%.2f, worst %.2f\n",
+      one_line.mb, lines.mb, one_line.tool_run.time(), lines.tool_run.time(), median(line_ratios),
+      *std::max_element(line_ratios.begin(), line_ratios.end()));
+  target("findings on one line / on separate lines, check time (median)", median(line_ratios), 1.5);
+  for (const document* group : {dense, subsystems, frames, deep, chains}) {
     for (int i = 0; i < 2; ++i) std::remove(group[i].path.c_str());
   }
+  std::remove(one_line.path.c_str());
+  std::remove(lines.path.c_str());
   std::remove(dense_floor.path.c_str());
   std::remove(deep_floor.path.c_str());
 }

@@ -346,6 +346,38 @@ std::string make_hostile_document(hostile_shape shape, int count) {
       for (std::size_t i = 0; i < n; ++i) text += "</subsystems></Subsystem>";
       text += "\n";
       break;
+    case hostile_shape::joint_chain: {
+      auto frame = [](std::size_t ref) {
+        return "<Frame ref = \"" + std::to_string(ref) + "\"><name>\"f\"</name></Frame>";
+      };
+      auto connection = [](const char* side, std::size_t ref) {
+        return std::string("<") + side + "><JointSide><connection><Frame ref = \"" +
+               std::to_string(ref) + "\"></Frame></connection></JointSide></" + side + ">";
+      };
+      text += "<Subsystem><grounds><Ground><frame>" + frame(1) + "</frame></Ground></grounds>\n";
+      text += "<bodies>\n";
+      for (std::size_t i = 1; i <= n; ++i) {
+        text += "<Body><name>\"b" + std::to_string(i) + "\"</name><frames>" + frame(i + 1) +
+                "</frames></Body>\n";
+      }
+      text += "</bodies><joints>\n";
+      for (std::size_t i = 1; i <= n; ++i) {
+        text += "<Joint>" + connection("base", i) + connection("follower", i + 1) + "</Joint>\n";
+      }
+      text += "</joints></Subsystem>\n";
+      break;
+    }
+    case hostile_shape::findings_on_one_line:
+    case hostile_shape::findings_on_lines: {
+      const char* between = shape == hostile_shape::findings_on_lines ? "\n" : "";
+      text += "<Subsystem><bodies><Body><frames>";
+      for (std::size_t i = 0; i < n; ++i) {
+        text += between;
+        text += "<Frame unread = \"1\"><name>\"f\"</name></Frame>";
+      }
+      text += "</frames></Body></bodies></Subsystem>\n";
+      break;
+    }
   }
   text += "</subsystem>\n</KinovarXMLFile>\n";
   return text;

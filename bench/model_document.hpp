@@ -34,7 +34,18 @@ std::string make_model_document(std::size_t bytes);
 //                      bodies, beside it
 //   frame_targets      the same, each side connected to a frame of one of those bodies
 //   deep_nesting       subsystems nested `count` levels deep
-enum class hostile_shape { value_dense, subsystem_targets, frame_targets, deep_nesting };
+// joint_chain: a ground and N bodies, each joined to the one before it. findings_on_one_line
+// and findings_on_lines: N frames whose start tags carry an attribute no class reads (one
+// finding each), all on one line or each on a line of its own.
+enum class hostile_shape {
+  value_dense,
+  subsystem_targets,
+  frame_targets,
+  deep_nesting,
+  joint_chain,
+  findings_on_one_line,
+  findings_on_lines,
+};
 std::string make_hostile_document(hostile_shape shape, int count);
 
 }  // namespace tavex::bench

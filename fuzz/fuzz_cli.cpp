@@ -19,8 +19,8 @@
 #include "runtime/runtime.hpp"
 #include "session_support.hpp"
 #include "tools/failure.hpp"
-#include "tools/object_path.hpp"
-#include "tools/path_finder.hpp"
+#include "frontend/object_path.hpp"
+#include "frontend/path_finder.hpp"
 #include "tools/value_text.hpp"
 
 namespace {
