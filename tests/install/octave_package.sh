@@ -2,8 +2,9 @@
 # The Octave package as an Octave user installs it: `pkg install` of the package file into a
 # scratch prefix (its folders made first, as pkg needs), then in a new session `pkg load
 # tavex` and a short session that reads, edits and writes a model with the installed
-# module; last `pkg uninstall` takes every installed file away again. HOME and the package
-# list are the scratch folder's, so the user's own Octave packages are never touched.
+# module; last `pkg uninstall` takes every installed file away again. HOME and both package
+# lists are the scratch folder's (root installs into the global one), so neither the user's
+# Octave packages nor the machine's are touched, and runs side by side keep apart.
 # Usage: octave_package.sh OCTAVE_CLI PACKAGE_FILE SOURCE_DIR WORK_DIR
 set -euo pipefail
 octave=$1 package=$2 source=$3 work=$4
@@ -16,6 +17,7 @@ session() {
   HOME=$work/home "$octave" --no-history --norc --quiet --eval "
     pkg prefix '$work/prefix/share' '$work/prefix/lib';
     pkg local_list '$work/home/octave_packages';
+    pkg global_list '$work/home/octave_packages_global';
     $1"
 }
 
