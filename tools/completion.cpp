@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <csignal>
 #include <cstring>
 #include <exception>
 #include <map>
@@ -9,8 +10,13 @@
 #include <sstream>
 #include <string_view>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "command.hpp"
 #include "document.hpp"
+#include "failure.hpp"
 #include "frontend/object_path.hpp"
 #include "frontend/property.hpp"
 
@@ -220,11 +226,44 @@ void add_continuations(const path_node& node, const std::string& path,
   }
 }
 
+// Completion runs while the user waits at the prompt: it reads the document only when that
+// is quick. Anything but a regular file (a FIFO, a device) is never read, and a larger one
+// than this is not read either.
+constexpr std::size_t largest_completed_file = std::size_t{32} << 20;
+
+#ifndef _WIN32
+// A reading that takes longer than this (a file system that stopped answering) ends the
+// completion with nothing to offer.
+constexpr unsigned longest_reading_seconds = 2;
+
+void offer_nothing(int) {
+  static const char reply[] = "none\n";
+  const ssize_t ignored = ::write(STDOUT_FILENO, reply, sizeof reply - 1);
+  (void)ignored;
+  ::_exit(exit_success);
+}
+
+// Bounds the time of the reading for as long as it lives.
+class reading_time_bound {
+ public:
+  reading_time_bound() {
+    std::signal(SIGALRM, offer_nothing);
+    ::alarm(longest_reading_seconds);
+  }
+  ~reading_time_bound() { ::alarm(0); }
+  reading_time_bound(const reading_time_bound&) = delete;
+  reading_time_bound& operator=(const reading_time_bound&) = delete;
+};
+#else
+struct reading_time_bound {};
+#endif
+
 std::vector<candidate> path_candidates(const std::string& file, const std::string& typed) {
   if (file.empty() || file == "-") return {};
   Ref root;
   try {
-    root = read_document(input_file(file));
+    const reading_time_bound bound;
+    root = read_document(input_file(file, regular_only{largest_completed_file}));
   } catch (const std::exception&) {
     return {};
   }

@@ -109,6 +109,35 @@ input_file::input_file(const std::string& name) : name_(name) {
   }
 }
 
+input_file::input_file(const std::string& name, regular_only limit) : name_(name) {
+  const auto fits = [&](const struct stat& info) {
+    return S_ISREG(info.st_mode) && info.st_size >= 0 &&
+           static_cast<unsigned long long>(info.st_size) <= limit.largest;
+  };
+  const std::string refused =
+      "not read: only a regular file of at most " + std::to_string(limit.largest) + " bytes is";
+  struct stat info {};
+  if (::stat(name_.c_str(), &info) != 0) {
+    throw input_problem(shown_name(), "cannot open: " + system_error_text(errno));
+  }
+  if (!fits(info)) throw input_problem(shown_name(), refused);
+#ifdef _WIN32
+  path_ = name_;
+#else
+  // Without waiting, and judged again once open: the name may have been given to another
+  // file meanwhile.
+  const int fd = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) throw input_problem(shown_name(), "cannot open: " + system_error_text(errno));
+  if (::fstat(fd, &info) != 0 || !fits(info)) {
+    ::close(fd);
+    throw input_problem(shown_name(), refused);
+  }
+  fd_ = fd;
+  owned_ = true;
+  path_ = descriptor_path(fd_);
+#endif
+}
+
 input_file::~input_file() {
   if (owned_ && fd_ >= 0) ::close(fd_);
 }

@@ -36,11 +36,20 @@ class input_problem : public failure {
   std::string problem_;
 };
 
+// For an input_file that must be a regular file of at most `largest` bytes.
+struct regular_only {
+  std::size_t largest;
+};
+
 class input_file {
  public:
   // Opens the file ("-": standard input) and, when it is not a regular file, reads it to
   // its end; input_problem when it cannot be opened or read, or is a folder or a device.
   explicit input_file(const std::string& name);
+  // Opens the file only when it is a regular one no larger than the limit, without waiting
+  // for anything; input_problem for anything else, which is never opened for reading (a
+  // FIFO keeps its data for its reader).
+  input_file(const std::string& name, regular_only limit);
   input_file(const input_file&) = delete;
   input_file& operator=(const input_file&) = delete;
   ~input_file();

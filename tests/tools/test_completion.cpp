@@ -1,6 +1,13 @@
 // Shell completion: the tool's own answers (tavex __complete) and the bash function that
 // asks for them, run in a bash process as the shell runs it on TAB.
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "tool_runner.hpp"
 
@@ -87,6 +94,40 @@ TEST(Completion, ObjectPathsInsideTheFileNamed) {
       {{"2", "get", source_dir + "/README.md", "sub"}, "none\n"},
   };
   for (const asked& c : cases) EXPECT_EQ(reply(c.args), c.reply) << c.args.back();
+}
+
+// Completion runs while the user waits at the prompt: a FIFO named on the command line is
+// neither waited for nor read (its data stays for its reader), and the reply comes at once.
+TEST(Completion, AFifoNamedOnTheCommandLineIsNeitherWaitedForNorRead) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no FIFOs";
+#else
+  scratch_folder scratch;
+  const std::string fifo = scratch / "model.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Should the run wait for the FIFO, a writer comes after ten seconds and hands it the
+  // document, so that the run ends and offers the paths it must not have read.
+  std::mutex ending;
+  std::condition_variable ended;
+  bool done = false;
+  std::thread writer([&] {
+    std::unique_lock<std::mutex> lock(ending);
+    if (ended.wait_for(lock, std::chrono::seconds(10), [&] { return done; })) return;
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    const std::string text = read_file(fourbar);
+    EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(fd);
+  });
+  const std::string answer = reply({"2", "get", fifo, "subsystem.bo"});
+  {
+    const std::lock_guard<std::mutex> lock(ending);
+    done = true;
+  }
+  ended.notify_all();
+  writer.join();
+  EXPECT_EQ(answer, "none\n");
+#endif
 }
 
 // Runs a bash script with the tool's folder first on PATH; its standard output.
