@@ -17,13 +17,21 @@
 
 namespace tavex_octave {
 
+struct ListSnapshot;
+using Snapshot = std::shared_ptr<const ListSnapshot>;
+
 // A list as read at one moment: the object and property it was read from and its elements.
+// A list made from another by taking elements out (L(i) = []) keeps that list and the
+// positions taken out, so that setting it where it was read takes them out of the model
+// with every connection to the elements that stay kept.
 struct ListSnapshot {
   vornel::Ref owner;
   std::string property;
   std::vector<vornel::Ref> elements;
+  Snapshot removed_from;
+  std::vector<std::size_t> removed;
+  bool force = false;  // joint sides connected into what is removed are left unconnected
 };
-using Snapshot = std::shared_ptr<const ListSnapshot>;
 
 // The topmost handle above a handle (the handle itself at the top): the model it belongs to.
 const KDInterface* model_of(const KDInterface* handle);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/list_removal.hpp"
 #include "frontend/model_walk.hpp"
 #include "frontend/object_path.hpp"
 #include "frontend/parse_reason.hpp"
@@ -238,16 +239,40 @@ octave_value_list replace(const octave_value_list& args) {
   return ovl(wrap_list(with_elements(list, std::move(elements))));
 }
 
-// remove(LIST, INDEX): a new list without the chosen elements.
+// remove(LIST, INDEX [, FORCE]): a new list without the chosen elements. Set where the list
+// was read, it takes them out of the model there (see set_property).
 octave_value_list remove(const octave_value_list& args) {
   const Snapshot list = list_arg(args, 0);
   std::vector<bool> gone(list->elements.size(), false);
   for (std::size_t i : chosen(list, arg(args, 1, "the index"), gone.size())) gone[i] = true;
   std::vector<vornel::Ref> kept;
-  for (std::size_t i = 0; i < gone.size(); ++i) {
-    if (!gone[i]) kept.push_back(list->elements[i]);
+  std::vector<std::size_t> removed;
+  // Taken out of a list that was itself made by taking out: the positions in the list read.
+  const Snapshot read = list->removed_from ? list->removed_from : list;
+  std::vector<std::size_t> read_positions;
+  for (std::size_t i = 0, r = 0; r < read->elements.size(); ++r) {
+    if (list->removed_from &&
+        std::find(list->removed.begin(), list->removed.end(), r) != list->removed.end()) {
+      removed.push_back(r);
+      continue;
+    }
+    if (gone[i]) {
+      removed.push_back(r);
+    } else {
+      kept.push_back(list->elements[i]);
+    }
+    ++i;
   }
-  return ovl(wrap_list(with_elements(list, std::move(kept))));
+  auto made = std::make_shared<ListSnapshot>();
+  made->owner = list->owner;
+  made->property = list->property;
+  made->elements = std::move(kept);
+  if (list->owner) {
+    made->removed_from = read;
+    made->removed = std::move(removed);
+    made->force = list->force || (args.length() > 2 && args(2).is_true());
+  }
+  return ovl(wrap_list(std::move(made)));
 }
 
 // cell(LIST): a 1 x n cell array of the elements' wrappers.
@@ -289,8 +314,44 @@ octave_value_list get(const octave_value_list& args) {
   return ovl(property_value(object, name, vornel::find_property(object.class_of(), name)));
 }
 
+// The top of the model an object belongs to.
+vornel::Ref model_root(vornel::Ref object) {
+  for (vornel::Ref above = vornel::above(object); above; above = vornel::above(object)) {
+    object = std::move(above);
+  }
+  return object;
+}
+
+// A list made by taking elements out of the property's list as it still is: they are taken
+// out of the model with the front-end layer's removal, which keeps every connection to the
+// elements that stay. A joint side connected into what goes is an error naming the sides,
+// unless the list was made with "force". False when the list is no such list.
+bool removed_in_place(const vornel::Ref& object, const std::string& name, const octave_value& v) {
+  if (!is_list(v)) return false;
+  const Snapshot list = unwrap_list(v);
+  const Snapshot& read = list->removed_from;
+  if (!read || !(read->owner == object) || read->property != name) return false;
+  if (vornel::get(object, name).as_handles() != read->elements) return false;
+  tavex::frontend::list_removal removal(model_root(object), object, name, list->removed);
+  const std::vector<std::string>& cut = removal.cut_sides();
+  if (!cut.empty() && !list->force) {
+    std::string names;
+    for (const std::string& side : cut) names += "\n  " + side;
+    fail(std::to_string(cut.size()) +
+         (cut.size() == 1 ? " joint side connects" : " joint sides connect") +
+         " to what is removed from " + name +
+         " or to what it holds (tavex.remove(LIST, I, "
+         "\"force\") removes it and leaves them unconnected):" +
+         names);
+  }
+  list_memo().forget_owner(object.get());
+  removal.apply();
+  return true;
+}
+
 // Sets one property, adding to a refusal what was given.
 void set_property(const vornel::Ref& object, const std::string& name, const octave_value& v) {
+  if (removed_in_place(object, name, v)) return;
   const KDPropInfo* property = vornel::find_property(object.class_of(), name);
   const tavex::frontend::property_kind kind = tavex::frontend::kind_of(property);
   const bool holds_objects = kind == tavex::frontend::property_kind::object ||
