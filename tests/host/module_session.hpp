@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -100,6 +101,27 @@ class ModuleTest : public ::testing::Test {
   long long objects_ = 0;
   long handles_ = 0;
   long arrays_ = 0;
+};
+
+// A module test with a scratch folder of its own, named after the test suite, made afresh
+// for each test and removed after it.
+class ModuleFolderTest : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = std::filesystem::temp_directory_path() /
+              ("tavex-" + std::string(test->test_suite_name()) + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(folder_);
+    ModuleTest::TearDown();
+  }
+  std::string path(const std::string& name) const { return (folder_ / name).string(); }
+
+  std::filesystem::path folder_;
 };
 
 }  // namespace host_test

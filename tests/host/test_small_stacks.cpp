@@ -4,13 +4,11 @@
 // at after it, so that the stack the work took is measured too, also where the system gives a
 // thread more stack than it asks for (Windows gives at least about 1 MiB).
 #include <pthread.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -20,7 +18,6 @@
 namespace {
 
 using namespace host_test;
-namespace fs = std::filesystem;
 
 constexpr std::size_t stack_size = std::size_t{128} << 10;
 constexpr std::uint64_t pattern = 0x5aa5c33cf00f6996u;
@@ -118,24 +115,11 @@ void emit(const Ref& root, const std::string& path) {
   vornel::invoke(make("xml"), "emit", {Value::from_handle(root), text(path)});
 }
 
-class SmallStacks : public ModuleTest {
+class SmallStacks : public ModuleFolderTest {
  protected:
-  void SetUp() override {
-    ModuleTest::SetUp();
-    folder_ = fs::temp_directory_path() / ("tavex-small-stacks-" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override {
-    fs::remove_all(folder_);
-    ModuleTest::TearDown();
-  }
-  std::string path(const std::string& name) const { return (folder_ / name).string(); }
   void write_file(const std::string& name, const std::string& bytes) const {
     std::ofstream(path(name), std::ios::binary) << bytes;
   }
-
-  fs::path folder_;
 };
 
 // 2,000 subsystems, the top one and 1,999 nested in it, are as deep as objects nest.

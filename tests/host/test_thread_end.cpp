@@ -3,9 +3,6 @@
 // next read (the region its objects were laid out in, the lists a connection check walks
 // with); what a thread kept is let go when it ends, and nothing of it may be touched after
 // that, neither by the thread's own end nor by the threads that come after it.
-#include <unistd.h>
-
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,24 +13,8 @@
 namespace {
 
 using namespace host_test;
-namespace fs = std::filesystem;
 
-class ThreadEnd : public ModuleTest {
- protected:
-  void SetUp() override {
-    ModuleTest::SetUp();
-    folder_ = fs::temp_directory_path() / ("tavex-thread-end-" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override {
-    fs::remove_all(folder_);
-    ModuleTest::TearDown();
-  }
-  std::string path(const std::string& name) const { return (folder_ / name).string(); }
-
-  fs::path folder_;
-};
+using ThreadEnd = ModuleFolderTest;
 
 Ref parse(const std::string& path) {
   Value v = vornel::invoke(make("xml"), "parse", {text(path)});
