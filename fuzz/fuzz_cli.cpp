@@ -16,11 +16,11 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/object_path.hpp"
+#include "frontend/path_finder.hpp"
 #include "runtime/runtime.hpp"
 #include "session_support.hpp"
 #include "tools/failure.hpp"
-#include "frontend/object_path.hpp"
-#include "frontend/path_finder.hpp"
 #include "tools/value_text.hpp"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "core/tavex_base.hpp"
 #include "host/class_objects.hpp"
-#include "host/failure_record.hpp"
 #include "host/document_io.hpp"
+#include "host/failure_record.hpp"
 #include "host/xml_KDC.hpp"
 #include "model/class_table.hpp"
 #include "vn/vn.h"
