@@ -35,6 +35,7 @@ bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTAVEX_BENCH=ON -DTAVEX_TESTS=OFF -DTAVEX_OCTAVE=ON >/dev/null
 	cmake --build build-bench -j$(JOBS)
 	bench/run.sh build-bench
+	bench/check_files.sh build-bench
 	bench/octave.sh build-bench
 	bench/python.sh build-bench
 

@@ -4,6 +4,7 @@
 // on many.
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -16,8 +17,10 @@
 namespace tavex::tool {
 
 // Calls take(i, work(i)) for every i below count, take on the calling thread in rising i.
-// work runs on up to `jobs` threads of their own, at most a few
-// items ahead of the one taken last, so that the results waiting stay few. With one job, or
+// work runs on up to `jobs` threads of their own, at most some dozens of
+// items ahead of the one taken last, so that the results waiting stay few. A thread waits,
+// and is woken, only when it must: with small items a wake-up for each would cost more than
+// the work. With one job, or
 // when no thread can be started, everything runs on the calling thread. An exception of work
 // reaches the caller when its item's turn comes; one of take stops the workers first.
 template <typename Work, typename Take>
@@ -35,19 +38,26 @@ void map_in_order(std::size_t count, unsigned jobs, Work work, Take take) {
     std::vector<slot> slots;
     std::size_t next = 0;   // the next item to start
     std::size_t taken = 0;  // the items taken so far
+    bool taker_waits = false;
+    unsigned workers_waiting = 0;
     bool stopping = false;
   } state;
   state.slots.resize(count);
-  const std::size_t ahead = 4 * static_cast<std::size_t>(jobs);
+  const std::size_t ahead = std::max<std::size_t>(64, 16 * static_cast<std::size_t>(jobs));
 
   auto worker = [&state, &work, count, ahead] {
     for (;;) {
       std::size_t item = 0;
       {
         std::unique_lock<std::mutex> lock(state.mutex);
-        state.room.wait(lock, [&] {
-          return state.stopping || state.next >= count || state.next < state.taken + ahead;
-        });
+        if (state.next >= state.taken + ahead) {
+          // Far enough ahead: on again once half the way is taken.
+          ++state.workers_waiting;
+          state.room.wait(lock, [&] {
+            return state.stopping || state.next >= count || state.next < state.taken + ahead / 2;
+          });
+          --state.workers_waiting;
+        }
         if (state.stopping || state.next >= count) return;
         item = state.next++;
       }
@@ -58,11 +68,13 @@ void map_in_order(std::size_t count, unsigned jobs, Work work, Take take) {
         done.error = std::current_exception();
       }
       done.done = true;
+      bool wanted = false;
       {
         const std::lock_guard<std::mutex> lock(state.mutex);
         state.slots[item] = std::move(done);
+        wanted = state.taker_waits && item == state.taken;
       }
-      state.finished.notify_one();
+      if (wanted) state.finished.notify_one();
     }
   };
 
@@ -93,14 +105,18 @@ void map_in_order(std::size_t count, unsigned jobs, Work work, Take take) {
   } stop{state, threads};
   for (std::size_t i = 0; i < count; ++i) {
     slot ready;
+    bool wake = false;
     {
       std::unique_lock<std::mutex> lock(state.mutex);
+      state.taker_waits = true;
       state.finished.wait(lock, [&] { return state.slots[i].done; });
+      state.taker_waits = false;
       ready = std::move(state.slots[i]);
       state.slots[i] = slot{};
       state.taken = i + 1;
+      wake = state.workers_waiting > 0 && state.next < state.taken + ahead / 2;
     }
-    state.room.notify_all();
+    if (wake) state.room.notify_all();
     if (ready.error) std::rethrow_exception(ready.error);
     take(i, std::move(*ready.value));
   }
