@@ -21,7 +21,9 @@
 #include "frontend/object_path.hpp"
 #include "frontend/parse_reason.hpp"
 #include "frontend/property.hpp"
+#include "frontend/read_findings.hpp"
 #include "frontend/saved_model.hpp"
+#include "frontend/unkept_texts.hpp"
 #include "list_memo.hpp"
 #include "module_place.hpp"
 #include "runtime/quoted.hpp"
@@ -583,11 +585,13 @@ void warn_each(const char* id, const std::string& prefix, const tavex::frontend:
 // warning naming the function called.
 octave_value_list parse_for(const char* who, const octave_value_list& args) {
   const std::string file = text_arg(args, 0, "the file name");
-  const vornel::Ref& xml = module_link().xml();  // a module that does not load is an error
+  module_link();  // a module that does not load is an error
   std::string why = tavex::frontend::reason_not_to_read(file);
   octave_value root = Matrix();
   if (why.empty()) {
-    root = to_octave(vornel::invoke(xml, "parse", {vornel::Value::from_text(file)}));
+    // The model's sides that its read leaves unconnected are noted, for emit and save.
+    const vornel::Ref parsed = tavex::frontend::parse_model(file);
+    if (parsed) root = to_octave(vornel::Value::from_handle(parsed));
     if (!is_wrapper(root)) why = tavex::frontend::reason_not_a_model(file, module_link().package());
   }
   if (!why.empty()) {
@@ -620,12 +624,34 @@ void warn_outside_references(const vornel::Ref& root, const char* id, const std:
   }
 }
 
+// What else the document written from root does not keep, as warnings: sides its read left
+// unconnected (a cycle), and, for emit, texts that read back otherwise.
+void warn_write_losses(const vornel::Ref& root, const char* id, const char* who,
+                       const std::string& file, bool texts) {
+  for (const auto& side : tavex::frontend::sides_read_unconnected(root)) {
+    warning_with_id(id,
+                    "%s: \"%s\": %s: its connection to %s closes a cycle of ownership and "
+                    "connections and was not read; the file holds the side unconnected",
+                    who, file.c_str(), side.path.c_str(), side.target.c_str());
+  }
+  if (!texts) return;
+  for (const auto& text : tavex::frontend::unkept_texts(root)) {
+    warning_with_id(id,
+                    "%s: \"%s\": %s: the text %s cannot be written as it is; the file gives it "
+                    "back as %s",
+                    who, file.c_str(), text.path.c_str(), vornel::quoted(text.text).c_str(),
+                    vornel::quoted(text.reads_back).c_str());
+  }
+}
+
 // emit(ROOT, FILE [, NAME, WORD, LITERAL])
 octave_value_list emit(const octave_value_list& args) {
   std::vector<vornel::Value> values;
   for (int i = 0; i < args.length(); ++i) values.push_back(to_host(args(i)));
   if (args.length() >= 2 && is_wrapper(args(0)) && args(1).is_string()) {
     warn_outside_references(values[0].as_handle(), "tavex:emit", args(1).string_value());
+    warn_write_losses(values[0].as_handle(), "tavex:emit", "tavex.emit", args(1).string_value(),
+                      true);
   }
   vornel::invoke(module_link().xml(), "emit", values);
   return octave_value_list();
@@ -636,6 +662,7 @@ octave_value_list save(const octave_value_list& args) {
   const vornel::Ref object = unwrap(arg(args, 0, "the object"));
   const std::string file = text_arg(args, 1, "the file name");
   tavex::frontend::notes notes;
+  warn_write_losses(object, "tavex:save", "tavex.save_model", file, false);
   save_model(object, file, notes);
   warn_each("tavex:save", "tavex.save_model: \"" + file + "\": ", notes);
   return octave_value_list();

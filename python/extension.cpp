@@ -15,7 +15,9 @@
 #include "frontend/module_calls.hpp"
 #include "frontend/module_link.hpp"
 #include "frontend/parse_reason.hpp"
+#include "frontend/read_findings.hpp"
 #include "frontend/saved_model.hpp"
+#include "frontend/unkept_texts.hpp"
 #include "list_type.hpp"
 #include "object_type.hpp"
 #include "property_type.hpp"
@@ -169,7 +171,7 @@ py::object invoke(py::handle object, const std::string& name, py::tuple args) {
 }
 
 py::object parse(py::handle path) {
-  const vornel::Ref root = tavex::frontend::parse_file(bytes_of(path));
+  const vornel::Ref root = tavex::frontend::parse_model(bytes_of(path));
   if (!root) return py::none();
   return owned(to_python(vornel::Value::from_handle(root), Want::handle));
 }
@@ -201,6 +203,25 @@ std::vector<std::pair<std::string, std::string>> lost(py::handle root) {
   std::vector<std::pair<std::string, std::string>> result;
   for (LostReference& r : lost_references(ref_of(root.ptr()))) {
     result.emplace_back(std::move(r.path), std::move(r.target));
+  }
+  return result;
+}
+
+// The sides a write of root has unconnected because its read left them so: (path, target).
+std::vector<std::pair<std::string, std::string>> read_unconnected(py::handle root) {
+  std::vector<std::pair<std::string, std::string>> result;
+  for (auto& side : tavex::frontend::sides_read_unconnected(ref_of(root.ptr()))) {
+    result.emplace_back(std::move(side.path), std::move(side.target));
+  }
+  return result;
+}
+
+// The texts below root that a document does not give back: (path, text, as read back), the
+// texts as bytes, which need not be UTF-8.
+py::list unkept(py::handle root) {
+  py::list result;
+  for (const auto& text : tavex::frontend::unkept_texts(ref_of(root.ptr()))) {
+    result.append(py::make_tuple(text.path, py::bytes(text.text), py::bytes(text.reads_back)));
   }
   return result;
 }
@@ -242,6 +263,8 @@ PYBIND11_MODULE(_tavex, m) {
                                                tavex::frontend::module_link::get().package());
   });
   m.def("lost_references", &lost);
+  m.def("read_unconnected", &read_unconnected);
+  m.def("unkept_texts", &unkept);
   m.def(
       "owns",
       [](py::handle holder, py::handle value) {

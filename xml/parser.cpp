@@ -107,13 +107,7 @@ class parser {
   void end_tag();
   void tell(read_event_kind kind, std::int64_t line, std::int64_t column, std::string_view name,
             std::string_view detail) {
-    read_event event;
-    event.kind = kind;
-    event.line = line;
-    event.column = column;
-    event.name = name;
-    event.detail = detail;
-    observer_->observe(event);
+    tavex::tell(*observer_, kind, {}, name, detail, line, column);
   }
   void tell_real_fit();
 

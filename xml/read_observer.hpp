@@ -54,6 +54,20 @@ class read_observer {
   ~read_observer() = default;
 };
 
+// Tells `to` of one event.
+inline void tell(read_observer& to, read_event_kind kind, std::string_view path,
+                 std::string_view name, std::string_view detail, std::int64_t line = 0,
+                 std::int64_t column = 0) {
+  read_event event;
+  event.kind = kind;
+  event.line = line;
+  event.column = column;
+  event.path = path;
+  event.name = name;
+  event.detail = detail;
+  to.observe(event);
+}
+
 // The same channel across the module's edge, for a front end that reads through the host's
 // "xml".parse: the module exports
 //   void tavex_observe_reading(tavex::read_callback callback, void* context);

@@ -414,12 +414,7 @@ void xml_reader::read_reference(void* target, fixup_function function, fixup_che
 
 void xml_reader::tell(read_event_kind kind, std::string_view path, std::string_view name,
                       std::string_view detail) {
-  read_event event;
-  event.kind = kind;
-  event.path = path;
-  event.name = name;
-  event.detail = detail;
-  observer_->observe(event);
+  tavex::tell(*observer_, kind, path, name, detail);
 }
 
 std::string xml_reader::path_of(std::uint32_t step) const {

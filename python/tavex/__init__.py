@@ -45,7 +45,7 @@ from . import _tavex
 from ._location import MODULE as _MODULE_LOCATION
 
 __all__ = ["parse", "emit", "get_all", "set_all", "save", "load", "Object", "List", "Property",
-           "Error", "ParseWarning", "ConnectionWarning", "LoadWarning"]
+           "Error", "ParseWarning", "ConnectionWarning", "TextWarning", "LoadWarning"]
 
 __version__ = _tavex.version  # the project's, as `tavex --version` and Octave's tavex.version()
 Error = _tavex.Error
@@ -64,7 +64,32 @@ class LoadWarning(UserWarning):
 
 
 class ConnectionWarning(UserWarning):
-    """A reference emit writes unconnected: its target is not part of the written document."""
+    """A reference emit writes unconnected: its target is not part of the written document,
+    or holding it would close a cycle, so that parse read the side unconnected."""
+
+
+class TextWarning(UserWarning):
+    """A text emit writes in a form that reads back otherwise (a lone double quote, or a
+    backslash at its end): the file cannot hold it as it is."""
+
+
+def _text_shown(text):
+    return repr(text.decode("utf-8", "backslashreplace"))
+
+
+def _warn_write_losses(root, stacklevel, texts=True):
+    # Sides parse read unconnected, which the file has unconnected too; texts the file
+    # cannot hold as they are (save keeps those in its own block).
+    for side, target in _tavex.read_unconnected(root):
+        _warnings.warn("%s: its connection to %s closes a cycle of ownership and connections "
+                       "and was not read; the file holds the side unconnected" % (side, target),
+                       ConnectionWarning, stacklevel=stacklevel + 1)
+    if not texts:
+        return
+    for path, text, back in _tavex.unkept_texts(root):
+        _warnings.warn("%s: the text %s cannot be written as it is; the file gives it back as %s"
+                       % (path, _text_shown(text), _text_shown(back)), TextWarning,
+                       stacklevel=stacklevel + 1)
 
 
 def _module_path():
@@ -379,7 +404,11 @@ def emit(root, path, doctype=None):
 
     A reference whose target is not part of the written document (a joint side connected to
     a frame that was replaced since) is written unconnected, with a ConnectionWarning naming
-    it. Failures raise OSError (FileNotFoundError, PermissionError, ... where the cause is
+    it; so is a side that parse read unconnected because its connection in the file would
+    close a cycle, while it stays so. A text the file cannot hold as it is (a lone double
+    quote, or a backslash at its end: the writer adds a backslash, which reads back) is
+    written all the same, with a TextWarning naming its path and both forms. Failures raise
+    OSError (FileNotFoundError, PermissionError, ... where the cause is
     the system's) with the module's message.
     """
     if not isinstance(root, Object):
@@ -393,6 +422,7 @@ def emit(root, path, doctype=None):
     for side, target in _tavex.lost_references(root):
         _warnings.warn("%s: its target, %s, is not part of the written document; the file "
                        "holds it unconnected" % (side, target), ConnectionWarning, stacklevel=2)
+    _warn_write_losses(root, 2)
     _tavex.emit(root, path, doctype)
 
 
@@ -438,10 +468,13 @@ def save(obj, path, force=False):
     no temporary file stays behind, whatever interrupts the save. A file that is read-only
     or has other names (hard links, which would go on naming the old text) is refused with
     OSError unless force=True. A reference to an object outside obj (a joint side connected
-    elsewhere) cannot be kept: a ConnectionWarning names each. Failures raise OSError."""
+    elsewhere) cannot be kept, nor a connection parse read as none because it closes a
+    cycle: a ConnectionWarning names each. Texts the document cannot hold as they are are
+    kept in the file's own block and given back by load. Failures raise OSError."""
     if not isinstance(obj, Object):
         raise TypeError("save writes tavex objects, not a %r" % type(obj).__name__)
     path = _path_text(path)
+    _warn_write_losses(obj, 2, texts=False)
     for note in _tavex.save(obj, path, bool(force)):
         _warnings.warn("%s: %s" % (_os.fsdecode(path), note), ConnectionWarning, stacklevel=2)
 

@@ -93,6 +93,10 @@ class Reader : public ::testing::Test {
     std::istringstream in(text);
     return owned(reader_.read_document(in));
   }
+  owned read_observed(const std::string& text, tavex::read_observer& observer) {
+    std::istringstream in(text);
+    return owned(reader_.read_document(in, &observer));
+  }
 
   xml_reader reader_{registry()};
 
@@ -676,8 +680,7 @@ TEST_F(Reader, AnObserverIsToldOfEverythingTheReadPassesOver) {
       "  <Group><items><Leaf><extra></extra></Leaf></items></Group>\n"
       "</items></Group>";
   event_log log;
-  std::istringstream in(text);
-  owned root(reader_.read_document(in, &log));
+  owned root = read_observed(text, log);
   ASSERT_NE(root, nullptr);
   const std::vector<std::string> expected = {
       // The parser's, with their places.
@@ -722,8 +725,7 @@ TEST_F(Reader, AReferenceACheckUndoesIsToldWithBothPaths) {
       "<Script><target><Group ref = \"1\"></Group><Leaf></Leaf></target></Script>"
       "</items></Group>";
   event_log log;
-  std::istringstream in(text);
-  owned root(reader_.read_document(in, &log));
+  owned root = read_observed(text, log);
   ASSERT_NE(root, nullptr);
   const std::vector<std::string> expected = {
       // What follows the one reference of a slot is passed over.

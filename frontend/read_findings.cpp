@@ -1,0 +1,125 @@
+#include "read_findings.hpp"
+
+#include <mutex>
+
+#include "module_calls.hpp"
+#include "module_link.hpp"
+#include "object_path.hpp"
+#include "path_finder.hpp"
+#include "property.hpp"
+
+namespace tavex::frontend {
+
+namespace {
+
+using observe_function = void (*)(read_callback, void*);
+
+observe_function observe_reading() {
+  return reinterpret_cast<observe_function>(
+      module_link::get().module().symbol(observe_reading_symbol));
+}
+
+void keep_event(void* context, const read_event* event) {
+  auto& findings = *static_cast<std::vector<read_finding>*>(context);
+  findings.push_back({event->kind, event->line, event->column, std::string(event->path),
+                      std::string(event->name), std::string(event->detail)});
+}
+
+const void* object_of(const vornel::Ref& handle) {
+  return handle ? handle.get()->getObject() : nullptr;
+}
+
+// The sides each parsed model's read left unconnected, by the model object of its root. An
+// entry names objects by address only, and is used only while the root at that address has
+// the very side at the path noted, so a model gone (and its addresses taken again) is never
+// confused with the one noted.
+struct noted_side {
+  const void* root;
+  const void* side;
+  std::string path;
+  std::string target;
+};
+std::mutex noted_lock;
+std::vector<noted_side>& noted() {
+  static auto* sides = new std::vector<noted_side>;
+  return *sides;
+}
+
+}  // namespace
+
+read_listening::read_listening(std::vector<read_finding>& into) {
+  if (observe_function observe = observe_reading()) observe(&keep_event, &into);
+}
+
+read_listening::~read_listening() {
+  if (observe_function observe = observe_reading()) observe(nullptr, nullptr);
+}
+
+std::vector<dropped_connection> dropped_connections(const vornel::Ref& root,
+                                                    const std::vector<read_finding>& findings) {
+  std::vector<dropped_connection> dropped;
+  path_finder paths(root);
+  for (const read_finding& f : findings) {
+    if (f.kind != read_event_kind::dropped_reference) continue;
+    try {
+      const path_target side = resolve_path(root, f.path);
+      if (side.value.kind() != vornel::ValueKind::handle) continue;
+      std::string target = "the root object";
+      if (!f.detail.empty()) {
+        const path_target held = resolve_path(root, f.detail);
+        target = f.detail;
+        if (held.value.kind() == vornel::ValueKind::handle) {
+          target = paths.path_of(held.value.as_handle(), path_style::names).value_or(f.detail);
+        }
+      }
+      dropped.push_back({side.value.as_handle(), f.path, std::move(target)});
+    } catch (const std::exception&) {
+      // A path the reader gave names what it read; one that does not resolve names no side.
+    }
+  }
+  return dropped;
+}
+
+vornel::Ref parse_model(const std::string& path) {
+  std::vector<read_finding> findings;
+  vornel::Ref root;
+  {
+    const read_listening listening(findings);
+    root = parse_file(path);
+  }
+  if (!root) return root;
+  const std::vector<dropped_connection> dropped = dropped_connections(root, findings);
+  if (dropped.empty()) return root;
+  const std::lock_guard<std::mutex> hold(noted_lock);
+  for (const dropped_connection& d : dropped) {
+    noted().push_back({object_of(root), object_of(d.side), d.path, d.target});
+  }
+  return root;
+}
+
+std::vector<unconnected_side> sides_read_unconnected(const vornel::Ref& root) {
+  std::vector<noted_side> mine;
+  {
+    const std::lock_guard<std::mutex> hold(noted_lock);
+    for (const noted_side& n : noted()) {
+      if (n.root == object_of(root)) mine.push_back(n);
+    }
+  }
+  std::vector<unconnected_side> unconnected;
+  if (mine.empty()) return unconnected;
+  path_finder paths(root);
+  for (const noted_side& n : mine) {
+    try {
+      const path_target at = resolve_path(root, n.path);
+      if (at.value.kind() != vornel::ValueKind::handle) continue;
+      const vornel::Ref& side = at.value.as_handle();
+      // Moved, taken out, or connected again since: nothing to say.
+      if (object_of(side) != n.side || connection_of(side)) continue;
+      unconnected.push_back({paths.path_of(side, path_style::names).value_or(n.path), n.target});
+    } catch (const std::exception&) {
+    }
+  }
+  return unconnected;
+}
+
+}  // namespace tavex::frontend
