@@ -305,11 +305,24 @@ tavex_base* xml_reader::read_child_object(tavex_base* parent) {
   const std::size_t mark = pending_.size();
   const std::uint32_t step = next_step(false);
   const std::uint32_t reading = current_step_;
+  const std::size_t holes = holes_.size();
   depth_ = depth + 1;
   current_step_ = step;
-  owned_object object(create_object(parent, child));
-  std::reverse(pending_.begin() + static_cast<std::ptrdiff_t>(mark), pending_.end());
-  read_pending(mark);
+  owned_object object;
+  try {
+    object.reset(create_object(parent, child));
+    std::reverse(pending_.begin() + static_cast<std::ptrdiff_t>(mark), pending_.end());
+    read_pending(mark);
+  } catch (...) {
+    // What waits below the object goes with it: a constructor that catches the failure and
+    // reads on must not meet it.
+    object.reset();
+    pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(mark), pending_.end());
+    holes_.resize(holes);
+    depth_ = depth;
+    current_step_ = reading;
+    throw;
+  }
   depth_ = depth;
   current_step_ = reading;
   if (ref != 0 && object != nullptr) {

@@ -441,6 +441,39 @@ TEST_F(Reader, AnExceptionWhileReadingFreesEverythingMadeSoFar) {
   EXPECT_EQ(target_of(as_group(good)->items[1]), as_group(good)->items[0]);
 }
 
+TEST_F(Reader, ChildrenReadLaterComeInFileOrderAndGoWithAParentThatFails) {
+  // The outer Script reads each of its items at once and passes over one that fails; an inner
+  // Script leaves its items to the reader, to be read once its constructor has returned.
+  script_object::current = [](xml_reader& r, script_object* self) {
+    r.select_list("items");
+    while (r.has_more()) {
+      if (r.object_depth() == 0) {
+        try {
+          if (tavex_base* item = r.read_child_object(self)) self->kept.push_back(item);
+        } catch (const std::runtime_error&) {
+        }
+      } else {
+        r.read_child_into(self, self->kept);
+      }
+    }
+    r.end_list();
+  };
+  auto items = [](std::vector<node_ptr> children) {
+    return compound("Script", 0, nodes(compound("items", 0, std::move(children))));
+  };
+  // The first inner Script fails at its first item, with the second still waiting.
+  owned root = read(items(nodes(items(nodes(object_element("Thrower", "t", 0), leaf_def("a", 0))),
+                                items(nodes(leaf_def("b", 0), leaf_def("c", 0))))));
+  ASSERT_NE(root, nullptr);
+  const auto& outer = static_cast<const script_object&>(*root);
+  ASSERT_EQ(outer.kept.size(), 1u);
+  const auto& inner = static_cast<const script_object&>(*outer.kept[0]);
+  ASSERT_EQ(inner.kept.size(), 2u);
+  EXPECT_EQ(name_of(inner.kept[0]), "b");
+  EXPECT_EQ(name_of(inner.kept[1]), "c");
+  EXPECT_EQ(inner.kept[1]->parent, &inner);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TEST_F(Reader, ADocumentTextIsParsedReadAndResolved) {
