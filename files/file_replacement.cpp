@@ -101,7 +101,9 @@ write_status file_replacement::make_new_file() {
     });
     if (!named.ok()) return named;
   }
-  if (replacing && files_.keep_attributes(file_, target_) != 0) {
+  const int kept = replacing ? files_.keep_attributes(file_, target_) : 0;
+  owner_kept_ = kept != 1;
+  if (kept < 0) {
     const int error = last_error();
     return fail(error,
                 std::string("its owner, group, mode and extended attributes cannot be kept: ") +

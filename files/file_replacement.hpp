@@ -1,6 +1,8 @@
 // The one writer of whole files. A regular file (or a new one) is written to a new file in
 // its folder, unnamed where the file system allows it, which takes the old file's owner,
-// group, mode and extended attributes, is flushed, and only then takes the old file's name;
+// group, mode and extended attributes (a group member replacing a colleague's file becomes
+// its owner, as only the superuser can give a file away), is flushed, and only then takes
+// the old file's name;
 // until then the old file is untouched, and on any failure, or an exception, the new file
 // goes away. A symbolic link stays a link: the file it leads to is replaced. A name of a
 // descriptor this process holds (/dev/stdout, /proc/self/fd/N) is written through that
@@ -51,6 +53,9 @@ class file_replacement {
   const target_info& target() const { return target_; }
   // The descriptor to write to, after a successful open.
   int file() const { return file_; }
+  // Whether the new file has the old one's owner; false when only the superuser could give
+  // it that owner, and the user who writes owns it instead (group, mode and the rest kept).
+  bool owner_kept() const { return owner_kept_; }
   // Writes everything, as the system takes it.
   write_status write(std::string_view part);
   // Puts the new file in the old one's place (or finishes writing in place).
@@ -73,6 +78,7 @@ class file_replacement {
   bool closes_ = false;  // whether file_ is ours to close
   std::string named_;    // the new file's temporary name, once it has one
   int tracked_ = -1;     // its place among the names a signal removes
+  bool owner_kept_ = true;
 };
 
 // A text handed out in parts as it is made: calls `put` with each part in order and stops at

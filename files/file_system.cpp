@@ -208,12 +208,18 @@ class system_file_system final : public file_system {
     if (::fstat(file, &now) != 0) return -1;
     const auto owner = static_cast<uid_t>(target.owner);
     const auto group = static_cast<gid_t>(target.group);
+    bool owner_kept = true;
     if ((now.st_uid != owner || now.st_gid != group) && ::fchown(file, owner, group) != 0) {
-      return -1;
+      if (errno != EPERM || now.st_uid == owner) return -1;
+      // Another user's file, which this user may write: written as the user's own, in the
+      // group it had, as an editor saving it would.
+      owner_kept = false;
+      if (now.st_gid != group && ::fchown(file, static_cast<uid_t>(-1), group) != 0) return -1;
     }
     if (copy_extended_attributes(target.path, file) != 0) return -1;
     // Last: a change of owner clears the set-user-id and set-group-id bits.
-    return ::fchmod(file, static_cast<mode_t>(target.mode));
+    if (::fchmod(file, static_cast<mode_t>(target.mode)) != 0) return -1;
+    return owner_kept ? 0 : 1;
   }
   long long write(int file, const char* data, std::size_t size) override {
     ssize_t written;

@@ -48,7 +48,10 @@ class file_system {
   // An existing file that is not replaced: opened for writing, appending to it.
   virtual int open_existing(const std::string& path) = 0;
   // Gives `file` the owner, group, extended attributes and mode of the regular file
-  // `target` names.
+  // `target` names: 0. Where only the superuser could give it that owner (a member of the
+  // file's group edits a colleague's file in a shared folder), `file` stays the user's own
+  // and keeps all the rest: 1. When the group cannot be kept either, -1: those who share
+  // the file through its group would lose it.
   virtual int keep_attributes(int file, const target_info& target) = 0;
   virtual long long write(int file, const char* data, std::size_t size) = 0;
   // Moves `file`'s offset to its start.

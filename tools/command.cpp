@@ -11,17 +11,18 @@ namespace {
 constexpr const char* writing_help =
     "Writing OUT: the new file is made in OUT's folder (without a name while it is\n"
     "written, where the file system allows) and takes OUT's place only once it is\n"
-    "complete, with OUT's owner, group, mode and extended attributes; after a failure\n"
-    "or a signal OUT is as it was and no temporary file is left. A symbolic link stays\n"
-    "a link; the file it leads to is replaced. A read-only OUT, or one with other\n"
-    "names (hard links), is refused unless --force is given; the other names then\n"
-    "keep the old text. A name of an open descriptor (/dev/stdout, /dev/stderr,\n"
-    "/dev/fd/N, /proc/self/fd/N) is written through the descriptor, at its place and\n"
-    "appending if it was opened so; one of a file opened for reading and writing\n"
-    "(3<>OUT) from the file's start, the file then ending where the new text does. A\n"
-    "terminal, pipe or device is written in place: neither is replaced. '-o -' writes\n"
-    "to standard output as the text is made. A write past the limit on file sizes\n"
-    "(ulimit -f) fails with a message, OUT as it was.\n";
+    "complete, with OUT's owner, group, mode and extended attributes (a member of its\n"
+    "group who writes a colleague's OUT becomes its owner, and is told so); after a\n"
+    "failure or a signal OUT is as it was and no temporary file is left. A symbolic\n"
+    "link stays a link; the file it leads to is replaced. A read-only OUT, or one\n"
+    "with other names (hard links), is refused unless --force is given; the other\n"
+    "names then keep the old text. A name of an open descriptor (/dev/stdout,\n"
+    "/dev/stderr, /dev/fd/N, /proc/self/fd/N) is written through the descriptor, at\n"
+    "its place and appending if it was opened so; one of a file opened for reading\n"
+    "and writing (3<>OUT) from the file's start, the file then ending where the new\n"
+    "text does. A terminal, pipe or device is written in place: neither is replaced.\n"
+    "'-o -' writes to standard output as the text is made. A write past the limit on\n"
+    "file sizes (ulimit -f) fails with a message, OUT as it was.\n";
 
 // How the commands that edit a file in place share it.
 constexpr const char* locking_help =

@@ -1,12 +1,14 @@
 // The tool in the environments users meet outside a plain shell: a file opened for reading
-// and writing on a descriptor, a limit on file sizes, a sandbox without /proc, a file that
-// another process holds locked. Each is set up for real (descriptors and limits by a
-// shell, a mount namespace of this test's process that the runs it starts share, a lock
-// of this process); where the machine allows none, the test is skipped.
+// and writing on a descriptor, a limit on file sizes, a sandbox without /proc, a folder a
+// team shares through its group, a file that another process holds locked. Each is set up
+// for real (descriptors and limits by a shell, a mount namespace of this test's process
+// that the runs it starts share, users by setpriv, a lock of this process); where the
+// machine allows none, the test is skipped.
 #ifndef _WIN32
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -137,6 +139,67 @@ TEST(Environments, WithoutProcTheToolWorksFromTheDescriptorsItHolds) {
   // Without /proc an unnamed file cannot be given a name: the new one had a temporary name,
   // which is gone.
   EXPECT_EQ(names_in(scratch.path()), (std::vector<std::string>{"model.xml", "out.xml"}));
+}
+
+TEST(Environments, AGroupMemberEditsAColleaguesFileInASharedFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can run the tool as other users";
+  // Ids of no account: the team's group, two of its members, and a user outside it.
+  const unsigned team = 61000, ana = 61001, ben = 61002, outsider = 61003;
+  if (run_shell("exec setpriv --reuid=61001 --regid=61001 --clear-groups \"$TAVEX\" --version")
+          .status != 0) {
+    GTEST_SKIP() << "no setpriv, or the tool cannot be run by other users where it is built";
+  }
+  scratch_folder scratch;
+  ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
+  const std::string folder = scratch / "team";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0), 0);
+  ASSERT_EQ(::chown(folder.c_str(), ana, team), 0);
+  // Without the set-group-id bit, a new file in it is made in its maker's own group.
+  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+  const std::string file = folder + "/model.xml";
+  const auto as = [&](unsigned user, const std::string& name) {
+    const std::string groups =
+        user == outsider ? " --clear-groups" : " --groups=" + std::to_string(team);
+    return run_shell("exec setpriv --reuid=" + std::to_string(user) +
+                     " --regid=" + std::to_string(user) + groups + " \"$TAVEX\" set " +
+                     shell_word(file) + " " + shell_word("modelName=\"" + name + "\""));
+  };
+  const auto ownership = [&] {
+    struct stat info {};
+    EXPECT_EQ(::stat(file.c_str(), &info), 0);
+    return std::to_string(info.st_uid) + ":" + std::to_string(info.st_gid) + " " +
+           std::to_string(info.st_mode & 07777);
+  };
+  write_file(file, read_file(example("robot_arm.xml")));
+  ASSERT_EQ(::chown(file.c_str(), ana, team), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+  const std::string shared = " " + std::to_string(0664);
+
+  // Ana's own file: she edits it as ever.
+  const result own = as(ana, "by ana");
+  EXPECT_EQ(own.status, 0) << own.err;
+  EXPECT_EQ(own.err, "");
+  EXPECT_EQ(ownership(), "61001:61000" + shared);
+  // Ben, of her group, edits it too: the file becomes his, still the group's, once said.
+  const result taken = as(ben, "by ben");
+  EXPECT_EQ(taken.status, 0) << taken.err;
+  EXPECT_EQ(taken.err, "tavex: warning: " + file +
+                           ": now owned by user 61002 rather than user 61001, as only the "
+                           "superuser can give a file away; its group 61000 and mode 0664 "
+                           "are kept\n");
+  EXPECT_EQ(ownership(), "61002:61000" + shared);
+  EXPECT_EQ(run({"get", file, "modelName"}).out, "\"by ben\"\n");
+  const result again = as(ben, "by ben again");
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.err, "");
+  // Someone outside the group, though the file lets everyone write: the group cannot be
+  // kept, so the file is not replaced.
+  ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+  const result outside = as(outsider, "by an outsider");
+  EXPECT_EQ(outside.status, 1);
+  EXPECT_TRUE(contains(outside.err, "cannot be kept: Operation not permitted")) << outside.err;
+  EXPECT_EQ(run({"get", file, "modelName"}).out, "\"by ben again\"\n");
+  EXPECT_EQ(names_in(folder), std::vector<std::string>{"model.xml"});
 }
 
 TEST(Environments, ARunWaitingForALockSaysForWhomAndGivesUpAfterItsWait) {
