@@ -534,8 +534,12 @@ TEST(Check, WritesFindingsAsSarif) {
             "subsystem.id: 012 has a leading zero and reads as the octal number 10; write 10 if "
             "that is meant, else leave out the 0");
   const json& place = warning["locations"][0]["physicalLocation"];
-  EXPECT_EQ(place["artifactLocation"]["uri"].text(),
-            "file://" + scratch.path() + "/with%20space.xml");
+#ifdef _WIN32
+  const std::string folder_uri = "file:///" + scratch.path();  // file:///C:/...
+#else
+  const std::string folder_uri = "file://" + scratch.path();
+#endif
+  EXPECT_EQ(place["artifactLocation"]["uri"].text(), folder_uri + "/with%20space.xml");
   EXPECT_EQ(place["region"]["startLine"].number(), 1);
   EXPECT_EQ(place["region"]["startColumn"].number(), 60);
   EXPECT_EQ(warning["locations"][0]["logicalLocations"][0]["fullyQualifiedName"].text(),

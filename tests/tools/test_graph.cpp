@@ -183,6 +183,7 @@ TEST(Graph, WritesAnInteractivePageThatNeedsNothingElse) {
   EXPECT_EQ(page_data(read_file(out))["elements"]["n1"]["name"].text(), "</script><b>");
 }
 
+#ifndef _WIN32
 // The page in a real browser: headless Chromium finds a body of a 300-body model by its
 // name. The screenshot stays in the build tree, beside the tool, for a look.
 TEST(Graph, PageFindsABodyByNameInABrowser) {
@@ -204,6 +205,7 @@ TEST(Graph, PageFindsABodyByNameInABrowser) {
   }
   EXPECT_EQ(code, 0);
 }
+#endif
 
 TEST(Graph, SaysSoWhenDotIsMissing) {
   scratch_folder scratch;

@@ -1,0 +1,79 @@
+// The README's examples of checking folders, SARIF and the interactive graph page, run as
+// a user types them in the source folder, with the output the README shows. A line "..."
+// in the README stands for any number of lines left out.
+#ifndef _WIN32
+#include <filesystem>
+
+#include "shell_runner.hpp"
+
+namespace tool_test {
+namespace {
+
+// The lines shown after the command "$ COMMAND" in the README, up to the next command or
+// the end of its block; nothing when the README has no such command.
+std::optional<std::vector<std::string>> shown_after(const std::string& readme,
+                                                    const std::string& command) {
+  const std::string start = "\n$ " + command + "\n";
+  const std::size_t at = readme.find(start);
+  if (at == std::string::npos) return std::nullopt;
+  std::vector<std::string> shown;
+  std::size_t line = at + start.size();
+  while (line < readme.size()) {
+    const std::size_t end = readme.find('\n', line);
+    const std::string text = readme.substr(line, end - line);
+    if (text.rfind("```", 0) == 0 || text.rfind("$ ", 0) == 0) break;
+    shown.push_back(text);
+    line = end + 1;
+  }
+  return shown;
+}
+
+bool elided(const std::string& line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  return first != std::string::npos && line.substr(first) == "...";
+}
+
+// Whether the lines match what is shown, each "..." taking any number of lines.
+bool matches(const std::vector<std::string>& lines, std::size_t l,
+             const std::vector<std::string>& shown, std::size_t s) {
+  if (s == shown.size()) return l == lines.size();
+  if (elided(shown[s])) {
+    for (std::size_t skip = l; skip <= lines.size(); ++skip) {
+      if (matches(lines, skip, shown, s + 1)) return true;
+    }
+    return false;
+  }
+  return l < lines.size() && lines[l] == shown[s] && matches(lines, l + 1, shown, s + 1);
+}
+
+TEST(ReadmeExamples, FoldersSarifAndTheGraphPageShowTheirRealOutput) {
+  const std::string readme = read_file(source_dir + "/README.md");
+  // Run where the README's paths lead: a folder of the user's with the sources beside.
+  scratch_folder here;
+  for (const char* folder : {"examples", "tests"}) {
+    std::filesystem::create_directory_symlink(source_dir + "/" + folder, here / folder);
+  }
+  const std::string path = std::filesystem::path(tool).parent_path().string();
+  const char* commands[] = {
+      "tavex check -r examples",
+      "tavex check --format sarif tests/tools/fixtures/linkage.xml",
+      "tavex graph examples/robot_arm.xml -o robot_arm.html",
+      "head -n 1 robot_arm.html",
+  };
+  for (const char* command : commands) {
+    const auto shown = shown_after(readme, command);
+    ASSERT_TRUE(shown) << "README.md shows no \"$ " << command << "\"";
+    const result r =
+        run_shell("cd '" + here.path() + "' && PATH='" + path + "':\"$PATH\" " + command);
+    if (std::string(command).rfind("tavex graph", 0) == 0 && r.status != 0 &&
+        contains(r.err, "'dot' program was not found")) {
+      GTEST_SKIP() << "Graphviz's dot is not installed";
+    }
+    const std::vector<std::string> output = lines(r.out + r.err);
+    EXPECT_TRUE(matches(output, 0, *shown, 0)) << "$ " << command << "\nprints:\n" << r.out + r.err;
+  }
+}
+
+}  // namespace
+}  // namespace tool_test
+#endif
