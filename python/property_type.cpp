@@ -124,9 +124,16 @@ PyGetSetDef property_getset[] = {
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
+PyMethodDef property_methods[] = {
+    // tavex.Property[float, float] in annotations, as the type information writes it.
+    {"__class_getitem__", Py_GenericAlias, METH_O | METH_CLASS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
 PyTypeObject type_object = [] {
   PyTypeObject t = blank_type();
   t.tp_name = "tavex.Property";
+  t.tp_methods = property_methods;
   t.tp_basicsize = sizeof(PropertyData);
   t.tp_flags = Py_TPFLAGS_DEFAULT;
   t.tp_new = property_new;

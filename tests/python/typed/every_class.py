@@ -5,7 +5,7 @@ import sys
 from typing import assert_type
 
 import numpy
-from numpy.typing import NDArray
+from numpy.typing import ArrayLike, NDArray
 
 import tavex
 
@@ -25,6 +25,8 @@ assert body.inertia.shape == (3, 3)
 tip: tavex.Frame = body.add_frames()
 tip.position = [0.0, 0.0, 0.3]
 assert_type(tip.position, NDArray[numpy.float64])
+position: tavex.Property[NDArray[numpy.float64], ArrayLike] = tavex.Frame.position
+assert position.__get__(tip, tavex.Frame)[2] == 0.3
 assert tip.position[2] == 0.3
 assert_type(tip.port, tavex.PortHandle)
 tip.port.h = 1.5
