@@ -38,6 +38,15 @@ class without_proc {
   bool hidden_ = false;
 };
 
+// AddressSanitizer reads /proc for the bounds of the main thread's stack and for its leak
+// check: without /proc a sanitized tool reports faults that are not there. The runs without
+// /proc are checked by the build without the sanitizers.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
 // A word the shell takes as it stands.
 std::string shell_word(const std::string& text) {
   std::string quoted = "'";
@@ -101,6 +110,7 @@ TEST(Environments, AFileSizeLimitFailsTheWriteWithAMessageAndKeepsTheOldFile) {
     }
   };
   check("unnamed");
+  if (sanitized) GTEST_SKIP() << "AddressSanitizer cannot run without /proc";
   // Without /proc the new file is written under a temporary name, which must go too.
   const without_proc sandbox;
   if (!sandbox.hidden()) GTEST_SKIP() << "/proc cannot be unmounted in a namespace here";
@@ -114,6 +124,7 @@ TEST(Environments, WithoutProcTheToolWorksFromTheDescriptorsItHolds) {
   scratch_folder scratch;
   const std::string file = scratch / "model.xml";
   write_file(file, original);
+  if (sanitized) GTEST_SKIP() << "AddressSanitizer cannot run without /proc";
   const without_proc sandbox;
   if (!sandbox.hidden()) GTEST_SKIP() << "/proc cannot be unmounted in a namespace here";
   // The module is found beside the tool, not named by the environment.
