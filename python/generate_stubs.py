@@ -10,7 +10,8 @@ import os
 import sys
 
 # The built package, not the sources of it beside this script.
-sys.path = [p for p in sys.path if os.path.abspath(p or ".") != os.path.dirname(os.path.abspath(__file__))]
+_HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path = [p for p in sys.path if os.path.abspath(p or ".") != _HERE]
 import tavex  # noqa: E402
 
 
@@ -36,8 +37,8 @@ def may_be_none(description, prop):
     return True
 
 
-# Per kind of value: the type a read gives and the type an assignment takes.
 def value_types(t, optional=False):
+    """For a described type: the type a read gives and the type an assignment takes."""
     kind = t["kind"]
     if kind == "real":
         return "float", "float"
