@@ -255,7 +255,10 @@ class reading_time_bound {
   reading_time_bound& operator=(const reading_time_bound&) = delete;
 };
 #else
-struct reading_time_bound {};
+// Windows has no alarm: the size bounds the reading there.
+struct reading_time_bound {
+  reading_time_bound() {}
+};
 #endif
 
 std::vector<candidate> path_candidates(const std::string& file, const std::string& typed) {

@@ -20,22 +20,31 @@ namespace tool_test {
 namespace {
 
 // /proc unmounted for this test's process and the runs it starts, as in a chroot or a
-// sandbox that does not mount it.
+// sandbox that does not mount it; or why it is not.
 class without_proc {
  public:
   without_proc() {
-    if (::access("/proc/self", F_OK) != 0) {
-      hidden_ = true;  // an earlier test in this process unmounted it already
-      return;
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers find a program's own stack through /proc, and without it take the
+    // unwinding of an exception for misuse of the stack.
+    why_not_ = "the sanitizers need /proc";
+#else
+    if (::access("/proc/self", F_OK) == 0 &&
+        !(::unshare(CLONE_NEWNS) == 0 &&
+          ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+          ::umount2("/proc", MNT_DETACH) == 0 && ::access("/proc/self", F_OK) != 0)) {
+      why_not_ = "/proc cannot be unmounted in a namespace here";
     }
-    hidden_ = ::unshare(CLONE_NEWNS) == 0 &&
-              ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-              ::umount2("/proc", MNT_DETACH) == 0 && ::access("/proc/self", F_OK) != 0;
+    // Else it is gone, or an earlier test in this process unmounted it already.
+#endif
   }
-  bool hidden() const { return hidden_; }
+  // Empty when /proc is gone.
+  const std::string& why_not() const {
+    return why_not_;
+  }
 
  private:
-  bool hidden_ = false;
+  std::string why_not_;
 };
 
 // AddressSanitizer reads /proc for the bounds of the main thread's stack and for its leak
@@ -113,7 +122,7 @@ TEST(Environments, AFileSizeLimitFailsTheWriteWithAMessageAndKeepsTheOldFile) {
   if (sanitized) GTEST_SKIP() << "AddressSanitizer cannot run without /proc";
   // Without /proc the new file is written under a temporary name, which must go too.
   const without_proc sandbox;
-  if (!sandbox.hidden()) GTEST_SKIP() << "/proc cannot be unmounted in a namespace here";
+  if (!sandbox.why_not().empty()) GTEST_SKIP() << sandbox.why_not();
   check("named");
 }
 
@@ -126,7 +135,7 @@ TEST(Environments, WithoutProcTheToolWorksFromTheDescriptorsItHolds) {
   write_file(file, original);
   if (sanitized) GTEST_SKIP() << "AddressSanitizer cannot run without /proc";
   const without_proc sandbox;
-  if (!sandbox.hidden()) GTEST_SKIP() << "/proc cannot be unmounted in a namespace here";
+  if (!sandbox.why_not().empty()) GTEST_SKIP() << sandbox.why_not();
   // The module is found beside the tool, not named by the environment.
   const run_options found = with_env({{"TAVEX_MODULE", nullptr}});
 
