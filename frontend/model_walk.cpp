@@ -1,6 +1,8 @@
 #include "model_walk.hpp"
 
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "property.hpp"
 
@@ -49,12 +51,14 @@ std::vector<vornel::Ref> handles_of(const vornel::Value& value) {
 
 }  // namespace
 
-walk_result walk(const vornel::Ref& start, const vornel::Ref& twin, const value_visit& value) {
-  walk_result result;
+void walk_values(const vornel::Ref& start, const vornel::Ref& twin, const value_visit& value) {
+  // The model objects met (a handle's getObject()): handles made on the walk go again, and a
+  // later one may take the address of one gone, but the objects stay.
+  std::unordered_set<const void*> owned;
   // An explicit stack: models may nest deeper than the call stack would allow.
   std::vector<Level> levels;
   const auto enter = [&](vornel::Ref object, vornel::Ref twin_object, std::string path) {
-    if (!object || !result.owned.insert(object.get()->getObject()).second) return;
+    if (!object || !owned.insert(object.get()->getObject()).second) return;
     if (twin_object && twin_object.class_of() != object.class_of()) twin_object = vornel::Ref();
     const std::vector<property_info>* properties = &properties_of(object.class_of());
     levels.push_back(Level{
@@ -66,9 +70,7 @@ walk_result walk(const vornel::Ref& start, const vornel::Ref& twin, const value_
     if (at.element < at.list.size()) {
       const std::size_t i = at.element++;
       std::string path = path_with_index(at.list_path, i);
-      if (!owned_by(at.list[i], at.object)) {
-        result.references.push_back(walked_reference{std::move(path), at.list[i]});
-      } else {
+      if (owned_by(at.list[i], at.object)) {
         enter(at.list[i], i < at.twins.size() ? at.twins[i] : vornel::Ref(), std::move(path));
       }
       continue;
@@ -86,11 +88,8 @@ walk_result walk(const vornel::Ref& start, const vornel::Ref& twin, const value_
       case property_kind::object: {
         vornel::Ref child = handle_of(read(at.object, name));
         if (!child) break;
+        if (!owned_by(child, at.object)) break;
         std::string path = path_with_property(at.path, name);
-        if (!owned_by(child, at.object)) {
-          result.references.push_back(walked_reference{std::move(path), std::move(child)});
-          break;
-        }
         vornel::Ref twin_child = at.twin ? handle_of(read(at.twin, name)) : vornel::Ref();
         enter(std::move(child), std::move(twin_child), std::move(path));
         break;
@@ -103,17 +102,6 @@ walk_result walk(const vornel::Ref& start, const vornel::Ref& twin, const value_
         break;
     }
   }
-  return result;
-}
-
-std::vector<walked_reference> outside_references(const walk_result& walked) {
-  std::vector<walked_reference> outside;
-  for (const walked_reference& reference : walked.references) {
-    if (walked.owned.count(reference.target.get()->getObject()) == 0) {
-      outside.push_back(reference);
-    }
-  }
-  return outside;
 }
 
 }  // namespace tavex::frontend

@@ -7,8 +7,6 @@
 
 #include <functional>
 #include <string>
-#include <unordered_set>
-#include <vector>
 
 #include "runtime/runtime.hpp"
 
@@ -18,33 +16,15 @@ namespace tavex::frontend {
 std::string path_with_property(const std::string& path, const std::string& property);
 std::string path_with_index(const std::string& path, std::size_t index);
 
-// A reference met on the walk: the path of the property that holds it, and its target.
-struct walked_reference {
-  std::string path;
-  vornel::Ref target;
-};
-
 // Walks the object and everything it owns, depth first in the host's order of properties:
 // an object's own properties are visited one after the other, and an owned object (each
-// element of a list in turn) is walked whole where its property stands. An object or list
-// property that cannot be read leads nowhere.
-// With a twin (the same model read back from its document, or an empty Ref), each value
-// property is handed to `value` (with the path of its object and its name) together with
-// the twin's object in the same place (an empty Ref where the twin has none); `value` may
-// be empty when values do not matter. Gives every object owned (the start included) and
-// every reference met.
-struct walk_result {
-  // The model objects owned (a handle's getObject()): handles made on the walk go again,
-  // and a later one may take the address of one gone, but the objects stay.
-  std::unordered_set<const void*> owned;
-  std::vector<walked_reference> references;
-};
+// element of a list in turn) is walked whole where its property stands; a reference (a
+// joint side's connection) leads nowhere, and neither does an object or list property that
+// cannot be read. With a twin (the same model read back from its document, or an empty
+// Ref), each value property is handed to `value` (with the path of its object and its name)
+// together with the twin's object in the same place (an empty Ref where the twin has none).
 using value_visit = std::function<void(const std::string& object_path, const std::string& property,
                                        const vornel::Ref& object, const vornel::Ref& twin)>;
-walk_result walk(const vornel::Ref& start, const vornel::Ref& twin, const value_visit& value);
-
-// The references of a walk whose targets are not among the objects it owns: what a document
-// written from its start object cannot hold.
-std::vector<walked_reference> outside_references(const walk_result& walked);
+void walk_values(const vornel::Ref& start, const vornel::Ref& twin, const value_visit& value);
 
 }  // namespace tavex::frontend

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "connection_check.hpp"
 #include "files/file_replacement.hpp"
 #include "model_walk.hpp"
 #include "module_calls.hpp"
@@ -97,8 +98,8 @@ std::string entries_of(const vornel::Ref& object, const vornel::Ref& twin, notes
              escape_entry(path_with_property(object_path, property) + "=" + text) +
              std::string(comment_end) + "\n";
   };
-  const walk_result walked = walk(object, twin, visit);
-  for (const walked_reference& reference : outside_references(walked)) {
+  walk_values(object, twin, visit);
+  for (const outside_reference& reference : references_outside(object)) {
     notes.push_back(reference.path + " refers to " + object_text(reference.target) +
                     ", which is not part of the saved model; the file holds no connection "
                     "there");

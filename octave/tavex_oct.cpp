@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/connection_check.hpp"
 #include "frontend/list_removal.hpp"
-#include "frontend/model_walk.hpp"
 #include "frontend/object_path.hpp"
 #include "frontend/parse_reason.hpp"
 #include "frontend/property.hpp"
@@ -37,10 +37,7 @@ namespace {
 
 using Command = octave_value_list (*)(const octave_value_list& args);
 using tavex::frontend::apply_saved_values;
-using tavex::frontend::outside_references;
 using tavex::frontend::save_model;
-using tavex::frontend::walk;
-using tavex::frontend::walked_reference;
 
 [[noreturn]] void fail(const std::string& message) {
   throw std::runtime_error(message);
@@ -607,15 +604,15 @@ octave_value_list parse(const octave_value_list& args) {
 
 // The references the document written from root cannot hold, as warnings.
 void warn_outside_references(const vornel::Ref& root, const char* id, const std::string& file) {
-  std::vector<walked_reference> outside;
+  std::vector<tavex::frontend::outside_reference> outside;
   try {
-    outside = outside_references(walk(root, vornel::Ref(), nullptr));
+    outside = tavex::frontend::references_outside(root);
   } catch (const std::exception& e) {
     // The check must not keep a document from being written; say it could not be made.
     warning_with_id(id, "tavex.emit: \"%s\": the connections were not checked: %s", file.c_str(),
                     e.what());
   }
-  for (const walked_reference& reference : outside) {
+  for (const tavex::frontend::outside_reference& reference : outside) {
     warning_with_id(
         id,
         "tavex.emit: \"%s\": %s refers to %s, which is not part of the written document; "
@@ -657,13 +654,14 @@ octave_value_list emit(const octave_value_list& args) {
   return octave_value_list();
 }
 
-// save(OBJ, FILE)
+// save(OBJ, FILE [, FORCE])
 octave_value_list save(const octave_value_list& args) {
   const vornel::Ref object = unwrap(arg(args, 0, "the object"));
   const std::string file = text_arg(args, 1, "the file name");
+  const bool force = args.length() > 2 && args(2).is_true();
   tavex::frontend::notes notes;
   warn_write_losses(object, "tavex:save", "tavex.save_model", file, false);
-  save_model(object, file, notes);
+  save_model(object, file, notes, force);
   warn_each("tavex:save", "tavex.save_model: \"" + file + "\": ", notes);
   return octave_value_list();
 }

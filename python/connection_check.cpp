@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "frontend/connection_check.hpp"
 #include "frontend/model_walk.hpp"
 #include "frontend/path_finder.hpp"
 #include "frontend/property.hpp"
@@ -40,10 +41,9 @@ std::string former_place(path_finder& paths, const vornel::Ref& target) {
 }  // namespace
 
 std::vector<LostReference> lost_references(const vornel::Ref& root) {
-  const tavex::frontend::walk_result walked = tavex::frontend::walk(root, vornel::Ref(), nullptr);
   std::vector<LostReference> lost;
   path_finder paths(root);
-  for (const tavex::frontend::walked_reference& r : tavex::frontend::outside_references(walked)) {
+  for (const tavex::frontend::outside_reference& r : tavex::frontend::references_outside(root)) {
     lost.push_back(
         {r.path, tavex::frontend::object_text(r.target) + former_place(paths, r.target)});
   }

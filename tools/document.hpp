@@ -7,6 +7,7 @@
 #include <string>
 
 #include "front_end_layer.hpp"
+#include "frontend/connection_check.hpp"
 #include "frontend/module_calls.hpp"
 #include "input_file.hpp"
 #include "read_report.hpp"
@@ -29,8 +30,6 @@ vornel::Ref read_document(const input_file& input, read_report* report = nullptr
 // Why the reader accepts no document from a file: "NAME:LINE:COLUMN: " and the parser's
 // first error, or what the root element lacks.
 std::string reading_problem(const input_file& input);
-
-class connection_record;
 
 struct write_options {
   std::optional<doctype> line;  // the DOCTYPE line to write, if any

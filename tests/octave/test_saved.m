@@ -107,6 +107,10 @@ system("ln saved.xml linked.xml");
 expect_error('tavex.save_model(m, "saved.xml")', ...
              'cannot write "saved.xml": it has 1 other name (a hard link), which would keep the old text');
 assert(class(tavex.parse("linked.xml")), "tavex.Body");
+% Forced, the name saved to has the new text and the other name keeps the old.
+tavex.save_model(m, "saved.xml", "force");
+assert(class(tavex.parse("saved.xml")), "tavex.KinovarXMLFile");
+assert(class(tavex.parse("linked.xml")), "tavex.Body");
 expect_error('tavex.save_model(m, "no/such/folder/x.xml")', ...
              'cannot write "no/such/folder/x.xml": No such file or directory');
 assert(isempty(glob(".tavex*")));
