@@ -24,7 +24,7 @@ std::vector<unkept_text> unkept_texts(const vornel::Ref& root) {
       unkept.push_back({path_with_property(object_path, property), text, std::move(back)});
     }
   };
-  walk(root, vornel::Ref(), visit);
+  walk_values(root, vornel::Ref(), visit);
   return unkept;
 }
 
