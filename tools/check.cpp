@@ -74,6 +74,8 @@ class report {
     }
   }
 
+  bool as_text() const { return !json_out_ && !sarif_out_; }
+
   void finish() {
     if (json_out_) {
       json_out_->end_array();
@@ -269,8 +271,7 @@ int run_check(const arguments& args) {
       });
   out.finish();
   // The machine formats hold the counts themselves.
-  if ((files.size() > 1 || args.has("recursive")) && !args.has("json") && !args.has("format"))
-    out.summary();
+  if ((files.size() > 1 || args.has("recursive")) && out.as_text()) out.summary();
   return passed ? exit_success : exit_failure;
 }
 

@@ -455,8 +455,9 @@ TEST(Check, ChecksAFolderAtOnceAndReportsInTheOrderOfThePaths) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(findings_by_file(r.err), expected) << r.err;
   EXPECT_EQ(lines(r.err).back(), "65 files checked: 43 passed, 22 failed (22 errors, 2 warnings)");
-  // One file at a time says exactly the same.
+  // One file at a time says exactly the same, and so does the text format asked for.
   EXPECT_EQ(run({"check", "-r", top, "-j", "1"}).err, r.err);
+  EXPECT_EQ(run({"check", "-r", top, "--format", "text"}).err, r.err);
 
   // Operands keep their order, a folder among them standing where it is given.
   const result mixed = run({"check", "-r", top + "/b/c.xml", top + "/a", top + "/a/1.xml"});
