@@ -133,8 +133,6 @@ edit_lock::edit_lock(const std::string& path, const std::string& output, double 
       ::close(fd);
       // No locks on this file system: edits go unserialised, as they would without them.
       if (error != EWOULDBLOCK && error != EINTR) return;
-      // Held by another: tried again after a pause that grows to a fiftieth of a second, so
-      // that a short edit is followed at once and a long one costs the processor nothing.
       const clock::time_point at = clock::now();
       if (at >= deadline) {
         throw failure(path + ": not changed: " + holder_text(named) + " still holds its lock" +
@@ -147,6 +145,8 @@ edit_lock::edit_lock(const std::string& path, const std::string& output, double 
                       " holds its lock; giving up after " + seconds_text(wait) +
                       " (--wait SECONDS)");
       }
+      // Tried again after a pause that grows to a fiftieth of a second, so that a short
+      // edit is followed at once and a long one costs the processor nothing.
       std::this_thread::sleep_for(pause);
       pause = std::min(pause * 2, std::chrono::milliseconds(20));
       continue;
