@@ -32,7 +32,7 @@ cp examples/fourbar.xml "$work/models/"
 cd "$work/models"
 tool() { wine "$dir/tavex.exe" "$@"; }
 version=$(sed -n 's/^project(tavex VERSION \([0-9.]*\).*/\1/p' "$OLDPWD/CMakeLists.txt")
-tool --version | tr -d '\r' | grep -qF "$version" || fail "tavex.exe --version does not say $version"
+[[ "$(tool --version | tr -d '\r')" == *"$version"* ]] || fail "tavex.exe --version does not say $version"
 [ "$(tool show fourbar.xml | tr -d '\r')" = "$("$linux_tool" show fourbar.xml)" ] ||
   fail "tavex.exe show differs from the Linux tool's"
 tool set fourbar.xml 'subsystem.bodies["rocker"].mass=0.5' -o edited.xml ||

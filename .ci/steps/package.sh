@@ -40,8 +40,9 @@ done
 outside=$(grep -v '^\./usr/' <<<"$contents" | grep -vx '\./' || true)
 [ -z "$outside" ] || fail "files outside /usr: $outside"
 ! grep -q octave <<<"$contents" || fail "the Octave front end is in the package"
-dpkg-deb --info "$deb" shlibs | grep -qx "libkdd 0 tavex (>= $version)" ||
-  fail "no shlibs entry for libkdd: $(dpkg-deb --info "$deb" shlibs)"
+shlibs=$(dpkg-deb --info "$deb" shlibs)
+grep -qx "libkdd 0 tavex (>= $version)" <<<"$shlibs" || fail "no shlibs entry for libkdd: $shlibs"
+[ "$(dpkg-deb --info "$deb" triggers)" = 'activate-noawait ldconfig' ] || fail "no ldconfig trigger"
 latest=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/tavex/changelog.gz | zcat |
   sed -n '1s/^tavex (\([^)]*\)).*/\1/p')
 [ "$latest" = "$version" ] ||
