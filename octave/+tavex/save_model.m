@@ -8,6 +8,9 @@ function save_model(obj, file, how)
   % its owner, mode, extended attributes and links, and no temporary file is left behind
   % whatever interrupts the save. A FILE that is read-only or has other names (hard links)
   % is refused, as tavex.emit refuses it; tavex.save_model(OBJ, FILE, "force") replaces it.
+  % A joint side that tavex.parse read unconnected (its connection would close a cycle) is
+  % saved so, with a "tavex:save" warning naming it; texts the document cannot hold as they
+  % are keep their own comment lines, and load_model gives them back.
   %
   % Octave's own save cannot keep tavex objects (Octave 7 writes classdef objects without
   % their contents, and load cannot make them again); save them with tavex.save_model.
