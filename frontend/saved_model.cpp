@@ -19,6 +19,7 @@
 #include "files/file_replacement.hpp"
 #include "model_walk.hpp"
 #include "module_calls.hpp"
+#include "object_path.hpp"
 #include "property.hpp"
 
 namespace tavex::frontend {
@@ -224,38 +225,6 @@ void save_model(const vornel::Ref& object, const std::string& file, notes& notes
 
 namespace {
 
-// One step of an entry's path: a property, and the list index after it when there is one.
-struct Step {
-  std::string property;
-  long index = -1;
-};
-
-bool parse_path(const std::string& path, std::vector<Step>& steps) {
-  std::size_t at = 0;
-  while (at <= path.size()) {
-    const std::size_t end = path.find_first_of(".[", at);
-    Step step;
-    step.property = path.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    if (step.property.empty()) return false;
-    at = end;
-    if (at != std::string::npos && path[at] == '[') {
-      const std::size_t close = path.find(']', at);
-      if (close == std::string::npos) return false;
-      const char* first = path.data() + at + 1;
-      const auto result = std::from_chars(first, path.data() + close, step.index);
-      if (result.ec != std::errc() || result.ptr != path.data() + close || step.index < 0) {
-        return false;
-      }
-      at = close + 1;
-    }
-    steps.push_back(std::move(step));
-    if (at == std::string::npos || at == path.size()) return true;
-    if (path[at] != '.') return false;
-    ++at;
-  }
-  return false;
-}
-
 std::vector<double> parse_reals(const std::string& text, bool& ok) {
   std::vector<double> values;
   ok = true;
@@ -295,19 +264,20 @@ vornel::Value entry_value(const std::string& text) {
   return vornel::Value::from_doubles(1, n, std::move(reals));
 }
 
-// Follows entries' paths from the root, remembering the objects and lists on the way so
-// that entries below one list read it once.
+// Follows entries' paths (as paths are written everywhere: subsystem.bodies[0].tag) from
+// the root, remembering the objects and lists on the way so that entries below one list
+// read it once.
 class PathFinder {
  public:
   explicit PathFinder(vornel::Ref root) : root_(std::move(root)) {}
 
   // The object whose property the last step names, and that property; throws when the
   // path names nothing.
-  vornel::Ref owner(const std::vector<Step>& steps, std::string& property) {
+  vornel::Ref owner(const std::vector<path_step>& steps, std::string& property) {
     vornel::Ref at = root_;
     std::string prefix;
     for (std::size_t i = 0; i + 1 < steps.size(); ++i) at = follow(at, steps[i], prefix);
-    if (steps.back().index >= 0) {
+    if (!steps.back().selectors.empty()) {
       throw failure("it names a list element, not a value");
     }
     property = steps.back().property;
@@ -315,9 +285,9 @@ class PathFinder {
   }
 
  private:
-  vornel::Ref follow(const vornel::Ref& at, const Step& step, std::string& prefix) {
+  vornel::Ref follow(const vornel::Ref& at, const path_step& step, std::string& prefix) {
     prefix = path_with_property(prefix, step.property);
-    if (step.index < 0) {
+    if (step.selectors.empty()) {
       auto known = objects_.find(prefix);
       if (known != objects_.end()) return known->second;
       const vornel::Value value = vornel::get(at, step.property);
@@ -326,21 +296,31 @@ class PathFinder {
       }
       return objects_.emplace(prefix, value.as_handle()).first->second;
     }
-    auto known = lists_.find(prefix);
-    if (known == lists_.end()) {
-      const vornel::Value value = vornel::get(at, step.property);
-      if (value.kind() != vornel::ValueKind::handles) {
-        throw failure(prefix + " is no list");
+    vornel::Ref object = at;
+    for (const path_selector& selector : step.selectors) {
+      auto known = lists_.find(prefix);
+      if (known == lists_.end()) {
+        const vornel::Value value = vornel::get(object, step.property);
+        if (value.kind() != vornel::ValueKind::handles) throw failure(prefix + " is no list");
+        known = lists_.emplace(prefix, value.as_handles()).first;
       }
-      known = lists_.emplace(prefix, value.as_handles()).first;
+      const std::vector<vornel::Ref>& elements = known->second;
+      std::size_t index = selector.index;
+      if (selector.by_name) {
+        const named_element chosen = element_named(elements, selector.name, prefix);
+        if (chosen.found != named_element::outcome::one) throw failure(chosen.why);
+        index = chosen.position;
+      } else if (index >= elements.size()) {
+        throw failure(prefix + " has " + std::to_string(elements.size()) +
+                      " element(s), no element " + std::to_string(index));
+      }
+      prefix += selector_text(selector);
+      object = elements[index];
+      if (&selector != &step.selectors.back()) {
+        throw failure(prefix + " is an object, not a list");
+      }
     }
-    const auto index = static_cast<std::size_t>(step.index);
-    if (index >= known->second.size()) {
-      throw failure(prefix + " has " + std::to_string(known->second.size()) +
-                    " element(s), no element " + std::to_string(index));
-    }
-    prefix = path_with_index(prefix, index);
-    return known->second[index];
+    return object;
   }
 
   vornel::Ref root_;
@@ -374,12 +354,10 @@ void apply_saved_values(const vornel::Ref& root, const std::string& file, notes&
     const std::string entry = unescape_entry(
         line.substr(entry_start.size(), line.size() - entry_start.size() - comment_end.size()));
     const std::size_t equals = entry.find('=');
-    std::vector<Step> steps;
     const std::string path = entry.substr(0, equals);
     try {
-      if (equals == std::string::npos || !parse_path(path, steps)) {
-        throw failure("it is not PATH=VALUE");
-      }
+      if (equals == std::string::npos) throw failure("it is not PATH=VALUE");
+      const std::vector<path_step> steps = parse_path(path);
       const vornel::Value value = entry_value(entry.substr(equals + 1));
       if (value.empty()) throw failure("its value is neither numbers nor a text");
       std::string property;
