@@ -45,6 +45,8 @@ struct wrapping {
   std::vector<std::size_t> bus_of_joint;  // per joint: its bus, or none
   std::vector<bool> folded;               // per joint: an edge that starts a new column
   std::vector<std::pair<std::size_t, std::size_t>> stacked;  // node above node, unseen
+  // The first nodes of two columns of a folded tree, the one left of the other, unseen.
+  std::vector<std::pair<std::size_t, std::size_t>> side_by_side;
 };
 
 wrapping wrap(const mechanism& model) {
@@ -55,7 +57,8 @@ wrapping wrap(const mechanism& model) {
   plan.folded.assign(joints.size(), false);
 
   // The tree the walks make: each node's depth, the joint that reaches it, its children.
-  std::vector<std::size_t> depth(nodes.size(), 0), reached_by(nodes.size(), none);
+  std::vector<std::size_t> depth(nodes.size(), 0), reached_by(nodes.size(), none),
+      parent(nodes.size(), none);
   std::vector<std::vector<std::size_t>> children(nodes.size());
   for (const auto* steps : {&model.from_grounds(), &model.unreached()}) {
     for (const mechanism::step& s : *steps) {
@@ -64,7 +67,8 @@ wrapping wrap(const mechanism& model) {
       if (s.joint == none) continue;
       const mechanism::joint& j = joints[s.joint];
       reached_by[s.node] = s.joint;
-      children[s.reversed ? j.follower : j.base].push_back(s.node);
+      parent[s.node] = s.reversed ? j.follower : j.base;
+      children[parent[s.node]].push_back(s.node);
     }
   }
 
@@ -126,8 +130,15 @@ wrapping wrap(const mechanism& model) {
     const auto columns = static_cast<std::size_t>(std::lround(std::sqrt(ratio)));
     const std::size_t length = (deepest + 1 + columns - 1) / columns;
     for (std::size_t n = 0; n < nodes.size(); ++n) {
-      if (!in_rows[n] && reached_by[n] != none && depth[n] % length == 0) {
-        plan.folded[reached_by[n]] = true;
+      if (in_rows[n] || reached_by[n] == none || depth[n] % length != 0) continue;
+      plan.folded[reached_by[n]] = true;
+      // The columns read from left to right: each column's first node stands right of the
+      // first node of the column before it.
+      const std::size_t before = depth[n] == length ? 1 : depth[n] - length;
+      std::size_t head = n;
+      while (head != none && depth[head] > before) head = parent[head];
+      if (head != none && head != n && nodes[head].subsystem == nodes[n].subsystem) {
+        plan.side_by_side.emplace_back(head, n);
       }
     }
   }
@@ -249,6 +260,10 @@ class dot_writer {
       }
       if (options_.ids) attributes += ", id=\"" + ids_[n] + "\"";
       out_ += pad + ids_[n] + " [" + attributes + "];\n";
+    }
+    for (const auto& [left, right] : plan_.side_by_side) {
+      if (nodes[left].subsystem != subsystem) continue;
+      out_ += pad + "{rank=same; " + ids_[left] + " -> " + ids_[right] + " [style=invis];}\n";
     }
     for (std::size_t b = 0; b < plan_.buses.size(); ++b) {
       if (plan_.buses[b].subsystem != subsystem) continue;
