@@ -21,8 +21,10 @@ constexpr std::size_t widest_row = 16;
 // joints' labels (inches). Used only for the ratio of the two.
 constexpr double column_width = 1.8;
 constexpr double rank_height = 1.5;
-// A tree drawn more than this many times as high as wide is folded into columns.
+// A tree drawn more than this many times as high as wide is folded into columns, when it
+// is more than this many steps deep: a small one reads well as it falls.
 constexpr double tallest = 2.0;
+constexpr std::size_t deepest_unfolded = 24;
 
 std::string label_of(const std::string& name, const std::string& kind) {
   return name.empty() ? kind : name;
@@ -126,7 +128,7 @@ wrapping wrap(const mechanism& model) {
   for (const auto& [at, count] : width) widest = std::max(widest, count);
   const double ratio =
       rank_height * double(deepest + 1) / (column_width * static_cast<double>(widest));
-  if (ratio > tallest) {
+  if (ratio > tallest && deepest > deepest_unfolded) {
     const auto columns = static_cast<std::size_t>(std::lround(std::sqrt(ratio)));
     const std::size_t length = (deepest + 1 + columns - 1) / columns;
     for (std::size_t n = 0; n < nodes.size(); ++n) {

@@ -27,6 +27,9 @@ TEST(Graph, DrawsBodiesAndGroundsAsNodesAndJointsAsEdges) {
   EXPECT_EQ(r.out.rfind("digraph model {\n", 0), 0u);
   EXPECT_EQ(count(r.out, "subgraph cluster_"), 1u);
   EXPECT_EQ(count(r.out, " -> "), 4u);
+  // A small model is drawn as it falls: nothing folded or put in rows.
+  EXPECT_FALSE(contains(r.out, "constraint=false")) << r.out;
+  EXPECT_FALSE(contains(r.out, "shape=point")) << r.out;
   // Joints run from the base side's body to the follower side's body.
   EXPECT_TRUE(contains(r.out, "n4 -> n1 [label=\"crank_pivot\\nSimpleJoint\\nR1 axis 0, 0, 1\"];"))
       << r.out;
