@@ -20,9 +20,10 @@ observe_function observe_reading() {
 }
 
 void keep_event(void* context, const read_event* event) {
-  auto& findings = *static_cast<std::vector<read_finding>*>(context);
-  findings.push_back({event->kind, event->line, event->column, std::string(event->path),
-                      std::string(event->name), std::string(event->detail)});
+  auto& into = *static_cast<read_findings*>(context);
+  if (is_unread(event->kind) && into.unread++ >= into.unread_kept) return;
+  into.findings.push_back({event->kind, event->line, event->column, std::string(event->path),
+                           std::string(event->name), std::string(event->detail)});
 }
 
 const void* object_of(const vornel::Ref& handle) {
@@ -47,7 +48,12 @@ std::vector<noted_side>& noted() {
 
 }  // namespace
 
-read_listening::read_listening(std::vector<read_finding>& into) {
+bool is_unread(read_event_kind kind) {
+  return kind == read_event_kind::unread_element || kind == read_event_kind::unread_values ||
+         kind == read_event_kind::unread_attribute;
+}
+
+read_listening::read_listening(read_findings& into) {
   if (observe_function observe = observe_reading()) observe(&keep_event, &into);
 }
 
@@ -81,14 +87,15 @@ std::vector<dropped_connection> dropped_connections(const vornel::Ref& root,
 }
 
 vornel::Ref parse_model(const std::string& path) {
-  std::vector<read_finding> findings;
+  // Only the connections undone are wanted here.
+  read_findings found(0);
   vornel::Ref root;
   {
-    const read_listening listening(findings);
+    const read_listening listening(found);
     root = parse_file(path);
   }
   if (!root) return root;
-  const std::vector<dropped_connection> dropped = dropped_connections(root, findings);
+  const std::vector<dropped_connection> dropped = dropped_connections(root, found.findings);
   if (dropped.empty()) return root;
   const std::lock_guard<std::mutex> hold(noted_lock);
   for (const dropped_connection& d : dropped) {

@@ -4,6 +4,7 @@
 // that a later write of it can say which sides it writes unconnected.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,11 +20,22 @@ struct read_finding {
   std::string path, name, detail;
 };
 
+// What a read told. Content passed over may run to millions of findings in a hostile file:
+// all are counted, the first `unread_kept` kept.
+struct read_findings {
+  explicit read_findings(std::size_t unread_kept = SIZE_MAX) : unread_kept(unread_kept) {}
+  std::vector<read_finding> findings;
+  std::size_t unread = 0;  // elements, attributes and values the model does not read
+  std::size_t unread_kept;
+};
+// Content the model does not read: an element, an attribute or values.
+bool is_unread(read_event_kind kind);
+
 // While alive, the reads of this thread (parse_file) add what they find to `into`. A module
 // without the channel tells nothing.
 class read_listening {
  public:
-  explicit read_listening(std::vector<read_finding>& into);
+  explicit read_listening(read_findings& into);
   read_listening(const read_listening&) = delete;
   read_listening& operator=(const read_listening&) = delete;
   ~read_listening();

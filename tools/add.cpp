@@ -28,7 +28,7 @@ int run_add(const arguments& args) {
   const std::string output = args.value_or("output", operands[0]);
   const edit_lock lock(operands[0], output, lock_wait(args));
   const input_file input(operands[0]);
-  read_report read;
+  read_report read(unread_places_named);
   const Ref root = read_document(input, &read);
   const path_target target = resolve_path(root, list);
   if (target.element || target.property.kind != property_kind::list) {

@@ -144,7 +144,7 @@ void add_reader_findings(const read_report& read,
                          const std::map<std::string, text_position>& reference_places,
                          std::vector<diagnostic>& findings) {
   std::vector<diagnostic> found;
-  for (const read_finding& f : read.findings) {
+  for (const read_finding& f : read.found.findings) {
     diagnostic d;
     if (f.kind == read_event_kind::dropped_reference) {
       d.name = warning::undefined_ref;
@@ -207,7 +207,7 @@ std::vector<diagnostic> check_file(const std::string& name, std::string& shown, 
 
   // The reader itself has the last word: it may refuse what the element tree allows (a
   // model nested deeper than it reads), and it tells what it reads otherwise than written.
-  read_report read;
+  read_report read(0);  // the linter names what reading passes over
   try {
     if (!read_document_or_null(*input, &read)) {
       return {error("the reader makes no object of the document")};

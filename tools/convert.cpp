@@ -12,7 +12,7 @@ namespace {
 int run_convert(const arguments& args) {
   if (args.operands().size() != 1) throw usage_error("convert takes one IN file");
   const input_file input(args.operands()[0]);
-  read_report read;
+  read_report read(unread_places_named);
   const vornel::Ref root = read_document(input, &read);
   write_options options;
   options.read = &read;

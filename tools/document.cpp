@@ -38,10 +38,10 @@ vornel::Ref read_document_or_null(const input_file& input, read_report* report) 
     if (report == nullptr) return parse_file(input.path());
     vornel::Ref root;
     {
-      const read_listening listening(report->findings);
+      const read_listening listening(report->found);
       root = parse_file(input.path());
     }
-    if (root) report->dropped = dropped_connections(root, report->findings);
+    if (root) report->dropped = dropped_connections(root, report->found.findings);
     return root;
   } catch (const module_failure& e) {
     // The module names the file by the name it was given to read, the descriptor's.

@@ -4,24 +4,6 @@
 
 namespace tavex::tool {
 
-namespace {
-
-bool is_unread(read_event_kind kind) {
-  return kind == read_event_kind::unread_element || kind == read_event_kind::unread_values ||
-         kind == read_event_kind::unread_attribute;
-}
-
-// The first few places a message names; the rest are counted.
-constexpr std::size_t places_named = 3;
-
-}  // namespace
-
-std::size_t read_report::unread_count() const {
-  std::size_t count = 0;
-  for (const read_finding& f : findings) count += is_unread(f.kind) ? 1 : 0;
-  return count;
-}
-
 std::string finding_place(const read_finding& f) {
   if (f.kind == read_event_kind::unread_attribute) {
     return "the attribute " + f.name + " of <" + f.detail + "> on line " + std::to_string(f.line);
@@ -34,12 +16,12 @@ std::string finding_place(const read_finding& f) {
 
 void report_unread(const read_report& report, const std::string& input,
                    const std::string& written) {
-  const std::size_t count = report.unread_count();
+  const std::size_t count = report.found.unread;
   if (count == 0) return;
   std::string named;
   std::size_t shown = 0;
-  for (const read_finding& f : report.findings) {
-    if (!is_unread(f.kind) || shown == places_named) continue;
+  for (const read_finding& f : report.found.findings) {
+    if (!is_unread(f.kind) || shown == unread_places_named) continue;
     named += (shown++ == 0 ? "" : ", ") + finding_place(f);
     if (f.kind == read_event_kind::unread_values) {
       named += " (" + f.detail + (f.detail == "1" ? " more value)" : " more values)");

@@ -12,13 +12,15 @@
 
 namespace tavex::tool {
 
+// A rewrite names the first few places of what it does not keep; check has its linter's own
+// findings of them.
 struct read_report {
-  std::vector<read_finding> findings;
+  explicit read_report(std::size_t unread_kept) : found(unread_kept) {}
+  read_findings found;
   std::vector<dropped_connection> dropped;
-  // The findings of content the written file will not have: elements, attributes and
-  // values the model does not read.
-  std::size_t unread_count() const;
 };
+// How many places a rewrite's warning names.
+inline constexpr std::size_t unread_places_named = 3;
 
 // Where a finding is, for messages: an element by its name and the path of what holds it,
 // a leaf by its path, an attribute by its line.

@@ -26,7 +26,7 @@ int run_set(const arguments& args) {
   const std::string output = args.value_or("output", operands[0]);
   const edit_lock lock(operands[0], output, lock_wait(args));
   const input_file input(operands[0]);
-  read_report read;
+  read_report read(unread_places_named);
   const Ref root = read_document(input, &read);
   connection_record taken;
   // Every change is made before anything is written: one that is refused leaves the
