@@ -31,7 +31,7 @@ constexpr std::size_t read_buffer_size = std::size_t{1} << 20;
                    : status->refusal == write_refusal::read_only   ? failure_refusal::read_only
                    : status->refusal == write_refusal::other_links ? failure_refusal::other_links
                                                                    : failure_refusal::none;
-  record.reason = reason;
+  record.set_reason(reason);
   const std::string message = std::string("cannot write \"") + path + "\": " + reason;
   throw new GenericException(message.c_str());
 }
@@ -86,7 +86,7 @@ tavex_base* read_document_file(const char* path, read_observer* observer) {
     // more items or names than a document counts.
     failure_record& record = last_failure();
     record.operation = failure_operation::read;
-    record.reason = e.what();
+    record.set_reason(e.what());
     const std::string message = std::string("cannot read \"") + path + "\": " + e.what();
     throw new GenericException(message.c_str());
   }
@@ -98,7 +98,7 @@ void write_document_file(const tavex_base* root, const char* path, const char* d
   last_failure() = {};
   if (path == nullptr) {
     last_failure().operation = failure_operation::write;
-    last_failure().reason = "no file name given";
+    last_failure().set_reason("no file name given");
     throw new GenericException("cannot write: no file name given");
   }
   if (root == nullptr) cannot_write(path, "there is no object to write");

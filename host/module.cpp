@@ -54,8 +54,8 @@ TAVEX_EXPORT int tavex_take_failure(int* system_error, int* refusal, char* reaso
   if (system_error != nullptr) *system_error = record.system_error;
   if (refusal != nullptr) *refusal = static_cast<int>(record.refusal);
   if (reason != nullptr && size > 0) {
-    const std::size_t n = std::min(size - 1, record.reason.size());
-    std::memcpy(reason, record.reason.data(), n);
+    const std::size_t n = std::min(size - 1, std::strlen(record.reason));
+    std::memcpy(reason, record.reason, n);
     reason[n] = '\0';
   }
   const int operation = static_cast<int>(record.operation);
