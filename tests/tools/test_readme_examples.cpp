@@ -1,4 +1,4 @@
-// The README's examples of checking folders, SARIF and the interactive graph page, run as
+// The README's examples of checking folders, SARIF and the graph and its page, run as
 // a user types them in the source folder, with the output the README shows. A line "..."
 // in the README stands for any number of lines left out.
 #ifndef _WIN32
@@ -57,6 +57,7 @@ TEST(ReadmeExamples, FoldersSarifAndTheGraphPageShowTheirRealOutput) {
   const char* commands[] = {
       "tavex check -r examples",
       "tavex check --format sarif tests/tools/fixtures/linkage.xml",
+      "tavex graph examples/fourbar.xml",
       "tavex graph examples/robot_arm.xml -o robot_arm.html",
       "head -n 1 robot_arm.html",
   };
