@@ -1,11 +1,11 @@
 #include "failure.hpp"
 
-#include <cstring>
+#include "files/file_system.hpp"
 
 namespace tavex::frontend {
 
 std::string system_error_text(int error_number) {
-  return std::strerror(error_number);
+  return error_text(error_number);
 }
 
 }  // namespace tavex::frontend

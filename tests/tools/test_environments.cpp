@@ -119,6 +119,13 @@ TEST(Environments, AFileSizeLimitFailsTheWriteWithAMessageAndKeepsTheOldFile) {
     }
   };
   check("unnamed");
+  // Standard input from a pipe is copied to a file before it is read: the copy meets the
+  // limit as well.
+  const result piped = run_shell("ulimit -f 2 && cat " + shell_word(file) + " | " +
+                                 shell_command({"get", "-", "modelName"}, ""));
+  EXPECT_EQ(piped.status, 1) << piped.err;
+  EXPECT_TRUE(contains(piped.err, "<stdin>: cannot keep a copy of it in ")) << piped.err;
+  EXPECT_TRUE(contains(piped.err, "File too large (files may grow to 2048 bytes")) << piped.err;
   if (sanitized) GTEST_SKIP() << "AddressSanitizer cannot run without /proc";
   // Without /proc the new file is written under a temporary name, which must go too.
   const without_proc sandbox;
