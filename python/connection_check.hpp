@@ -1,11 +1,9 @@
 // Before a model is written: the references (a joint side's connection) whose target is
 // not part of the document being written, which the file would hold as unconnected.
 //
-// The document is what the root owns, found by walking the object-valued properties from
-// the root: a value whose handle sits below the object that gave it is owned by that object
-// (the host places each object's handle below its owner's), any other is a reference. A
-// reference counts as connected when its target was reached as owned. The walk lets each
-// object's handle go once it has read its properties.
+// The references are the front-end layer's (frontend/connection_check.hpp); what is
+// Python's own is the description of each target, with where it was when the document
+// still held it.
 #pragma once
 
 #include <string>
