@@ -265,12 +265,6 @@ PYBIND11_MODULE(_tavex, m) {
   m.def("lost_references", &lost);
   m.def("read_unconnected", &read_unconnected);
   m.def("unkept_texts", &unkept);
-  m.def(
-      "owns",
-      [](py::handle holder, py::handle value) {
-        return vornel::above(ref_of(value.ptr())) == ref_of(holder.ptr());
-      },
-      "True when value is owned by holder (its handle sits below holder's), not referred to.");
   m.def("get", [](py::handle objects, const std::string& property) {
     return py::reinterpret_steal<py::object>(get_column(objects.ptr(), property));
   });

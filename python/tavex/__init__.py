@@ -186,7 +186,6 @@ _TAKEN = frozenset(__all__) | {"tavex_base_"}
 _HOST_NAMES = {}   # Python class -> host class name
 _PROPERTIES = {}   # Python class -> names of its properties, superclasses' first
 _METHODS = {}      # Python class -> names of its methods, superclasses' first
-_KINDS = {}        # Python class -> {property name: its kind ("real", "text", "list", ...)}
 
 
 def _python_name(name, taken=frozenset()):
@@ -313,8 +312,6 @@ def _make_classes():
         inherited = _PROPERTIES.get(base, ())
         own = [_python_name(p["name"]) for p in d["properties"]]
         _PROPERTIES[cls] = tuple(inherited) + tuple(n for n in own if n not in inherited)
-        _KINDS[cls] = dict(_KINDS.get(base, {}))
-        _KINDS[cls].update((_python_name(p["name"]), p["kind"]) for p in d["properties"])
         inherited = _METHODS.get(base, ())
         own = [_python_name(m["name"]) for m in d["methods"]]
         _METHODS[cls] = tuple(inherited) + tuple(n for n in own if n not in inherited)
