@@ -53,6 +53,23 @@ void file_replacement::discard() {
 write_status file_replacement::open() {
   errno = 0;
   target_ = files_.inspect(path_);
+  switch (policy_.ends) {
+    case line_end_choice::system:
+      ends_ = system_line_ends();
+      break;
+    case line_end_choice::keep: {
+      std::optional<line_end_form> old;
+      if (target_.kind == target_kind::regular) old = line_ends_of_file(target_.path);
+      ends_ = old.value_or(system_line_ends());
+      break;
+    }
+    case line_end_choice::lf:
+      ends_ = line_end_form::lf;
+      break;
+    case line_end_choice::crlf:
+      ends_ = line_end_form::crlf;
+      break;
+  }
   switch (target_.kind) {
     case target_kind::descriptor:
       file_ = target_.descriptor;
@@ -132,6 +149,10 @@ write_status file_replacement::take_temporary_name(
 }
 
 write_status file_replacement::write(std::string_view part) {
+  if (ends_ == line_end_form::crlf) {
+    encoder_.encode(part, encoded_);
+    part = encoded_;
+  }
   while (!part.empty()) {
     errno = 0;
     const long long written = files_.write(file_, part.data(), part.size());

@@ -17,15 +17,25 @@
 #include <string_view>
 
 #include "files/file_system.hpp"
+#include "files/line_ends.hpp"
 #include "files/text_sink.hpp"
 
 namespace tavex {
 
-// What a replacement may do that it refuses by default.
+// The line ends a text written with LF is given in the file.
+enum class line_end_choice {
+  system,  // the system's (CR LF on Windows); elsewhere the bytes as they are written
+  keep,    // those of the file replaced, where it has any; else the system's
+  lf,      // the bytes as they are written
+  crlf,    // CR LF (crlf_encoder)
+};
+
+// What a replacement may do that it refuses by default, and how it ends lines.
 struct write_policy {
   // Replace a file that has other names (hard links), which go on naming the old text, and a
   // file whose mode allows no writing (it keeps that mode).
   bool force = false;
+  line_end_choice ends = line_end_choice::system;
 };
 
 enum class write_refusal { none, read_only, other_links };
@@ -56,8 +66,10 @@ class file_replacement {
   // Whether the new file has the old one's owner; false when only the superuser could give
   // it that owner, and the user who writes owns it instead (group, mode and the rest kept).
   bool owner_kept() const { return owner_kept_; }
-  // Writes everything, as the system takes it.
+  // Writes everything, as the system takes it, with the line ends open() chose.
   write_status write(std::string_view part);
+  // The line ends open() chose for the text.
+  line_end_form ends() const { return ends_; }
   // Puts the new file in the old one's place (or finishes writing in place).
   write_status commit();
 
@@ -76,8 +88,11 @@ class file_replacement {
   std::string folder_;  // of the target, empty or ending in '/'
   int file_ = -1;
   bool closes_ = false;  // whether file_ is ours to close
-  std::string named_;    // the new file's temporary name, once it has one
-  int tracked_ = -1;     // its place among the names a signal removes
+  line_end_form ends_ = line_end_form::lf;
+  crlf_encoder encoder_;
+  std::string encoded_;
+  std::string named_;  // the new file's temporary name, once it has one
+  int tracked_ = -1;   // its place among the names a signal removes
   bool owner_kept_ = true;
 };
 

@@ -49,15 +49,15 @@ class system_file_system final : public file_system {
     return -1;
   }
   int create(const std::string& path, unsigned /*mode*/) override {
-    // Text mode, as the host's own files are written on this system.
-    return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_TEXT, _S_IREAD | _S_IWRITE);
+    // Binary mode: the writer gives the text the line ends it is to have.
+    return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
   }
   int link(int /*file*/, const std::string& /*path*/) override {
     errno = ENOSYS;
     return -1;
   }
   int open_existing(const std::string& path) override {
-    return _open(path.c_str(), _O_WRONLY | _O_APPEND | _O_TEXT);
+    return _open(path.c_str(), _O_WRONLY | _O_APPEND | _O_BINARY);
   }
   int keep_attributes(int /*file*/, const target_info& /*target*/) override {
     // A new file here has the attributes the replaced one had but for its read-only mark,

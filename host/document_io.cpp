@@ -125,7 +125,11 @@ void write_document_file(const tavex_base* root, const char* path, const char* d
   const text_producer text = [&writer](const text_sink& put) {
     return writer.stream_document(put);
   };
-  if (const write_status status = replace_file(path, text, files); !status.ok()) {
+  // A file replaced keeps its line ends, LF or CR LF, on every system; a new one gets the
+  // system's.
+  write_policy policy;
+  policy.ends = line_end_choice::keep;
+  if (const write_status status = replace_file(path, text, files, policy); !status.ok()) {
     cannot_write(path, status.reason, &status);
   }
 }

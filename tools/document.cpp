@@ -15,7 +15,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <exception>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "connection_check.hpp"
@@ -108,14 +110,27 @@ void write_document(const vornel::Ref& root, const std::string& output,
                     const write_options& options) {
   check_connections(root, options.before, options.read, options.force, output);
   const std::optional<doctype>& line = options.line;
-  if (output != "-") {
+  // The module keeps the line ends of a file it replaces, and gives a new one CR LF.
+  const line_end_form written =
+      output == "-" ? system_line_ends() : line_ends_of_file(output).value_or(system_line_ends());
+  if (output != "-" && written == options.ends) {
     emit(root, output, output, line);
     return;
   }
+  // Else the module replaces a file of the tool's that holds one line end of the kind
+  // wanted, which it keeps, and the result is copied to where it goes.
   temp_file spool = temp_file::in_temp_folder();
+  spool.write(options.ends == line_end_form::crlf ? "\r\n" : "\n");
   spool.close();
-  emit(root, spool.path(), "to standard output", line);
-  copy_to_output(spool.path());
+  const std::string shown = output == "-" ? "to standard output" : output;
+  emit(root, spool.path(), shown, line);
+  if (output == "-") {
+    copy_to_output(spool.path());
+    return;
+  }
+  output_file file(output, options.force, line_end_choice::lf);
+  copy_file(spool.path(), [&file](std::string_view bytes) { file.write(bytes); });
+  file.commit();
 }
 
 std::string element_text(const vornel::Ref& object) {
@@ -153,11 +168,62 @@ int scratch_file() {
   return fd;
 }
 
+// The module writes LF line ends into a descriptor. For CR LF it writes into a pipe instead,
+// and a thread gives what comes out of it CR LF on its way into the file: the document goes
+// through in parts, as it is made, and is never held whole.
+void emit_with_crlf(const vornel::Ref& root, output_file& file,
+                    const std::optional<doctype>& line) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    throw failure("cannot write " + file.shown_name() + ": " + system_error_text(errno));
+  }
+  std::exception_ptr write_failure;
+  std::thread copier([&file, &write_failure, from = ends[0]] {
+    std::vector<char> buffer(std::size_t{1} << 16);
+    for (;;) {
+      const ssize_t got = ::read(from, buffer.data(), buffer.size());
+      if (got == 0) break;
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        if (!write_failure) {
+          write_failure = std::make_exception_ptr(
+              failure("cannot write " + file.shown_name() + ": " + system_error_text(errno)));
+        }
+        break;
+      }
+      // After a failure the rest is read and dropped, so that the module's writing ends.
+      if (write_failure) continue;
+      try {
+        file.write(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+      } catch (...) {
+        write_failure = std::current_exception();
+      }
+    }
+    ::close(from);
+  });
+  try {
+    emit(root, "/dev/fd/" + std::to_string(ends[1]), file.shown_name(), line);
+  } catch (...) {
+    ::close(ends[1]);
+    copier.join();
+    throw;
+  }
+  ::close(ends[1]);
+  copier.join();
+  if (write_failure) std::rethrow_exception(write_failure);
+}
+
 }  // namespace
 
 void write_document(const vornel::Ref& root, const std::string& output,
                     const write_options& options) {
   check_connections(root, options.before, options.read, options.force, output);
+  if (options.ends == line_end_form::crlf) {
+    output_file file(output, options.force, line_end_choice::crlf);
+    emit_with_crlf(root, file, options.line);
+    file.commit();
+    return;
+  }
   // The module writes through a descriptor of the new file (or of standard output, as the
   // document is made: every failure it can meet is met before the first byte goes out).
   output_file file(output, options.force);

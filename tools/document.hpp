@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "files/line_ends.hpp"
 #include "front_end_layer.hpp"
 #include "frontend/connection_check.hpp"
 #include "frontend/module_calls.hpp"
@@ -41,10 +42,14 @@ struct write_options {
   // What the reader told of the document's read: sides it left unconnected are refused as
   // cut ones are, and content it passed over is counted.
   const read_report* read = nullptr;
+  // The line ends of the file written: those of the file an edit read, the system's for a
+  // document made from nothing.
+  line_end_form ends = system_line_ends();
 };
 
 // Writes the tree below root with the module's emit through an output_file, which replaces
-// an existing file only once the whole document is written. "-" writes to standard output.
+// an existing file only once the whole document is written, with the line ends the options
+// give. "-" writes to standard output.
 // failure with the module's message when the document cannot be written, and before
 // anything is written when a joint side's target is no longer part of the document or the
 // file may not be replaced (unless forced).

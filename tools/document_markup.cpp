@@ -30,6 +30,15 @@ std::string_view trimmed(std::string_view text) {
 class markup_scanner {
  public:
   void feed(std::string_view bytes) {
+    if (!found_.ends && !bytes.empty()) {
+      // The first line end decides; a CR that ended the part before belongs to it.
+      const std::size_t lf = bytes.find('\n');
+      if (lf != std::string_view::npos) {
+        const bool cr = lf > 0 ? bytes[lf - 1] == '\r' : last_was_cr_;
+        found_.ends = cr ? line_end_form::crlf : line_end_form::lf;
+      }
+      last_was_cr_ = bytes.back() == '\r';
+    }
     for (std::size_t i = 0; i < bytes.size();) {
       // Most of a document is elements and values: skipped to the next byte that matters.
       if (state_ == state::text || state_ == state::string) {
@@ -182,6 +191,7 @@ class markup_scanner {
   }
 
   static constexpr std::size_t max_line = std::size_t{1} << 16;
+  bool last_was_cr_ = false;
   state state_ = state::text;
   bool element_seen_ = false;
   std::string target_;
@@ -249,6 +259,8 @@ void rewrite_document(const vornel::Ref& root, const input_file& input, const st
                       write_options options) {
   const document_markup markup = scan_markup(input);
   if (!options.line) options.line = markup.doctype_parts;
+  // The file written ends its lines as the one read does, whatever the system's own.
+  if (markup.ends) options.ends = *markup.ends;
   write_document(root, output, options);
   report_lost_markup(markup, input, output, options.line.has_value());
   if (options.read != nullptr) {

@@ -22,6 +22,8 @@ struct document_markup {
   std::optional<doctype> doctype_parts;
   std::size_t comments = 0;
   std::size_t instructions = 0;  // processing instructions other than the XML declaration
+  // How its lines end, as the first line end shows; nothing when it has none.
+  std::optional<line_end_form> ends;
 };
 
 // Reads the markup of the input's bytes, from its start.
@@ -37,8 +39,8 @@ void report_lost_markup(const document_markup& markup, const input_file& input,
                         const std::string& output, bool doctype_written);
 
 // Writes root, read from input and edited, to output (write_document): with the input's
-// DOCTYPE line unless options give one, and word of what of the input's markup the written
-// file does not have.
+// DOCTYPE line unless options give one, with the input's line ends, and word of what of the input's
+// markup the written file does not have.
 void rewrite_document(const vornel::Ref& root, const input_file& input, const std::string& output,
                       write_options options);
 

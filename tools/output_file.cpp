@@ -29,9 +29,9 @@ std::string group_name(long long id) {
 }  // namespace
 #endif
 
-output_file::output_file(const std::string& name, bool force)
+output_file::output_file(const std::string& name, bool force, line_end_choice ends)
     : shown_(name == "-" ? "to standard output" : name),
-      replacement_(name == "-" ? "/dev/stdout" : name, write_policy{force}) {
+      replacement_(name == "-" ? "/dev/stdout" : name, write_policy{force, ends}) {
   // Text already printed through the standard streams comes before what is written here.
   std::fflush(stdout);
   std::fflush(stderr);

@@ -13,8 +13,9 @@ namespace tavex::tool {
 class output_file {
  public:
   // Ready to write `name` ("-": standard output); failure when it is refused or cannot be
-  // made. `force` replaces read-only files and files with other names (hard links).
-  output_file(const std::string& name, bool force);
+  // made. `force` replaces read-only files and files with other names (hard links); `ends`
+  // are the line ends the text written with LF gets.
+  output_file(const std::string& name, bool force, line_end_choice ends = line_end_choice::system);
   output_file(const output_file&) = delete;
   output_file& operator=(const output_file&) = delete;
 

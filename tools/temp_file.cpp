@@ -138,16 +138,12 @@ void temp_file::close() {
 
 #ifdef _WIN32
 
-void copy_to_output(const std::string& path) {
+void copy_file(const std::string& path, const std::function<void(std::string_view)>& take) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
     throw failure("cannot read " + vornel::quoted(path) + ": " + system_error_text(error));
   }
-#ifdef _WIN32
-  // The file has the line ends it was written with; text mode would add a CR before each.
-  binary_output unchanged;
-#endif
   std::vector<char> buffer(1 << 16);
   for (;;) {
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());
@@ -159,13 +155,19 @@ void copy_to_output(const std::string& path) {
       throw failure("cannot read " + vornel::quoted(path) + ": " + system_error_text(error));
     }
     try {
-      write_output(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+      take(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
     } catch (...) {
       ::close(fd);
       throw;
     }
   }
   ::close(fd);
+}
+
+void copy_to_output(const std::string& path) {
+  // The file has the line ends it was written with; text mode would add a CR before each.
+  binary_output unchanged;
+  copy_file(path, [](std::string_view bytes) { write_output(bytes); });
 }
 
 #endif

@@ -3,6 +3,7 @@
 // output.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,8 @@ class temp_file {
 };
 
 #ifdef _WIN32
+// Hands the bytes of a file to `take`, a block at a time.
+void copy_file(const std::string& path, const std::function<void(std::string_view)>& take);
 // Copies a file to standard output.
 void copy_to_output(const std::string& path);
 #endif

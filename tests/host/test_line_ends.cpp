@@ -123,4 +123,34 @@ TEST_F(LineEnds, ADocumentWithCrLfLineEndsReads) {
 #endif
 }
 
+// emit over a file keeps that file's line ends, LF or CR LF, on every system: a model read,
+// changed and written back changes the lines it changes and no others. A CR LF file read
+// and written again is the same bytes, a line end inside a string included.
+TEST_F(LineEnds, EmitOverAFileKeepsItsLineEnds) {
+  const std::string lf =
+      "<?xml version=\"1.0\"?>\n<Frame>\n  <name>\"two\nlines\"</name>\n"
+      "  <position>1,2,3</position>\n"
+      "  <positionOrigin>\"\"</positionOrigin>\n"
+      "  <positionReferenceFrame>\"\"</positionReferenceFrame>\n"
+      "  <positionUnits>\"\"</positionUnits>\n"
+      "  <orientation>0,0,0,0,0,0,0,0,0</orientation>\n"
+      "  <orientationType>\"\"</orientationType>\n"
+      "  <orientationUnits>\"\"</orientationUnits>\n"
+      "  <orientationReferenceFrame>\"\"</orientationReferenceFrame>\n"
+      "</Frame>\n";
+  const std::string crlf = [&lf] {
+    std::string text;
+    for (const char c : lf) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return text;
+  }();
+  for (const std::string* text : {&lf, &crlf}) {
+    SCOPED_TRACE(text == &lf ? "LF" : "CR LF");
+    std::ofstream(path("kept.xml"), std::ios::binary) << *text;
+    Ref frame = parse(path("kept.xml"));
+    ASSERT_TRUE(frame);
+    emit(frame, path("kept.xml"));
+    EXPECT_EQ(file_bytes(path("kept.xml")), *text);
+  }
+}
+
 }  // namespace

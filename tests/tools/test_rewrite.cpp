@@ -1,6 +1,9 @@
-// What set, convert, add and remove keep of the file they rewrite: its DOCTYPE line; what
+// What set, convert, add and remove keep of the file they rewrite: its DOCTYPE line and its
+// line ends; what
 // they cannot keep (comments, processing instructions) is counted on standard error; and an
 // edit that would cut joint connections is refused unless forced.
+#include <cstdio>
+
 #include "tool_runner.hpp"
 
 namespace tool_test {
@@ -100,6 +103,109 @@ TEST(Rewrite, TheCommentsTheWrittenFileNoLongerHasAreCountedOnce) {
   // The file written has none, and so nothing more is said.
   const result again = run({"set", file, "modelName=\"again\""});
   EXPECT_EQ(again.err, "");
+}
+
+// A text with CR LF in place of each LF, and one with each CR LF made LF.
+std::string with_crlf(const std::string& text) {
+  std::string out;
+  for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+std::string lf_only(std::string text) {
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+    text.erase(at, 1);
+  }
+  return text;
+}
+// Whether the text has lines and each ends in CR LF (crlf) or in a lone LF (not crlf).
+bool every_line_ends(const std::string& text, bool crlf) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+    if ((at > 0 && text[at - 1] == '\r') != crlf) return false;
+    ++count;
+  }
+  return count > 0;
+}
+// How many lines differ between two texts of as many lines; -1 when their counts differ.
+int lines_changed(const std::string& a, const std::string& b) {
+  const std::vector<std::string> la = lines(a), lb = lines(b);
+  if (la.size() != lb.size()) return -1;
+  int changed = 0;
+  for (std::size_t i = 0; i < la.size(); ++i) changed += la[i] != lb[i] ? 1 : 0;
+  return changed;
+}
+
+// An LF file stays LF and a CR LF file CR LF, whatever the system's own line ends: an edit
+// changes the lines it changes and no others.
+TEST(Rewrite, EditsKeepTheLineEndsOfTheFileTheyRead) {
+  const std::string lf = read_file(example("fourbar.xml"));
+  struct edit {
+    const char* what;
+    std::vector<std::string> arguments;  // FILE stands for the file
+    int lines_changed;                   // -1: lines are added or taken out
+  };
+  const edit edits[] = {
+      {"set", {"set", "FILE", "subsystem.bodies[\"crank\"].mass=0.15"}, 1},
+      {"add", {"add", "FILE", "subsystem.bodies", "name=\"arm\""}, -1},
+      {"remove", {"remove", "FILE", "subsystem.joints[\"rocker_pivot\"]"}, -1},
+      {"convert", {"convert", "FILE", "-o", "FILE"}, 0},
+  };
+  scratch_folder scratch;
+  const std::string file = scratch / "model.xml";
+  for (const edit& e : edits) {
+    std::string edited_lf;
+    for (const bool crlf : {false, true}) {
+      SCOPED_TRACE(std::string(e.what) + (crlf ? ", CR LF" : ", LF"));
+      const std::string before = crlf ? with_crlf(lf) : lf;
+      write_file(file, before);
+      std::vector<std::string> arguments = e.arguments;
+      for (std::string& a : arguments) a = a == "FILE" ? file : a;
+      const result r = run(arguments);
+      ASSERT_EQ(r.status, 0) << r.err;
+      const std::string after = file_bytes(file);
+      EXPECT_TRUE(every_line_ends(after, crlf));
+      if (e.lines_changed >= 0) {
+        EXPECT_EQ(lines_changed(lf_only(before), lf_only(after)), e.lines_changed);
+      }
+      // The same edit on either file gives the same document, line ends aside.
+      if (!crlf) {
+        edited_lf = after;
+      } else {
+        EXPECT_EQ(lf_only(after), edited_lf);
+      }
+    }
+  }
+}
+
+// A document written elsewhere (-o OUT, standard output) takes the line ends of the file it
+// was read from, also over a file that had others; one made from nothing the system's.
+TEST(Rewrite, AFileWrittenElsewhereTakesTheLineEndsOfTheFileRead) {
+  const std::string lf = read_file(example("minimal.xml"));
+  scratch_folder scratch;
+  const std::string in = scratch / "in.xml", out = scratch / "out.xml";
+  for (const bool crlf : {false, true}) {
+    SCOPED_TRACE(crlf ? "read CR LF" : "read LF");
+    write_file(in, crlf ? with_crlf(lf) : lf);
+    for (const bool out_before : {false, true}) {
+      std::remove(out.c_str());
+      if (out_before) write_file(out, crlf ? lf : with_crlf(lf));  // the other line ends
+      ASSERT_EQ(run({"convert", in, "-o", out}).status, 0);
+      EXPECT_TRUE(every_line_ends(file_bytes(out), crlf)) << out_before;
+    }
+    run_options to_file;
+    to_file.output_path = scratch / "stdout";
+    const result to_output = run({"set", in, "-o", "-", "modelName=\"m\""}, to_file);
+    ASSERT_EQ(to_output.status, 0) << to_output.err;
+    EXPECT_TRUE(every_line_ends(file_bytes(to_file.output_path), crlf));
+  }
+#ifdef _WIN32
+  const bool system_crlf = true;
+#else
+  const bool system_crlf = false;
+#endif
+  write_file(out, system_crlf ? lf : with_crlf(lf));
+  ASSERT_EQ(run({"new", "--force", "-o", out}).status, 0);
+  EXPECT_TRUE(every_line_ends(file_bytes(out), system_crlf));
 }
 
 class CutConnections : public ::testing::Test {

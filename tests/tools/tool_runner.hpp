@@ -54,7 +54,15 @@ inline std::string text_mode(std::string bytes) {
 }
 #endif
 
-// A file's text. On Windows, where the tool and the module write CRLF line ends, with LF
+// A file's bytes as they are, line ends included.
+inline std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A file's text. On Windows, where text output and new files have CRLF line ends, with LF
 // ones, as the tests compare them with the texts written elsewhere (the exact bytes are
 // compared with those of the Linux build by scripts/compare-windows-output.sh).
 inline std::string read_file(const std::string& path) {
