@@ -190,6 +190,9 @@ TEST(Graph, WritesAnInteractivePageThatNeedsNothingElse) {
 // The page in a real browser: headless Chromium finds a body of a 300-body model by its
 // name. The screenshot stays in the build tree, beside the tool, for a look.
 TEST(Graph, PageFindsABodyByNameInABrowser) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the browser is driven by a Python script through a POSIX shell";
+#else
   if (!dot_installed()) GTEST_SKIP() << "Graphviz's dot is not installed";
   scratch_folder scratch;
   const std::string model = scratch / "cell.xml";
@@ -207,6 +210,7 @@ TEST(Graph, PageFindsABodyByNameInABrowser) {
     GTEST_SKIP() << "no headless browser (scripts/setup.sh test installs one)";
   }
   EXPECT_EQ(code, 0);
+#endif
 }
 #endif
 
