@@ -86,7 +86,7 @@ long long lock_holder(const struct stat& file) {
   return 0;
 }
 
-// Who holds the lock, for messages: "process 1234 (tavex) of user alice", as much of it as
+// Who holds the lock, for messages: "process 1234 (tavex) of user 'ana'", as much of it as
 // the system tells.
 std::string holder_text(const struct stat& file) {
   const long long process = lock_holder(file);
@@ -100,8 +100,8 @@ std::string holder_text(const struct stat& file) {
   struct stat owner {};
   if (::stat(folder.c_str(), &owner) == 0) {
     const passwd* user = ::getpwuid(owner.st_uid);
-    text +=
-        " of user " + (user != nullptr ? std::string(user->pw_name) : std::to_string(owner.st_uid));
+    text += " of user " +
+            (user != nullptr ? vornel::quoted(user->pw_name) : std::to_string(owner.st_uid));
   }
   return text;
 }
