@@ -1,5 +1,6 @@
 // tavex diff: what differs between two models, object by object, not line by line.
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -335,6 +336,12 @@ void print_as_text(const compared_files& files, const side& before, const side& 
 }
 
 int run_diff(const arguments& args) {
+  // For a path left unmerged git gives the path alone; it runs its external diff with the
+  // count of paths in the environment, which tells this from a user's call with one FILE.
+  if (args.operands().size() == 1 && std::getenv("GIT_DIFF_PATH_COUNTER") != nullptr) {
+    write_display("tavex diff " + args.operands()[0] + ": unmerged\n");
+    return exit_success;
+  }
   const compared_files files = files_of(args.operands());
   std::vector<difference> found;
   if (!files.for_git) {

@@ -97,6 +97,17 @@ TEST(Diff, MatchesByPositionWhereNamesDoNotChoose) {
             "subsystem.bodies[\"b\"].frames[2]: added (Frame)\n");
 }
 
+// git gives an unmerged path alone, with its count of paths in the environment; a user's
+// one FILE is wrong usage still.
+TEST(Diff, AnUnmergedPathFromGitIsNamedAndPassed) {
+  run_options from_git;
+  from_git.env["GIT_DIFF_PATH_COUNTER"] = "1";
+  const result unmerged = run({"diff", "arm.xml"}, from_git);
+  EXPECT_EQ(unmerged.status, 0);
+  EXPECT_EQ(unmerged.out, "tavex diff arm.xml: unmerged\n");
+  EXPECT_EQ(run({"diff", "arm.xml"}, with_env({{"GIT_DIFF_PATH_COUNTER", nullptr}})).status, 2);
+}
+
 TEST(Diff, AnErrorIsExitStatusTwo) {
   scratch_folder scratch;
   write_file(scratch / "bad.xml", "<Body>");
