@@ -21,11 +21,9 @@ module_link::module_link(std::string path, const vornel::Module* module, KDAppli
       package_(package),
       xml_(vornel::create(model_class("xml"))) {}
 
-const vornel::Ref& module_link::xml() const {
+vornel::Ref module_link::xml() const {
   if (std::this_thread::get_id() == loading_thread_) return xml_;
-  static thread_local vornel::Ref own;
-  if (!own) own = vornel::create(model_class("xml"));
-  return own;
+  return vornel::create(model_class("xml"));
 }
 
 std::vector<std::string> module_link::places(std::vector<std::string> otherwise) {

@@ -46,9 +46,10 @@ class module_link {
   const std::string& path() const { return path_; }
   KDApplication* package() const { return package_; }
   // An instance of the class "xml", whose parse and emit read and write documents. A handle
-  // belongs to one thread at a time, so each other thread gets one of its own, made on its
-  // first use there and let go when the thread ends.
-  const vornel::Ref& xml() const;
+  // belongs to one thread at a time: the thread that loaded the module gets the link's own,
+  // every other thread one made for the call (a thread's own kept object would need a
+  // destructor at the thread's end, which Windows runs after freeing its storage).
+  vornel::Ref xml() const;
   // The class of that name in the package; failure when there is none.
   KDClass* model_class(const std::string& name) const;
   // The module's own count of its live model objects, or -1 when it exports none.
