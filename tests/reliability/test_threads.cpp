@@ -12,8 +12,8 @@ namespace {
 
 using namespace reliability;
 
-// What one read gives: the written document (ref numbers renumbered, as the writer numbers
-// shared objects by address) and the element tree's text, or the parser's diagnostic.
+// What one read gives: the written document (ref numbers renumbered in order of first
+// appearance) and the element tree's text, or the parser's diagnostic.
 struct outcome {
   std::string document;
   std::string tree;

@@ -1,5 +1,6 @@
 // Two written documents compared as the reader sees them: ref numbers renumbered in order of
-// first appearance (the writer numbers shared objects by address), and a real negative zero,
+// first appearance (the writer numbers shared objects by their full elements' order, not by
+// their first appearance), and a real negative zero,
 // which the file writes as `-0` and reads back as an integer zero, taken as `0`.
 #pragma once
 

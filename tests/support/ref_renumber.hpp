@@ -1,7 +1,7 @@
 // Document texts compared modulo the numbering of shared objects. The writer numbers shared
-// objects in the order of their addresses, so two runs may give the same objects different
-// numbers; renumbering every ref attribute in order of first appearance makes texts of the
-// same document equal.
+// objects in the order of their full elements, which a document written otherwise (by hand,
+// with references before what they refer to) need not follow; renumbering every ref
+// attribute in order of first appearance makes texts of the same document equal.
 #pragma once
 
 #include <map>
