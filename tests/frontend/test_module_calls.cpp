@@ -68,8 +68,11 @@ TEST_F(ModuleCalls, AFailedEmitTellsItsKindErrnoAndReason) {
   const case_ cases[] = {
       {in_folder("no/such/folder/x.xml"), ENOENT, write_refused::no, "No such file or directory"},
       {read_only, EACCES, write_refused::read_only, "it is read-only"},
+#ifndef _WIN32
+      // Windows' C library counts no other names of a file: there it is not refused.
       {linked, EMLINK, write_refused::other_links,
        "it has 1 other name (a hard link), which would keep the old text"},
+#endif
   };
   for (const case_& c : cases) {
     const module_failure e = emit_failure(model, c.path);
