@@ -110,12 +110,14 @@ list_removal::place list_removal::moved(place at) const {
   return at;
 }
 
-void list_removal::apply(const std::function<void(const Ref& element)>& before_setting) {
+void list_removal::apply(const std::function<void(const Ref& element)>& before_setting,
+                         const std::vector<Ref>& appended) {
   std::vector<Ref> kept;
   for (std::size_t i = 0; i < elements_.size(); ++i) {
     if (before_setting) before_setting(elements_[i]);
     if (!removed_[i]) kept.push_back(elements_[i]);
   }
+  kept.insert(kept.end(), appended.begin(), appended.end());
   try {
     vornel::set(owner_, list_, Value::from_handles(kept));
   } catch (const vornel::Error& e) {

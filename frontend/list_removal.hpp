@@ -35,8 +35,11 @@ class list_removal {
   // Takes the elements out: the list is set to the elements that stay, and every joint side
   // is connected as before, but the cut sides, which are left unconnected. before_setting,
   // when given, is called with each element of the list as it was, just before the list is
-  // set. failure when the host refuses a step.
-  void apply(const std::function<void(const vornel::Ref& element)>& before_setting = nullptr);
+  // set. appended, when given, are set at the list's end after the elements that stay (the
+  // list then holds their copies, as it does of the others). failure when the host refuses
+  // a step.
+  void apply(const std::function<void(const vornel::Ref& element)>& before_setting = nullptr,
+             const std::vector<vornel::Ref>& appended = {});
 
  private:
   // A place in the model relative to the list: inside its element `element` at the path

@@ -62,6 +62,69 @@ TEST_F(AddRemove, AddRefusesWhatIsNoListAndValuesTheHostRefuses) {
   }
 }
 
+TEST_F(AddRemove, AddMakesAnyClassTheListHoldsAndKeepsTheOtherElementsConnected) {
+  const char* joints[] = {"crank_pivot", "crank_coupler", "coupler_rocker", "rocker_pivot"};
+  auto connections = [&] {
+    std::string text;
+    for (const char* joint : joints) {
+      for (const char* side : {"base", "follower"}) {
+        text += get("subsystem.joints[\"" + std::string(joint) + "\"]." + side + ".connection");
+      }
+    }
+    return text;
+  };
+  const std::string connected = connections();
+  for (const char* cls : {"SimpleJoint", "MasslessConnector", "Joint"}) {
+    const std::string name = std::string("extra_") + cls;
+    const result r = run({"add", file_, "subsystem.joints", "--class", cls, "name=\"" + name + "\"",
+                          "base.connection=subsystem.bodies[\"rocker\"].frames[\"CS1\"]",
+                          "follower.connection=subsystem.bodies[\"crank\"].frames[\"CS2\"]"});
+    ASSERT_EQ(r.status, 0) << cls << ": " << r.err;
+    EXPECT_EQ(r.out, "subsystem.joints[\"" + name + "\"]\n");
+    EXPECT_EQ(lines(get("subsystem.joints[\"" + name + "\"]"))[0], std::string("<") + cls + ">");
+  }
+  // The joints set again with a new one are copies; each connects where it did.
+  EXPECT_EQ(connections(), connected);
+  EXPECT_NE(connected.find("subsystem.bodies"), std::string::npos);
+  EXPECT_EQ(get("subsystem.joints[\"extra_SimpleJoint\"].base.connection"),
+            "subsystem.bodies[\"rocker\"].frames[\"CS1\"]\n");
+  EXPECT_TRUE(contains(run({"stats", file_}).out, "unconnected sides: 0\n"));
+  EXPECT_EQ(run({"check", "--strict", file_}).status, 0);
+
+  // A class the list cannot hold is a wrong command line; the message lists those it can.
+  const std::string before = read_file(file_);
+  struct refused {
+    std::string list, cls, says;
+  };
+  const refused cases[] = {
+      {"subsystem.joints", "Body",
+       "--class Body: subsystem.joints holds Joint, SimpleJoint or MasslessConnector"},
+      {"subsystem.bodies", "Ground", "--class Ground: subsystem.bodies holds Body"},
+      {"subsystem.bodies", "", "--class : subsystem.bodies holds Body"},
+  };
+  for (const refused& c : cases) {
+    const result r = run({"add", file_, c.list, "--class", c.cls});
+    EXPECT_EQ(r.status, 2) << c.says;
+    EXPECT_TRUE(contains(r.err, "tavex: " + c.says + "\n")) << r.err;
+    EXPECT_EQ(read_file(file_), before);
+  }
+}
+
+TEST_F(AddRemove, AFrameAddMakesIsNotTurned) {
+  const std::string identity = "1, 0, 0, 0, 1, 0, 0, 0, 1\n";
+  // A frame of a list, the frame a new ground holds, and an orientation given that wins.
+  ASSERT_EQ(run({"add", file_, "subsystem.bodies[\"crank\"].frames", "name=\"tip\""}).status, 0);
+  EXPECT_EQ(get("subsystem.bodies[\"crank\"].frames[\"tip\"].orientation"), identity);
+  ASSERT_EQ(run({"add", file_, "subsystem.grounds", "name=\"floor\""}).status, 0);
+  EXPECT_EQ(get("subsystem.grounds[\"floor\"].frame.orientation"), identity);
+  ASSERT_EQ(run({"add", file_, "subsystem.bodies[\"crank\"].frames", "name=\"turned\"",
+                 "orientation=0, 1, 0, -1, 0, 0, 0, 0, 1"})
+                .status,
+            0);
+  EXPECT_EQ(get("subsystem.bodies[\"crank\"].frames[\"turned\"].orientation"),
+            "0, 1, 0, -1, 0, 0, 0, 0, 1\n");
+}
+
 TEST_F(AddRemove, RemoveRefusesWhileJointSidesConnectToItUnlessForced) {
   const std::string before = read_file(file_);
   const result refused = run({"remove", file_, "subsystem.bodies[\"crank\"]"});
