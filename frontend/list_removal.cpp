@@ -33,8 +33,10 @@ std::optional<std::size_t> element_holding(
   return std::nullopt;
 }
 
-// Leaves a joint side connected to nothing. The host takes no empty connection, so the side
-// is replaced by a new one with the same texts and numbers and no connection.
+}  // namespace
+
+// The host takes no empty connection, so the side is replaced by a new one with the same
+// texts and numbers and no connection.
 void disconnect(const Ref& side) {
   const Ref owner = vornel::above(side);
   for (const property_info& property : properties_of(owner.class_of())) {
@@ -53,8 +55,6 @@ void disconnect(const Ref& side) {
   }
   throw failure("a joint side is held by no property of its owner");
 }
-
-}  // namespace
 
 list_removal::list_removal(const Ref& root, const Ref& owner, std::string list,
                            std::vector<std::size_t> removed)

@@ -19,6 +19,10 @@
 
 namespace tavex::frontend {
 
+// Leaves a joint side connected to nothing; the side's owner then holds a new side in its
+// place. failure when no property of the owner holds it.
+void disconnect(const vornel::Ref& side);
+
 class list_removal {
  public:
   // Plans taking the elements at the positions `removed` (from 0, each less than the list's

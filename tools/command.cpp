@@ -48,8 +48,9 @@ std::string help_text(const command& c) {
 
 std::span<const command* const> all_commands() {
   static const command* const commands[] = {
-      &show_command, &check_command, &get_command,  &set_command, &convert_command, &graph_command,
-      &tree_command, &stats_command, &diff_command, &add_command, &remove_command,  &new_command};
+      &show_command,  &check_command,  &get_command,   &set_command,  &convert_command,
+      &graph_command, &tree_command,   &stats_command, &diff_command, &merge_command,
+      &add_command,   &remove_command, &new_command};
   return commands;
 }
 

@@ -36,6 +36,7 @@ extern const command new_command;
 extern const command tree_command;
 extern const command stats_command;
 extern const command diff_command;
+extern const command merge_command;
 extern const command add_command;
 extern const command remove_command;
 

@@ -1,6 +1,7 @@
 // tavex diff: two models compared as object trees, and as git's diff driver.
 #include <cstdlib>
 
+#include "git_repository.hpp"
 #include "json_value.hpp"
 #include "tool_runner.hpp"
 
@@ -120,46 +121,15 @@ TEST(Diff, AnErrorIsExitStatusTwo) {
   EXPECT_EQ(run({"diff", example("fourbar.xml")}).status, 2);
 }
 
-// A git repository in a scratch folder, with tavex as the diff driver of *.xml in the form
-// the README gives, and git run as a user runs it there (no system or user settings).
-class GitRepository : public ::testing::Test {
+// A git repository with tavex as the diff driver of *.xml in the form the README gives.
+class GitRepository : public GitRepositoryTest {
  protected:
   void SetUp() override {
-#ifdef _WIN32
-    GTEST_SKIP() << "the test drives git through a POSIX shell";
-#endif
-    if (std::system("git --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "git is not installed";
-    ASSERT_EQ(git("init -q .").status, 0);
+    GitRepositoryTest::SetUp();
+    if (IsSkipped()) return;
     write_file(repo_ / ".gitattributes", "*.xml diff=tavex\n");
   }
-  // git with these arguments, run in the repository; its output and exit status.
-  result git(const std::string& arguments) {
-    const std::string command = "cd '" + repo_.path() +
-                                "' && env -u GIT_DIR -u GIT_WORK_TREE GIT_CONFIG_NOSYSTEM=1 "
-                                "GIT_PAGER=cat HOME='" +
-                                repo_.path() +
-                                "' git -c user.name=t -c user.email=t@example.org -c "
-                                "core.autocrlf=false " +
-                                arguments + " >out.txt 2>err.txt; echo $? >status.txt";
-    result r;
-    if (std::system(command.c_str()) != 0) return r;
-    r.status = std::stoi(read_file(repo_ / "status.txt"));
-    r.out = read_file(repo_ / "out.txt");
-    r.err = read_file(repo_ / "err.txt");
-    return r;
-  }
-  void use_command() {
-    ASSERT_EQ(git("config diff.tavex.command '" + tool + " diff'").status, 0);
-  }
-  void commit(const std::string& message) {
-    ASSERT_EQ(git("add -A").status, 0);
-    ASSERT_EQ(git("commit -q -m '" + message + "'").status, 0);
-  }
-  std::string path(const std::string& name) const {
-    return repo_ / name;
-  }
-
-  scratch_folder repo_;
+  void use_command() { ASSERT_EQ(git("config diff.tavex.command '" + tool + " diff'").status, 0); }
 };
 
 TEST_F(GitRepository, GitDiffShowsTheModelsChanges) {
