@@ -1,6 +1,6 @@
-// The README's examples of checking folders, SARIF, the graph and its page and adding, run as
-// a user types them in the source folder, with the output the README shows. A line "..."
-// in the README stands for any number of lines left out.
+// The README's examples of checking folders, SARIF, the graph and its page, stats and adding,
+// run as a user types them in the source folder, with the output the README shows. A line
+// "..." in the README stands for any number of lines left out.
 #ifndef _WIN32
 #include <filesystem>
 
@@ -60,6 +60,7 @@ TEST(ReadmeExamples, FoldersSarifAndTheGraphPageShowTheirRealOutput) {
       "tavex graph examples/fourbar.xml",
       "tavex graph examples/robot_arm.xml -o robot_arm.html",
       "head -n 1 robot_arm.html",
+      "tavex stats --json examples/fourbar.xml",
       "tavex new -o model.xml",
       "tavex add model.xml subsystem.joints --class SimpleJoint 'name=\"hinge\"'",
       "tavex add model.xml subsystem.joints --class Body",

@@ -180,5 +180,47 @@ TEST(Stats, CountsClassesAndAddsMassesPerUnit) {
                 "  whole model                 500 g + 3 kg (mixed units, not added)"}));
 }
 
+TEST(Stats, JsonGivesTheSameAsData) {
+  // Masses per unit in each subsystem and the whole model, a body without a unit under null.
+  scratch_folder scratch;
+  const std::string file = scratch / "m.xml";
+  write_file(file,
+             "<KinovarXMLFile><subsystem><Subsystem><bodies><Body><mass>2</mass><massUnits>"
+             "\"kg\"</massUnits></Body><Body><mass>0.25</mass></Body></bodies><subsystems>"
+             "<Subsystem><name>\"in\"</name><bodies><Body><mass>500</mass><massUnits>\"g\""
+             "</massUnits></Body></bodies></Subsystem></subsystems></Subsystem></subsystem>"
+             "</KinovarXMLFile>");
+  const result r = run({"stats", "--json", file});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const json doc = parse_json(r.out);
+  EXPECT_EQ(doc["objects"].object().size(), 3u);
+  EXPECT_EQ(doc["objects"]["Body"].number(), 3);
+  EXPECT_EQ(doc["objects"]["Subsystem"].number(), 2);
+  EXPECT_EQ(doc["objects"]["KinovarXMLFile"].number(), 1);
+  auto masses_text = [](const json& masses) {
+    std::string text;
+    for (const json& m : masses.array()) {
+      text += std::to_string(m["mass"].number()) + " " +
+              (m["unit"].is_null() ? std::string("null") : m["unit"].text()) + "; ";
+    }
+    return text;
+  };
+  const json& subsystems = doc["subsystems"];
+  ASSERT_EQ(subsystems.array().size(), 2u);
+  EXPECT_EQ(subsystems[0]["path"].text(), "subsystem");
+  EXPECT_EQ(masses_text(subsystems[0]["masses"]), "0.250000 null; 500.000000 g; 2.000000 kg; ");
+  EXPECT_EQ(subsystems[1]["path"].text(), "subsystem.subsystems[\"in\"]");
+  EXPECT_EQ(masses_text(subsystems[1]["masses"]), "500.000000 g; ");
+  EXPECT_EQ(masses_text(doc["masses"]), "0.250000 null; 500.000000 g; 2.000000 kg; ");
+  EXPECT_EQ(doc["loops"].number(), 0);
+  EXPECT_EQ(doc["unconnectedSides"].number(), 0);
+  // A model without bodies has empty mass arrays, not missing members.
+  const std::string empty = scratch / "new.xml";
+  ASSERT_EQ(run({"new", "-o", empty}).status, 0);
+  const json none = parse_json(run({"stats", "--json", empty}).out);
+  EXPECT_TRUE(none["masses"].array().empty());
+  EXPECT_TRUE(none["subsystems"][0]["masses"].array().empty());
+}
+
 }  // namespace
 }  // namespace tool_test
