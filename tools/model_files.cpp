@@ -10,37 +10,51 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool hidden(const fs::path& path) {
-  const std::string name = path.filename().string();
+bool hidden(const std::string& name) {
   return !name.empty() && name[0] == '.';
+}
+
+bool ends_in_separator(const std::string& folder) {
+  if (folder.empty()) return false;
+#ifdef _WIN32
+  if (folder.back() == '\\') return true;
+#endif
+  return folder.back() == '/';
+}
+
+// A file's name in its folder, as the folder was given: the names shown keep the operand as
+// the user wrote it.
+std::string joined(const std::string& folder, const std::string& name) {
+  return ends_in_separator(folder) ? folder + name : folder + "/" + name;
 }
 
 // The files below one folder; a folder that cannot be read is listed with its problem.
 std::vector<listed_file> files_below(const std::string& top) {
-  std::vector<std::pair<fs::path, std::string>> found;
-  std::vector<fs::path> folders{fs::path(top)};
+  std::vector<listed_file> found;
+  std::vector<std::string> folders{top};
   while (!folders.empty()) {
-    const fs::path folder = std::move(folders.back());
+    const std::string folder = std::move(folders.back());
     folders.pop_back();
     std::error_code error;
-    fs::directory_iterator entries(folder, error);
+    fs::directory_iterator entries(fs::path(folder), error);
     for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
       const fs::directory_entry& entry = *entries;
-      if (hidden(entry.path())) continue;
+      const std::string name = entry.path().filename().string();
+      if (hidden(name)) continue;
       std::error_code ignored;
       if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
-        folders.push_back(entry.path());
+        folders.push_back(joined(folder, name));
       } else if (entry.path().extension() == ".xml") {
-        found.emplace_back(entry.path(), std::string());
+        found.push_back({joined(folder, name), std::string()});
       }
     }
-    if (error) found.emplace_back(folder, "cannot read the folder: " + error.message());
+    if (error) found.push_back({folder, "cannot read the folder: " + error.message()});
   }
   // Paths compare by their parts, so each folder's entries come in the order of their names.
-  std::sort(found.begin(), found.end());
-  std::vector<listed_file> files;
-  for (auto& [path, problem] : found) files.push_back({path.generic_string(), std::move(problem)});
-  return files;
+  std::sort(found.begin(), found.end(), [](const listed_file& a, const listed_file& b) {
+    return fs::path(a.name) < fs::path(b.name);
+  });
+  return found;
 }
 
 }  // namespace
