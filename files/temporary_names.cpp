@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 #ifdef _WIN32
@@ -39,7 +40,7 @@ enum : int { place_free, place_filling, place_armed };
 std::atomic<int> place_state[places];
 char place_name[places][name_room];
 
-void remove_tracked(int signal_number) {
+void remove_armed() {
   for (int i = 0; i < places; ++i) {
     if (place_state[i].load() == place_armed) {
 #ifdef _WIN32
@@ -49,10 +50,11 @@ void remove_tracked(int signal_number) {
 #endif
     }
   }
-  // The handler was reset as it ran: the signal now does what it would have done.
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
 }
+
+// Taking and giving back the signals while names are tracked; see below.
+void arm_signals();
+void disarm_signals();
 
 }  // namespace
 
@@ -69,6 +71,7 @@ int track_temporary(const std::string& path) {
     int expected = place_free;
     if (place_state[i].compare_exchange_strong(expected, place_filling)) {
       std::memcpy(place_name[i], path.c_str(), path.size() + 1);
+      arm_signals();
       place_state[i].store(place_armed);
       return i;
     }
@@ -77,7 +80,9 @@ int track_temporary(const std::string& path) {
 }
 
 void untrack_temporary(int tracked) {
-  if (tracked >= 0 && tracked < places) place_state[tracked].store(place_free);
+  if (tracked < 0 || tracked >= places) return;
+  place_state[tracked].store(place_free);
+  disarm_signals();
 }
 
 #ifdef _WIN32
@@ -86,8 +91,23 @@ void remove_stale_temporaries(const std::string& /*folder*/) {
   // Whether a process still runs is not asked here; such files stay until removed by hand.
 }
 
+namespace {
+
+void remove_and_end(int signal_number) {
+  remove_armed();
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+// Windows has no way to ask for a handler without setting one: only a program that owns
+// its signals (the tool) removes its temporary files on them.
+void arm_signals() {}
+void disarm_signals() {}
+
+}  // namespace
+
 void remove_temporaries_on_signals() {
-  for (int signal_number : {SIGINT, SIGTERM}) std::signal(signal_number, remove_tracked);
+  for (int signal_number : {SIGINT, SIGTERM}) std::signal(signal_number, remove_and_end);
 }
 
 #else
@@ -144,17 +164,127 @@ void remove_stale_temporaries(const std::string& folder) {
   ::closedir(entries);
 }
 
-void remove_temporaries_on_signals() {
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+namespace {
+
+// The signals that end a process unless it handles them, and what each did before the
+// removing handler took it: the handler passes the signal on to that. A signal's entry is
+// written only while the removing handler is not its handler.
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+constexpr int ending_count = sizeof ending_signals / sizeof ending_signals[0];
+struct sigaction earlier[ending_count];
+bool taken[ending_count];
+
+// How many names are tracked, and whether the process keeps the handler for good (a
+// program that owns its signals); both under `arming`.
+std::mutex arming;
+int tracked_names = 0;
+bool kept_for_good = false;
+
+int index_of(int signal_number) {
+  for (int i = 0; i < ending_count; ++i) {
+    if (ending_signals[i] == signal_number) return i;
+  }
+  return -1;
+}
+
+bool is_default(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_DFL;
+}
+
+bool is_ignored(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+}
+
+void remove_and_pass_on(int signal_number, siginfo_t* info, void* context);
+
+bool is_removing(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) != 0 && action.sa_sigaction == remove_and_pass_on;
+}
+
+// Only calls that are safe in a signal handler: atomics that are free of locks, unlink,
+// sigaction, raise, and the handler the process had before.
+void remove_and_pass_on(int signal_number, siginfo_t* info, void* context) {
+  const int i = index_of(signal_number);
+  if (i < 0) return;
+  const struct sigaction& before = earlier[i];
+  if (is_default(before)) {
+    // The signal ends the process: the files go first, then the signal does what it would
+    // have done. It is blocked while this runs, so it arrives as the handler returns.
+    const int saved_errno = errno;
+    remove_armed();
+    struct sigaction ending {};
+    ending.sa_handler = SIG_DFL;
+    sigemptyset(&ending.sa_mask);
+    ::sigaction(signal_number, &ending, nullptr);
+    ::raise(signal_number);
+    errno = saved_errno;
+    return;
+  }
+  // The process's own handler decides. Most note the signal and return (an interpreter
+  // ends the program at its next step): the write then goes on, and its file either takes
+  // its place or is removed as the write fails. One that ends the process itself leaves
+  // the file to the next write into its folder, as kill -9 does.
+  if ((before.sa_flags & SA_SIGINFO) != 0) {
+    before.sa_sigaction(signal_number, info, context);
+  } else if (before.sa_handler != SIG_IGN) {
+    before.sa_handler(signal_number);
+  }
+}
+
+// Puts the removing handler on each ending signal that is not ignored, keeping what was
+// there. Under `arming`.
+void take_signals() {
+  for (int i = 0; i < ending_count; ++i) {
     struct sigaction current {};
-    if (::sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) {
-      continue;
-    }
+    if (::sigaction(ending_signals[i], nullptr, &current) != 0 || is_ignored(current)) continue;
+    taken[i] = true;
+    // Already there (the process put back what it was given): what it passes on to stands.
+    if (is_removing(current)) continue;
+    earlier[i] = current;
     struct sigaction removing {};
-    removing.sa_handler = remove_tracked;
-    sigemptyset(&removing.sa_mask);
-    removing.sa_flags = SA_RESETHAND;
-    ::sigaction(signal_number, &removing, nullptr);
+    removing.sa_sigaction = remove_and_pass_on;
+    removing.sa_mask = current.sa_mask;
+    // A host's handler keeps the way it had system calls go on after it (SA_RESTART) and
+    // its own stack; the removing one has nothing else to ask.
+    removing.sa_flags = SA_SIGINFO | (is_default(current) ? SA_RESTART : 0) |
+                        (current.sa_flags & (SA_RESTART | SA_ONSTACK));
+    ::sigaction(ending_signals[i], &removing, nullptr);
+  }
+}
+
+// Puts back what take_signals found, where the removing handler is still in place: a
+// handler the process set since then stays. Under `arming`.
+void give_signals_back() {
+  for (int i = 0; i < ending_count; ++i) {
+    if (!taken[i]) continue;
+    taken[i] = false;
+    struct sigaction current {};
+    if (::sigaction(ending_signals[i], nullptr, &current) == 0 && is_removing(current)) {
+      ::sigaction(ending_signals[i], &earlier[i], nullptr);
+    }
+  }
+}
+
+// A process loaded with the module (an interpreter, a host environment) keeps its signals
+// for itself: they are borrowed only while a temporary file has a name, and each goes on
+// to the process's own handler, or ends the process as it would have.
+void arm_signals() {
+  const std::lock_guard<std::mutex> held(arming);
+  if (tracked_names++ == 0 && !kept_for_good) take_signals();
+}
+
+void disarm_signals() {
+  const std::lock_guard<std::mutex> held(arming);
+  if (--tracked_names == 0 && !kept_for_good) give_signals_back();
+}
+
+}  // namespace
+
+void remove_temporaries_on_signals() {
+  {
+    const std::lock_guard<std::mutex> held(arming);
+    if (!kept_for_good && tracked_names == 0) take_signals();
+    kept_for_good = true;
   }
   std::signal(SIGXFSZ, SIG_IGN);
 }

@@ -18,16 +18,18 @@ void remove_stale_temporaries(const std::string& folder);
 
 // Marks `path` as a temporary file that a signal ending the process removes; gives a
 // number for untrack_temporary, or -1 when every place for one is taken (the file is then
-// only removed by a later run).
+// only removed by a later run). While any name is tracked, SIGINT, SIGTERM, SIGHUP and
+// SIGPIPE (those not ignored) have a handler that removes the tracked files where the
+// signal would end the process, and otherwise calls the handler the process had; when the
+// last name is untracked, each gets back what it had. A process that loads the module
+// (an interpreter, a host environment) so keeps its own signals.
 int track_temporary(const std::string& path);
 void untrack_temporary(int tracked);
 
-// Makes SIGINT, SIGTERM, SIGHUP and SIGPIPE remove the tracked temporary files and then
-// end the process as the signal would have (a signal that is ignored stays ignored), and
-// has SIGXFSZ ignored: a file grown past the limit on file sizes (ulimit -f) then fails
-// its write (EFBIG), which the writer reports and cleans up after, rather than the
-// process ending without a word. For programs: a module loaded into a host leaves the
-// host's signals alone.
+// For a program that owns its signals (the tool): keeps that handler on the four signals
+// for the whole run rather than only while a name is tracked, and has SIGXFSZ ignored: a
+// file grown past the limit on file sizes (ulimit -f) then fails its write (EFBIG), which
+// the writer reports and cleans up after, rather than the process ending without a word.
 void remove_temporaries_on_signals();
 
 }  // namespace tavex

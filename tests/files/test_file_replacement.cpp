@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -24,13 +25,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The system's calls, but a file system that makes no unnamed files.
-class named_only final : public tavex::file_system {
+// The system's calls, any of which a test may change.
+class system_calls : public tavex::file_system {
  public:
   tavex::target_info inspect(const std::string& path) override { return real().inspect(path); }
-  int create_unnamed(const std::string&, unsigned) override {
-    errno = EOPNOTSUPP;
-    return -1;
+  int create_unnamed(const std::string& folder, unsigned mode) override {
+    return real().create_unnamed(folder, mode);
   }
   int create(const std::string& path, unsigned mode) override { return real().create(path, mode); }
   int link(int file, const std::string& path) override { return real().link(file, path); }
@@ -52,6 +52,30 @@ class named_only final : public tavex::file_system {
 
  private:
   static tavex::file_system& real() { return tavex::system_files(); }
+};
+
+// A file system that makes no unnamed files.
+class named_only final : public system_calls {
+ public:
+  int create_unnamed(const std::string&, unsigned) override {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+};
+
+// The system's files, and a signal the moment an unnamed file has been given its short
+// name, before it takes the target's.
+class signal_after_link final : public system_calls {
+ public:
+  explicit signal_after_link(int signal_number) : signal_number_(signal_number) {}
+  int link(int file, const std::string& path) override {
+    const int linked = system_calls::link(file, path);
+    ::raise(signal_number_);
+    return linked;
+  }
+
+ private:
+  int signal_number_;
 };
 
 class FileReplacement : public ::testing::Test {
@@ -140,26 +164,102 @@ TEST_F(FileReplacement, ALaterWriteRemovesTheTemporaryFilesOfEndedProcesses) {
             (std::vector<std::string>{running.substr(1), ".tavex-notes.tmp", "model.xml"}));
 }
 
-TEST_F(FileReplacement, ASignalWhileANamedFileIsWrittenRemovesIt) {
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      tavex::remove_temporaries_on_signals();
-      named_only files;
-      const tavex::text_producer interrupted = [&](const tavex::text_sink& put) {
-        put("the first part");
-        ::raise(signal_number);
-        return put("never written");
-      };
-      tavex::replace_file(target_, interrupted, files);
-      ::_exit(0);
+// Whether the tool's handlers are in place for the whole run or the process is a host
+// that set none (Python, Octave): a signal that ends the process removes the file while
+// it has a name, whether it is written under that name or has just been given it.
+TEST_F(FileReplacement, ASignalWhileATemporaryFileHasANameRemovesIt) {
+  const int unnamed = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY, 0600);
+  const bool unnamed_files = unnamed >= 0;
+  if (unnamed_files) ::close(unnamed);
+  for (const bool tool : {true, false}) {
+    for (const bool after_link : {false, true}) {
+      if (after_link && !unnamed_files) continue;
+      for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        const std::string what = std::string(tool ? "tool" : "host") +
+                                 (after_link ? ", after the link, " : ", while written, ") +
+                                 std::to_string(signal_number);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+          if (tool) tavex::remove_temporaries_on_signals();
+          if (after_link) {
+            signal_after_link files(signal_number);
+            tavex::replace_file(target_, "new text", files);
+          } else {
+            named_only files;
+            const tavex::text_producer interrupted = [&](const tavex::text_sink& put) {
+              put("the first part");
+              ::raise(signal_number);
+              return put("never written");
+            };
+            tavex::replace_file(target_, interrupted, files);
+          }
+          ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << what;
+        EXPECT_EQ(names(), std::vector<std::string>{"model.xml"}) << what;
+        EXPECT_EQ(read(target_), "old text") << what;
+      }
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << signal_number;
-    EXPECT_EQ(names(), std::vector<std::string>{"model.xml"}) << signal_number;
-    EXPECT_EQ(read(target_), "old text");
+  }
+}
+
+std::atomic<int> host_calls{0};
+void host_handler(int) {
+  ++host_calls;
+}
+void host_action(int, siginfo_t*, void*) {
+  ++host_calls;
+}
+
+// A host's own handlers see the signals that arrive during a write; the write, not ended,
+// completes; and each signal has what the host gave it again afterwards.
+TEST_F(FileReplacement, AHostKeepsItsOwnSignalHandlers) {
+  const struct {
+    int signal_number;
+    int flags;
+    bool ignored;
+  } cases[] = {
+      {SIGINT, 0, false},
+      {SIGTERM, SA_SIGINFO, false},
+      {SIGHUP, SA_RESTART, false},
+      {SIGPIPE, 0, true},
+  };
+  for (const auto& c : cases) {
+    struct sigaction host {
+    }, before{}, after{};
+    if (c.ignored) {
+      host.sa_handler = SIG_IGN;
+    } else if (c.flags & SA_SIGINFO) {
+      host.sa_sigaction = host_action;
+    } else {
+      host.sa_handler = host_handler;
+    }
+    host.sa_flags = c.flags;
+    sigemptyset(&host.sa_mask);
+    ASSERT_EQ(::sigaction(c.signal_number, &host, &before), 0);
+    host_calls = 0;
+    named_only files;
+    const tavex::text_producer interrupted = [&](const tavex::text_sink& put) {
+      put("new ");
+      ::raise(c.signal_number);
+      return put("text");
+    };
+    const tavex::write_status written = tavex::replace_file(target_, interrupted, files);
+    ::sigaction(c.signal_number, &before, &after);
+    EXPECT_TRUE(written.ok()) << c.signal_number << ": " << written.reason;
+    EXPECT_EQ(read(target_), "new text") << c.signal_number;
+    EXPECT_EQ(names(), std::vector<std::string>{"model.xml"}) << c.signal_number;
+    EXPECT_EQ(host_calls, c.ignored ? 0 : 1) << c.signal_number;
+    EXPECT_EQ(after.sa_flags & SA_SIGINFO, c.flags & SA_SIGINFO) << c.signal_number;
+    if (c.flags & SA_SIGINFO) {
+      EXPECT_EQ(after.sa_sigaction, host_action) << c.signal_number;
+    } else {
+      EXPECT_EQ(after.sa_handler, host.sa_handler) << c.signal_number;
+    }
+    write(target_, "old text");
   }
 }
 
