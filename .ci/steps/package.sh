@@ -81,14 +81,16 @@ PATH=$root/stub:$PATH dpkg --root="$root" --force-not-root --force-depends \
 grep -qx "$root" "$root/stub/ldconfig.calls" || fail "the package's postinst did not run ldconfig"
 dpkg --root="$root" --status tavex | grep -qx 'Status: install ok installed' || fail "not installed"
 tool=$root/usr/bin/tavex
-ldd "$tool" | grep -q "=> $root/usr/bin/../lib/libvornel_runtime.so.0 " ||
+# grep -q stops reading at the first match; with pipefail the writer's SIGPIPE would fail
+# the pipe, so each command's whole output is taken first.
+grep -q "=> $root/usr/bin/../lib/libvornel_runtime.so.0 " <<<"$(ldd "$tool")" ||
   fail "the tool does not use the root's runtime: $(ldd "$tool")"
-env -u TAVEX_MODULE "$tool" show examples/fourbar.xml | grep -q 'Body "crank", mass 0.12 kg' ||
+grep -q 'Body "crank", mass 0.12 kg' <<<"$(env -u TAVEX_MODULE "$tool" show examples/fourbar.xml)" ||
   fail "the installed tool does not show the example"
 env -u TAVEX_MODULE "$tool" get examples/fourbar.xml 'subsystem.bodies["rocker"].mass' |
   grep -qx 0.22 ||
   fail "the installed tool does not read a property"
-MANWIDTH=80 man -l "$root/usr/share/man/man1/tavex-get.1.gz" | grep -q 'tavex get FILE PATH' ||
+grep -q 'tavex get FILE PATH' <<<"$(MANWIDTH=80 man -l "$root/usr/share/man/man1/tavex-get.1.gz")" ||
   fail "the installed manual page does not render"
 example=$PWD/examples/fourbar.xml
 python=$(cd "$root" && env -u TAVEX_MODULE PYTHONPATH="$root/usr/lib/python3/dist-packages" \
