@@ -64,7 +64,8 @@ const command merge_command = {
     "(list elements by name where the name is unique, by position otherwise; ref numbers\n"
     "and the order in the file do not count). A value changed on one side takes that\n"
     "side's value; an element added or removed on either side is added or removed (one\n"
-    "added by THEIRS comes after OURS' elements of its list); a joint side's connection\n"
+    "added by THEIRS comes after OURS' elements of its list); an element renamed on one\n"
+    "side and nothing else keeps the other side's edits; a joint side's connection\n"
     "follows the side that moved it, to the same object in the merged model.\n\n"
     "A conflict is never settled silently: a value changed differently on both sides,\n"
     "an element changed on one side and removed on the other, two elements added with\n"
@@ -77,7 +78,9 @@ const command merge_command = {
     "is 1.\n\n"
     "As git's merge driver for model files: in .gitattributes '*.xml merge=tavex', and\n"
     "  git config merge.tavex.driver 'tavex merge %O %A %B'\n"
-    "OURS keeps its line ends.\n",
+    "OURS keeps its line ends. After a conflict, set the values wanted ('tavex set'),\n"
+    "then 'git add' the file and commit; 'git checkout -m FILE' lists the conflicts\n"
+    "again.\n",
     {},
     run_merge,
 };

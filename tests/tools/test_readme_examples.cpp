@@ -2,6 +2,7 @@
 // run as a user types them in the source folder, with the output the README shows. A line
 // "..." in the README stands for any number of lines left out.
 #ifndef _WIN32
+#include <cstdlib>
 #include <filesystem>
 
 #include "shell_runner.hpp"
@@ -77,6 +78,53 @@ TEST(ReadmeExamples, FoldersSarifAndTheGraphPageShowTheirRealOutput) {
     const std::vector<std::string> output = lines(r.out + r.err);
     EXPECT_TRUE(matches(output, 0, *shown, 0)) << "$ " << command << "\nprints:\n" << r.out + r.err;
   }
+}
+
+// The README's walk through git's merge driver, run in order in a new repository as a user
+// types it (git with no system or user settings, a user's name from the environment).
+TEST(ReadmeExamples, GitMergeDriverShowsItsRealOutput) {
+  if (std::system("git --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "git is not installed";
+  const std::string readme = read_file(source_dir + "/README.md");
+  scratch_folder here;
+  std::filesystem::create_directory_symlink(source_dir + "/examples", here / "examples");
+  const std::string home = here.path();
+  const std::string path =
+      std::filesystem::path(tool).parent_path().string() + ":" + std::getenv("PATH");
+  const environment git_user = {{"HOME", home.c_str()},
+                                {"PATH", path.c_str()},
+                                {"GIT_CONFIG_NOSYSTEM", "1"},
+                                {"GIT_AUTHOR_NAME", "t"},
+                                {"GIT_AUTHOR_EMAIL", "t@example.org"},
+                                {"GIT_COMMITTER_NAME", "t"},
+                                {"GIT_COMMITTER_EMAIL", "t@example.org"}};
+  auto in_repository = [&](const std::string& command) {
+    return run_shell("cd '" + here.path() + "' && " + command, git_user);
+  };
+  ASSERT_EQ(in_repository("git init -q -b main").status, 0);
+  const char* commands[] = {
+      R"(echo '*.xml merge=tavex' >> .gitattributes)",
+      R"(git config merge.tavex.driver 'tavex merge %O %A %B')",
+      R"(cp examples/fourbar.xml . && git add .gitattributes fourbar.xml && git commit -qm fourbar)",
+      R"(git checkout -qb weight && tavex add fourbar.xml subsystem.bodies 'name="weight"' mass=0.05 && git commit -qam 'a weight')",
+      R"(git checkout -q main && tavex set fourbar.xml 'subsystem.bodies["rocker"].mass=0.2' && git commit -qam 'lighter rocker')",
+      R"(git merge --no-edit weight)",
+      R"(tavex get fourbar.xml 'subsystem.bodies["weight"].mass' 'subsystem.bodies["rocker"].mass')",
+      R"(git checkout -qb heavy && tavex set fourbar.xml 'subsystem.bodies["crank"].mass=0.3' && git commit -qam 'heavier crank')",
+      R"(git checkout -q main && tavex set fourbar.xml 'subsystem.bodies["crank"].mass=0.15' && git commit -qam 'crank of 0.15')",
+      R"(git merge --no-edit heavy)",
+      R"(tavex set fourbar.xml 'subsystem.bodies["crank"].mass=0.3')",
+      R"(git add fourbar.xml && git commit -qm 'merge heavy: the heavier crank')",
+  };
+  for (const char* command : commands) {
+    const auto shown = shown_after(readme, command);
+    ASSERT_TRUE(shown) << "README.md shows no \"$ " << command << "\"";
+    const result r = in_repository(command);
+    const std::vector<std::string> output = lines(r.err + r.out);
+    EXPECT_TRUE(matches(output, 0, *shown, 0)) << "$ " << command << "\nprints:\n" << r.err + r.out;
+  }
+  // The conflict was settled as the README says: the merge is committed with theirs' value.
+  EXPECT_EQ(in_repository("git status --porcelain --untracked-files=no").out, "");
+  EXPECT_EQ(in_repository("tavex get fourbar.xml 'subsystem.bodies[\"crank\"].mass'").out, "0.3\n");
 }
 
 }  // namespace
