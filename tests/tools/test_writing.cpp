@@ -59,25 +59,44 @@ pid_t start(const std::vector<std::string>& args) {
   return pid;
 }
 
-// Waits until the process holds open a file in `folder` other than `target` (the new file
-// being written), and says whether it did before it ended.
-bool wait_until_writing(pid_t pid, const std::string& folder, const std::string& target) {
-  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-  for (;;) {
-    if (DIR* entries = ::opendir(fds.c_str())) {
-      bool writing = false;
-      while (const dirent* entry = ::readdir(entries)) {
-        char link[4096];
-        const ssize_t size = ::readlink((fds + "/" + entry->d_name).c_str(), link, sizeof link - 1);
-        if (size <= 0) continue;
-        const std::string opened(link, static_cast<std::size_t>(size));
-        writing = writing || (opened.rfind(folder + "/", 0) == 0 && opened != target);
-      }
-      ::closedir(entries);
-      if (writing) return true;
+// Whether the stopped process holds open a new regular file in `folder`: one that is not
+// `old` (the file being replaced, which the run holds open as well, locked, and which its
+// descriptor names "... (deleted)" once the new file has taken its place). With `unnamed`,
+// only a new file that has no name yet counts.
+bool holds_new_file(pid_t pid, const std::string& folder, const struct stat& old, bool unnamed) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd/";
+  DIR* entries = ::opendir(fds.c_str());
+  if (entries == nullptr) return false;
+  bool found = false;
+  while (const dirent* entry = ::readdir(entries)) {
+    char link[4096];
+    const std::string fd = fds + entry->d_name;
+    const ssize_t size = ::readlink(fd.c_str(), link, sizeof link - 1);
+    struct stat info {};
+    if (size <= 0 ||
+        std::string(link, static_cast<std::size_t>(size)).rfind(folder + "/", 0) != 0 ||
+        ::stat(fd.c_str(), &info) != 0) {
+      continue;
     }
+    const bool other = info.st_dev != old.st_dev || info.st_ino != old.st_ino;
+    found = found || (S_ISREG(info.st_mode) && other && (!unnamed || info.st_nlink == 0));
+  }
+  ::closedir(entries);
+  return found;
+}
+
+// Stops the run while it writes its new file (see holds_new_file): true, the run stopped
+// there, so that a signal sent now arrives there when it goes on (SIGCONT). The run is
+// stopped each time it is looked at, so what is seen is where it is; false when it ended
+// (it is then reaped) before it was seen writing.
+bool stop_while_writing(pid_t pid, const std::string& folder, const struct stat& old,
+                        bool unnamed) {
+  for (;;) {
+    ::kill(pid, SIGSTOP);
     int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid) return false;
+    if (::waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status)) return false;
+    if (holds_new_file(pid, folder, old, unnamed)) return true;
+    ::kill(pid, SIGCONT);
     std::this_thread::sleep_for(std::chrono::microseconds(200));  // leave the run the processor
   }
 }
@@ -296,12 +315,22 @@ TEST(Writing, ASignalOrKillWhileWritingLeavesTheOldFileAndNoOther) {
   const std::string file = scratch / "big.xml";
   const std::string text = big_document(2500);
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGKILL}) {
-    write_file(file, text);
-    const pid_t pid = start({"set", file, "modelName=\"changed\""});
-    ASSERT_GT(pid, 0);
-    const bool writing = wait_until_writing(pid, scratch.path(), file);
-    ASSERT_TRUE(writing) << "the run ended before it could be interrupted";
+    // Nothing can remove a file on kill -9: it comes while the new file has no name yet.
+    // (A file named when kill -9 came is for the next write into the folder to remove.)
+    const bool unnamed = signal_number == SIGKILL;
+    // A run on a busy machine may get through its write between two looks; the next one
+    // is looked at from its start again.
+    pid_t pid = -1;
+    bool caught = false;
+    for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
+      write_file(file, text);
+      pid = start({"set", file, "modelName=\"changed\""});
+      ASSERT_GT(pid, 0);
+      caught = stop_while_writing(pid, scratch.path(), status_of(file), unnamed);
+    }
+    ASSERT_TRUE(caught) << "no run was seen writing before it ended";
     ::kill(pid, signal_number);
+    ::kill(pid, SIGCONT);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << signal_number;
