@@ -15,6 +15,7 @@
 #include "frontend/property.hpp"
 #include "json_writer.hpp"
 #include "model_diff.hpp"
+#include "object_tree_view.hpp"
 #include "output.hpp"
 #include "text_diff.hpp"
 #include "value_text.hpp"
@@ -27,8 +28,21 @@ using vornel::ValueKind;
 
 namespace {
 
-void print_text(const std::vector<difference>& found) {
+// The object a difference's path names in the model below root, or an empty handle.
+Ref object_at(const Ref& root, const std::string& path) {
+  try {
+    const path_target target = resolve_path(root, path);
+    return target.value.kind() == ValueKind::handle ? target.value.as_handle() : Ref();
+  } catch (const failure&) {
+    return Ref();
+  }
+}
+
+// One line per difference; an element added comes with what it holds, as 'tavex show'
+// prints it, indented below, which `after` (the new model) gives.
+void print_text(const std::vector<difference>& found, const Ref& after = Ref()) {
   std::string text;
+  std::optional<object_tree_view> view;
   for (const difference& d : found) {
     text += d.path + ": ";
     if (d.before && d.after) {
@@ -39,6 +53,21 @@ void print_text(const std::vector<difference>& found) {
       text += "removed (" + d.before.value_or("") + ")";
     }
     text += "\n";
+    if (after && !d.before) {
+      if (const Ref added = object_at(after, d.path)) {
+        if (!view) view.emplace(after);
+        std::vector<std::string> shown;
+        view->show(
+            added, [&](const std::string& line) { shown.push_back(line); }, 1);
+        // A line with no more than the class and the name (a frame's) says nothing new.
+        const std::string name = name_of(added);
+        const std::string bare = "  " + vornel::class_name(added.class_of()) +
+                                 (name.empty() ? "" : " " + format_text(name));
+        if (shown.size() > 1 || shown[0] != bare) {
+          for (const std::string& line : shown) text += line + "\n";
+        }
+      }
+    }
   }
   write_display(text);
 }
@@ -146,10 +175,11 @@ int run_diff(const arguments& args) {
   const compared_files files = files_of(args.operands());
   std::vector<difference> found;
   if (!files.for_git) {
+    Ref b;
     try {
       const input_file input_a(files.old_file), input_b(files.new_file);
       const Ref a = read_document(input_a);
-      const Ref b = read_document(input_b);
+      b = read_document(input_b);
       found = model_differences(a, a, b, b);
     } catch (const failure& e) {
       print_message(e.what());
@@ -158,7 +188,7 @@ int run_diff(const arguments& args) {
       print_message(e.what());
       return exit_usage;
     }
-    args.has("json") ? print_json(found) : print_text(found);
+    args.has("json") ? print_json(found) : print_text(found, b);
     return found.empty() ? exit_success : exit_failure;
   }
 
@@ -181,7 +211,7 @@ int run_diff(const arguments& args) {
   if (!found.empty() || files.old_path != files.new_path) {
     write_display("tavex diff " + title_of(files) + "\n");
   }
-  args.has("json") ? print_json(found) : print_text(found);
+  args.has("json") ? print_json(found) : print_text(found, after.model);
   // git takes any exit status but 0 for a failure of the command, and stops there.
   return exit_success;
 }
@@ -203,9 +233,11 @@ const command diff_command = {
     "digits). Prints one line per difference:\n"
     "  subsystem.bodies[\"crank\"].mass: 0.12 -> 0.15\n"
     "  subsystem.bodies[\"arm\"]: added (Body)\n"
+    "    Body \"arm\", mass 2.5 kg, 1 frame\n"
     "  subsystem.joints[\"j\"].base.connection: subsystem.bodies[\"a\"].frames[\"f\"] -> ...\n"
-    "With --json, one record per difference: path, change (changed, added,\n"
-    "removed), old and new.\n\n"
+    "An element added is followed by what it holds, indented, as 'tavex show' prints\n"
+    "it (where that says more than its class and name). With --json, one record per\n"
+    "difference: path, change (changed, added, removed), old and new.\n\n"
     "Exit status 0 when the models are equal, 1 when they differ, 2 on an error.\n\n"
     "As git's diff driver for model files: in .gitattributes '*.xml diff=tavex', and\n"
     "  git config diff.tavex.command 'tavex diff'\n"

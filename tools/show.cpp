@@ -11,6 +11,7 @@
 #include "frontend/property.hpp"
 #include "host_module.hpp"
 #include "model_json.hpp"
+#include "object_tree_view.hpp"
 #include "output.hpp"
 #include "value_text.hpp"
 
@@ -22,133 +23,11 @@ using vornel::ValueKind;
 
 namespace {
 
-std::string text_of(const Ref& object, const char* property) {
-  const Value value = vornel::get(object, property);
-  return value.kind() == ValueKind::text ? value.as_text() : std::string();
-}
-
 // One line of the tree. Names and texts come from the file, which may be from anywhere:
 // their control bytes are shown escaped, never sent to the terminal.
 void show_line(const std::string& line) {
   write_output(display_text(line) + "\n");
 }
-
-// Class and name, as in: Body "link1".
-std::string title(const Ref& object) {
-  std::string text = vornel::class_name(object.class_of());
-  const std::string name = name_of(object);
-  if (!name.empty()) text += " " + format_text(name);
-  return text;
-}
-
-class tree_view {
- public:
-  explicit tree_view(const Ref& root) : paths_(root) {}
-
-  // The object and everything it holds, each object's lines before those of what it holds,
-  // by a stack of its own: models nest deeper than a thread's stack would take.
-  void show(const Ref& root) {
-    std::vector<part> pending{{root, "", 0}};
-    std::vector<part> parts;
-    while (!pending.empty()) {
-      const part next = std::move(pending.back());
-      pending.pop_back();
-      parts.clear();
-      object(next.object, next.label, next.depth, parts);
-      pending.insert(pending.end(), std::make_move_iterator(parts.rbegin()),
-                     std::make_move_iterator(parts.rend()));
-    }
-  }
-
- private:
-  struct part {
-    Ref object;
-    std::string label;
-    int depth;
-  };
-
-  // The object's own lines; what it holds goes to `parts`, in order.
-  void object(const Ref& object, const std::string& label, int depth, std::vector<part>& parts) {
-    std::string line = indent(depth) + (label.empty() ? "" : label + ": ") + title(object);
-    if (is_instance(object, "Body")) line += body_summary(object);
-    if (is_instance(object, "Joint")) line += primitives_summary(object);
-    if (is_instance(object, "Port")) line += port_summary(object);
-    show_line(line);
-
-    if (is_instance(object, "KinovarXMLFile")) {
-      for (const property_info& property : properties_of(object.class_of())) {
-        if (property.kind != property_kind::text) continue;
-        const std::string text = text_of(object, property.name.c_str());
-        if (!text.empty()) {
-          show_line(indent(depth + 1) + property.name + ": " + format_text(text));
-        }
-      }
-      if (Ref subsystem = object_of(object, "subsystem"))
-        parts.push_back({subsystem, "subsystem", depth + 1});
-    }
-    if (is_instance(object, "Joint")) {
-      side(object, "base", depth + 1);
-      side(object, "follower", depth + 1);
-    }
-    if (is_instance(object, "Subsystem")) {
-      for (const property_info& property : properties_of(object.class_of())) {
-        if (property.kind != property_kind::list) continue;
-        const std::vector<Ref> elements = list_of(object, property.name.c_str());
-        for (std::size_t i = 0; i < elements.size(); ++i) {
-          parts.push_back({elements[i], property.name + "[" + std::to_string(i) + "]", depth + 1});
-        }
-      }
-    }
-  }
-
-  static std::string indent(int depth) {
-    return std::string(2 * static_cast<std::size_t>(depth), ' ');
-  }
-
-  static std::string body_summary(const Ref& body) {
-    std::string text = ", mass " + format_value(vornel::get(body, "mass"));
-    const std::string units = text_of(body, "massUnits");
-    if (!units.empty()) text += " " + units;
-    const std::size_t frames = list_of(body, "frames").size();
-    return text + ", " + std::to_string(frames) + (frames == 1 ? " frame" : " frames");
-  }
-
-  static std::string primitives_summary(const Ref& joint) {
-    std::string text;
-    for (const Ref& primitive : list_of(joint, "primitives")) {
-      text += text.empty() ? ", primitive" : "; primitive";
-      const std::string name = name_of(primitive);
-      if (!name.empty()) text += " " + format_text(name);
-      if (find_property(primitive.class_of(), "axis") != nullptr) {
-        text += " axis " + format_value(vornel::get(primitive, "axis"));
-      }
-    }
-    return text;
-  }
-
-  static std::string port_summary(const Ref& port) {
-    std::string text;
-    for (const char* end : {"outside", "inside"}) {
-      const Ref held = object_of(port, end);
-      text += std::string(", ") + end + " " + (held ? title(held) : "nothing");
-    }
-    return text;
-  }
-
-  // A joint side: where its connection leads.
-  void side(const Ref& joint, const char* which, int depth) {
-    std::string target = "not connected";
-    if (const Ref connection = connection_of(object_of(joint, which))) {
-      auto path = paths_.path_of(connection, path_style::names);
-      target = path ? (path->empty() ? "the root object" : *path) + " (" +
-                          vornel::class_name(connection.class_of()) + ")"
-                    : "an object outside this document";
-    }
-    show_line(indent(depth) + which + ": " + target);
-  }
-
-  path_finder paths_;
-};
 
 int run_show(const arguments& args) {
   if (args.operands().size() != 1) throw usage_error("show takes one FILE");
@@ -160,7 +39,7 @@ int run_show(const arguments& args) {
     write_json(out, root, paths);
     out.finish();
   } else {
-    tree_view(root).show(root);
+    object_tree_view(root).show(root, show_line);
   }
   return exit_success;
 }

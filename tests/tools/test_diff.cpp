@@ -61,6 +61,7 @@ TEST(Diff, PrintsEachDifferenceWithItsPathAndValues) {
             "0.21, 0\n"
             "subsystem.bodies[\"rocker\"]: removed (Body)\n"
             "subsystem.bodies[\"lever\"]: added (Body)\n"
+            "  Body \"lever\", mass 0.22 kg, 2 frames\n"
             "subsystem.joints[\"crank_pivot\"].base.connection: subsystem.grounds[\"ground\"]."
             "frame -> subsystem.bodies[\"lever\"].frames[\"CS1\"]\n"
             // The renamed body's frames are others' to the joints that connect to them.
@@ -78,6 +79,41 @@ TEST(Diff, PrintsEachDifferenceWithItsPathAndValues) {
   EXPECT_EQ(doc[0]["new"].text(), "0.15");
   EXPECT_EQ(doc[3]["change"].text(), "added");
   EXPECT_TRUE(doc[3]["old"].is_null());
+}
+
+TEST(Diff, AnAddedElementComesWithWhatItHoldsAsShowPrintsIt) {
+  // A joint with its sides, a subsystem with what it holds; a frame, which show gives by
+  // its class and name alone, has the one line.
+  scratch_folder scratch;
+  const std::string b = scratch / "b.xml";
+  write_file(b, read_file(example("fourbar.xml")));
+  const std::vector<std::vector<std::string>> adds = {
+      {"subsystem.bodies[\"crank\"].frames", "name=\"tip\""},
+      {"subsystem.joints", "--class", "SimpleJoint", "name=\"j\"",
+       "base.connection=subsystem.bodies[\"crank\"].frames[\"tip\"]"},
+      {"subsystem.joints[\"j\"].primitives", "name=\"R1\"", "axis=0, 0, 1"},
+      {"subsystem.subsystems", "name=\"sub\""},
+      {"subsystem.subsystems[\"sub\"].bodies", "name=\"inner\"", "mass=1", "massUnits=\"kg\""},
+  };
+  for (const auto& add : adds) {
+    std::vector<std::string> args = {"add", b};
+    args.insert(args.end(), add.begin(), add.end());
+    ASSERT_EQ(run(args).status, 0) << add[0];
+  }
+  const result r = run({"diff", example("fourbar.xml"), b});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out,
+            "subsystem.bodies[\"crank\"].frames[\"tip\"]: added (Frame)\n"
+            "subsystem.joints[\"j\"]: added (SimpleJoint)\n"
+            "  SimpleJoint \"j\", primitive \"R1\" axis 0, 0, 1\n"
+            "    base: subsystem.bodies[\"crank\"].frames[\"tip\"] (Frame)\n"
+            "    follower: not connected\n"
+            "subsystem.subsystems[\"sub\"]: added (Subsystem)\n"
+            "  Subsystem \"sub\"\n"
+            "    bodies[0]: Body \"inner\", mass 1 kg, 0 frames\n");
+  // Removed elements stay one line: the old model is what the user had.
+  const result back = run({"diff", b, example("fourbar.xml")});
+  EXPECT_EQ(lines(back.out).size(), 3u) << back.out;
 }
 
 TEST(Diff, MatchesByPositionWhereNamesDoNotChoose) {

@@ -1,6 +1,6 @@
-// The README's examples of checking folders, SARIF, the graph and its page, stats and adding,
-// run as a user types them in the source folder, with the output the README shows. A line
-// "..." in the README stands for any number of lines left out.
+// The README's examples of checking folders, SARIF, the graph and its page, stats, adding
+// and diff, run as a user types them in the source folder, with the output the README
+// shows. A line "..." in the README stands for any number of lines left out.
 #ifndef _WIN32
 #include <cstdlib>
 #include <filesystem>
@@ -65,6 +65,8 @@ TEST(ReadmeExamples, FoldersSarifAndTheGraphPageShowTheirRealOutput) {
       "tavex new -o model.xml",
       "tavex add model.xml subsystem.joints --class SimpleJoint 'name=\"hinge\"'",
       "tavex add model.xml subsystem.joints --class Body",
+      "tavex new -o start.xml",
+      "tavex diff start.xml model.xml",
   };
   for (const char* command : commands) {
     const auto shown = shown_after(readme, command);
