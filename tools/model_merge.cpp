@@ -220,6 +220,7 @@ class model_merge {
       from side;
       Ref base, ours, theirs;
       std::string path;
+      std::size_t at = 0;  // in ours' list, for those from ours
     };
     std::vector<kept> elements;
     std::vector<bool> theirs_taken(theirs.size(), false);
@@ -229,11 +230,11 @@ class model_merge {
       if (base_of_ours[j]) {
         const std::size_t i = *base_of_ours[j];
         if (theirs_of_base[i]) {
-          elements.push_back({from::both, base[i], ours[j], theirs[*theirs_of_base[i]], path});
+          elements.push_back({from::both, base[i], ours[j], theirs[*theirs_of_base[i]], path, j});
         } else if (changed(base[i], ours[j], ours_)) {
           conflict(path, class_of(base[i]), "changed", "removed",
                    "changed in ours, removed in theirs");
-          elements.push_back({from::ours, Ref(), ours[j], Ref(), path});
+          elements.push_back({from::ours, Ref(), ours[j], Ref(), path, j});
         } else {
           same = false;  // theirs removed it
         }
@@ -251,13 +252,13 @@ class model_merge {
         if (!model_differences(ours_, ours[j], theirs_, theirs[*twin]).empty()) {
           conflict(path, "none", class_of(ours[j]), class_of(theirs[*twin]),
                    "added on both sides, not alike");
-          elements.push_back({from::ours, Ref(), ours[j], Ref(), path});
+          elements.push_back({from::ours, Ref(), ours[j], Ref(), path, j});
         } else {
           // The same element added on both sides: theirs refers to it as ours does.
-          elements.push_back({from::ours, Ref(), ours[j], theirs[*twin], path});
+          elements.push_back({from::ours, Ref(), ours[j], theirs[*twin], path, j});
         }
       } else {
-        elements.push_back({from::ours, Ref(), ours[j], Ref(), path});
+        elements.push_back({from::ours, Ref(), ours[j], Ref(), path, j});
       }
     }
     for (std::size_t i = 0; i < base.size(); ++i) {
@@ -281,7 +282,7 @@ class model_merge {
       std::vector<Ref> given;
       for (std::size_t at = 0; at < elements.size(); ++at) {
         const kept& e = elements[at];
-        given.push_back(e.side == from::theirs ? e.theirs : merged[at]);
+        given.push_back(e.side == from::theirs ? e.theirs : merged.at(e.at));
       }
       set(t.merged, name, Value::from_handles(std::move(given)));
       merged = handles_of(vornel::get(t.merged, name));

@@ -137,7 +137,11 @@ INSTANTIATE_TEST_SUITE_P(
                       merge_case{"RemovalBesideAnEdit",
                                  "an element removed on one side, another changed on the other",
                                  remove_upper,
-                                 {{"set", "FILE", left + ".bodies[\"upper\"].mass=4"}}}),
+                                 {{"set", "FILE", left + ".bodies[\"upper\"].mass=4"}}},
+                      merge_case{"RemovalBeforeAnEdit",
+                                 "a list's first element removed, the next one changed",
+                                 {{"set", "FILE", upper + ".mass=4"}},
+                                 {{"remove", "FILE", left}}}),
     case_name);
 
 class ConflictingMerge : public MergeDriver, public ::testing::WithParamInterface<merge_case> {};
