@@ -1,4 +1,5 @@
 // tavex tree: the kinematic structure, from each ground through the joints to the bodies.
+#include <charconv>
 #include <string>
 
 #include "command.hpp"
@@ -40,9 +41,13 @@ std::string indentation(std::size_t level) {
   return std::string(2 * deepest_indented, ' ') + "[" + std::to_string(level) + "] ";
 }
 
+// The steps of a walk down to a depth: a line stands for each step printed, and where steps
+// below it are left out, it says how many.
 class tree_text {
  public:
-  explicit tree_text(const mechanism& m) : m_(m) {}
+  // Steps deeper than `depth` below their ground (or their first body, for those no ground
+  // reaches) are left out.
+  tree_text(const mechanism& m, std::size_t depth) : m_(m), depth_(depth) {}
 
   void print() {
     steps(m_.from_grounds());
@@ -66,7 +71,24 @@ class tree_text {
  private:
   void steps(const std::vector<step>& walk, std::size_t indent = 0) {
     std::vector<std::size_t> subsystem_at;  // the subsystem of the node at each depth
+    std::string last;                       // the line printed last, without its end
+    std::size_t left_out = 0;               // the steps below it not printed
+    auto finish_last = [&] {
+      if (last.empty()) return;
+      if (left_out > 0) {
+        last += " (" + std::to_string(left_out) + (left_out == 1 ? " step" : " steps") +
+                " below not shown)";
+      }
+      write_display(last + "\n");
+      last.clear();
+      left_out = 0;
+    };
     for (const step& s : walk) {
+      if (s.depth > depth_) {
+        ++left_out;
+        continue;
+      }
+      finish_last();
       std::string line = indentation(indent + s.depth);
       std::size_t subsystem = mechanism::none;
       if (s.node == mechanism::none) {
@@ -98,12 +120,27 @@ class tree_text {
       }
       subsystem_at.resize(s.depth + 1);
       subsystem_at[s.depth] = subsystem;
-      write_display(line + "\n");
+      last = std::move(line);
     }
+    finish_last();
   }
 
   const mechanism& m_;
+  std::size_t depth_;
 };
+
+// The value of --depth: a count of levels, from 0.
+std::size_t depth_limit(const arguments& args) {
+  if (!args.has("depth")) return static_cast<std::size_t>(-1);
+  const std::string text = args.value_or("depth", "");
+  std::size_t depth = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), depth);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    throw usage_error("--depth " + text + ": N is a count of levels: 0, 1, 2, ...");
+  }
+  if (args.has("json")) throw usage_error("--depth limits the text; --json gives the whole graph");
+  return depth;
+}
 
 void write_index(json_writer& out, std::size_t index) {
   if (index == mechanism::none) {
@@ -207,18 +244,20 @@ void write_tree_json(const mechanism& m) {
 
 int run_tree(const arguments& args) {
   if (args.operands().size() != 1) throw usage_error("tree takes one FILE");
+  const std::size_t depth = depth_limit(args);
   const input_file input(args.operands()[0]);
   const mechanism m(read_document(input));
   if (args.has("json")) {
     write_tree_json(m);
   } else {
-    tree_text(m).print();
+    tree_text(m, depth).print();
   }
   return exit_success;
 }
 
 const option_info tree_options[] = {
     {"json", 0, 0, "", "print the graph and the walks as JSON instead"},
+    {"depth", 'd', 1, "N", "print the walks down to N levels below their start (0: grounds only)"},
 };
 
 }  // namespace
@@ -226,7 +265,7 @@ const option_info tree_options[] = {
 const command tree_command = {
     "tree",
     "print how the mechanism hangs together",
-    "tavex tree [--json] FILE",
+    "tavex tree [--depth N | --json] FILE",
     "Prints the kinematic structure of the model in FILE: from each ground through the\n"
     "joints to the bodies, one line per body (or ground, or port) with the joint that\n"
     "reaches it, the joint's primitives and their axes, indented below the body it\n"
@@ -237,6 +276,10 @@ const command tree_command = {
     "before is marked where it closes the loop. A node in a nested subsystem names its\n"
     "subsystem. Bodies no ground reaches follow, then joints connected to nothing,\n"
     "then the number of loops and of unconnected sides.\n\n"
+    "--depth N prints each walk down to N levels below its ground (0: the grounds\n"
+    "alone) or below the first body of those no ground reaches; a line whose levels\n"
+    "below are left out ends with how many steps are not shown, as in\n"
+    "\"(3 steps below not shown)\". The counts at the end are the whole model's.\n\n"
     "With --json, prints the same as data: the subsystems, nodes and joints (each\n"
     "joint's base and follower as node numbers, null when connected to nothing), and\n"
     "the walks as steps of node, joint, depth, reversed and closesLoop.\n",

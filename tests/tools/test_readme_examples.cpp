@@ -1,5 +1,5 @@
-// The README's examples of checking folders, SARIF, the graph and its page, stats, adding
-// and diff, run as a user types them in the source folder, with the output the README
+// The README's examples of checking folders, SARIF, the graph and its page, tree, stats,
+// adding and diff, run as a user types them in the source folder, with the output the README
 // shows. A line "..." in the README stands for any number of lines left out.
 #ifndef _WIN32
 #include <cstdlib>
@@ -61,6 +61,7 @@ TEST(ReadmeExamples, FoldersSarifAndTheGraphPageShowTheirRealOutput) {
       "tavex graph examples/fourbar.xml",
       "tavex graph examples/robot_arm.xml -o robot_arm.html",
       "head -n 1 robot_arm.html",
+      "tavex tree --depth 1 examples/fourbar.xml",
       "tavex stats --json examples/fourbar.xml",
       "tavex new -o model.xml",
       "tavex add model.xml subsystem.joints --class SimpleJoint 'name=\"hinge\"'",

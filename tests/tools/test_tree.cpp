@@ -57,6 +57,47 @@ TEST(Tree, OutputGrowsWithTheChainNotWithItsSquare) {
   EXPECT_LT(sizes[1], 5 * sizes[0]) << sizes[0] << " then " << sizes[1] << " bytes";
 }
 
+TEST(Tree, DepthLimitsWhatIsPrintedAndSaysWhatIsLeftOut) {
+  struct limited {
+    const char* depth;
+    std::string shown;
+  };
+  const limited cases[] = {
+      {"0", "Ground \"ground\" (4 steps below not shown)\n"},
+      {"2",
+       "Ground \"ground\"\n"
+       "  Body \"crank\" by SimpleJoint \"crank_pivot\": R1 axis 0, 0, 1\n"
+       "    Body \"coupler\" by SimpleJoint \"crank_coupler\": R1 axis 0, 0, 1 (2 steps below "
+       "not shown)\n"},
+  };
+  for (const limited& c : cases) {
+    const result r = run({"tree", "--depth", c.depth, example("fourbar.xml")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    // The counts stay the whole model's.
+    EXPECT_EQ(r.out, c.shown + "1 loop, 0 unconnected sides\n") << "--depth " << c.depth;
+  }
+  // As deep as the walk goes or deeper: all of it.
+  EXPECT_EQ(run({"tree", "-d", "4", example("fourbar.xml")}).out,
+            run({"tree", example("fourbar.xml")}).out);
+  EXPECT_EQ(run({"tree", "--depth", "99999999", example("fourbar.xml")}).out,
+            run({"tree", example("fourbar.xml")}).out);
+  // Deep in a chain the indentation cap still holds within the depth asked for.
+  scratch_folder scratch;
+  const std::string file = scratch / "chain.xml";
+  write_file(file, chain_document(100));
+  const result deep = run({"tree", "--depth", "40", file});
+  EXPECT_TRUE(contains(deep.out, "\n" + std::string(60, ' ') +
+                                     "[40] Body \"b40\" by Joint (60 steps below not shown)\n"))
+      << deep.out;
+  EXPECT_FALSE(contains(deep.out, "b41"));
+  for (const char* bad : {"x", "-1", "", "2x", "1.5", "99999999999999999999999"}) {
+    const result r = run({"tree", "--depth", bad, example("fourbar.xml")});
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_TRUE(contains(r.err, "N is a count of levels")) << r.err;
+  }
+  EXPECT_EQ(run({"tree", "--depth", "1", "--json", example("fourbar.xml")}).status, 2);
+}
+
 TEST(Tree, GoesThroughPortsIntoNestedSubsystems) {
   const result r = run({"tree", example("robot_arm.xml")});
   EXPECT_EQ(r.status, 0) << r.err;
