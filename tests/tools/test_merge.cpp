@@ -187,6 +187,21 @@ INSTANTIATE_TEST_SUITE_P(
                    "in theirs\n",
                    upper + ".mass",
                    ""},
+        merge_case{
+            "ConnectionMovedOnBothSides",
+            "a connection moved on both sides, elsewhere",
+            {{"set", "FILE",
+              right + ".joints[\"hinge\"].follower.connection=" + upper + ".frames[\"tip\"]"}},
+            {{"set", "FILE",
+              right +
+                  ".joints[\"hinge\"].follower.connection=subsystem.grounds[\"ground\"].frame"}},
+            "  subsystem.subsystems[\"right\"].joints[\"hinge\"].follower.connection: "
+            "changed on both sides\n"
+            "    base:   subsystem.subsystems[\"right\"].bodies[\"upper\"].frames[\"top\"]\n"
+            "    ours:   subsystem.subsystems[\"right\"].bodies[\"upper\"].frames[\"tip\"]\n"
+            "    theirs: subsystem.grounds[\"ground\"].frame",
+            right + ".joints[\"hinge\"].follower.connection",
+            "subsystem.subsystems[\"right\"].bodies[\"upper\"].frames[\"tip\"]\n"},
         merge_case{"TwoBodiesOfOneNameAdded",
                    "two bodies of one name added, unlike each other",
                    {{"add", "FILE", right + ".bodies", "name=\"x\"", "mass=1"}},
