@@ -117,7 +117,8 @@ class model_merge {
     if (class_of(t.ours) != base_class || class_of(t.theirs) != base_class) {
       if (class_of(t.theirs) != base_class) {
         conflict(t.path, base_class, class_of(t.ours), class_of(t.theirs),
-                 "class changed on both sides");
+                 class_of(t.ours) == base_class ? "class changed in theirs, the object in ours"
+                                                : "class changed on both sides");
       }
       made_.push_back({from::ours, Ref(), t.ours, Ref(), t.merged, t.path});
       return;
@@ -230,7 +231,15 @@ class model_merge {
       if (base_of_ours[j]) {
         const std::size_t i = *base_of_ours[j];
         if (theirs_of_base[i]) {
-          elements.push_back({from::both, base[i], ours[j], theirs[*theirs_of_base[i]], path, j});
+          const Ref& other = theirs[*theirs_of_base[i]];
+          // An element of another class on a side stands whole: theirs where ours left the
+          // base's as it was; any other change of class the object merge tells.
+          if (class_of(other) != class_of(base[i]) && !changed(base[i], ours[j], ours_)) {
+            elements.push_back({from::theirs, Ref(), Ref(), other, path, j});
+            same = false;
+          } else {
+            elements.push_back({from::both, base[i], ours[j], other, path, j});
+          }
         } else if (changed(base[i], ours[j], ours_)) {
           conflict(path, class_of(base[i]), "changed", "removed",
                    "changed in ours, removed in theirs");
