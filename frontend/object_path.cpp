@@ -71,10 +71,16 @@ class path_parser {
       ++pos_;
       return result;
     }
+    if (pos_ < text_.size() && text_[pos_] == '-') {
+      result.from_end = true;
+      ++pos_;
+    }
     const char* first = text_.data() + pos_;
     const char* last = text_.data() + text_.size();
     const auto [stop, error] = std::from_chars(first, last, result.index);
     if (error != std::errc() || stop == first) fail("expected an index or a name in quotes");
+    // From the end the last element is -1: -0 would be a second name for the first.
+    if (result.from_end && result.index == 0) fail("an index from the end starts at -1");
     pos_ += static_cast<std::size_t>(stop - first);
     return result;
   }
@@ -113,12 +119,13 @@ std::string property_list(const KDClass* cls) {
 Ref select(const std::vector<Ref>& elements, const path_selector& selector, const std::string& path,
            const std::string& where) {
   if (!selector.by_name) {
-    if (selector.index >= elements.size()) {
+    const std::optional<std::size_t> position = index_position(selector, elements.size());
+    if (!position) {
       throw failure(path + ": " + where + " has " + std::to_string(elements.size()) + " element" +
                     (elements.size() == 1 ? "" : "s") + "; there is no element " +
-                    std::to_string(selector.index));
+                    (selector.from_end ? "-" : "") + std::to_string(selector.index));
     }
-    return elements[selector.index];
+    return elements[*position];
   }
   const named_element chosen = element_named(elements, selector.name, where);
   if (chosen.found != named_element::outcome::one) throw failure(path + ": " + chosen.why);
@@ -160,8 +167,19 @@ std::vector<path_step> parse_path(std::string_view text) {
   return path_parser(text).steps();
 }
 
+std::optional<std::size_t> index_position(const path_selector& selector, std::size_t count) {
+  if (selector.from_end) {
+    if (selector.index == 0 || selector.index > count) return std::nullopt;
+    return count - selector.index;
+  }
+  if (selector.index >= count) return std::nullopt;
+  return selector.index;
+}
+
 std::string selector_text(const path_selector& selector) {
-  if (!selector.by_name) return "[" + std::to_string(selector.index) + "]";
+  if (!selector.by_name) {
+    return std::string(selector.from_end ? "[-" : "[") + std::to_string(selector.index) + "]";
+  }
   std::string text = "[\"";
   for (char c : selector.name) {
     if (c == '"' || c == '\\') text += '\\';

@@ -1,8 +1,9 @@
 // Paths to the parts of a document, from its root object: property names joined by ".",
-// list elements chosen by index or by name, e.g.
+// list elements chosen by index (from 0, or counted back from the end: -1 is the last) or
+// by name, e.g.
 //   subsystem.bodies[2].mass
 //   subsystem.bodies["link1"].frames[0].position
-//   subsystem.joints[0].base.connection
+//   subsystem.joints[-1].base.connection
 // A path may pass through a reference (a joint side's connection) to the object it names.
 #pragma once
 
@@ -20,7 +21,12 @@ struct path_selector {
   bool by_name = false;
   std::size_t index = 0;
   std::string name;
+  bool from_end = false;  // index counts back from the list's end: [-1] has index 1
 };
+
+// The position in a list of `count` elements that a selector by index chooses, or nothing
+// when the list has no such element.
+std::optional<std::size_t> index_position(const path_selector& selector, std::size_t count);
 
 struct path_step {
   std::string property;
@@ -58,7 +64,7 @@ struct named_element {
 named_element element_named(const std::vector<vornel::Ref>& elements, std::string_view name,
                             std::string_view where, std::size_t first = 0);
 
-// A list element's selector as written in a path: [2] or ["link1"].
+// A list element's selector as written in a path: [2], [-1] or ["link1"].
 std::string selector_text(const path_selector& selector);
 
 // PATH=VALUE, split at the first '=' outside a quoted name of the path; nothing when the

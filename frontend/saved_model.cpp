@@ -305,14 +305,17 @@ class PathFinder {
         known = lists_.emplace(prefix, value.as_handles()).first;
       }
       const std::vector<vornel::Ref>& elements = known->second;
-      std::size_t index = selector.index;
+      std::size_t index = 0;
       if (selector.by_name) {
         const named_element chosen = element_named(elements, selector.name, prefix);
         if (chosen.found != named_element::outcome::one) throw failure(chosen.why);
         index = chosen.position;
-      } else if (index >= elements.size()) {
+      } else if (const auto position = index_position(selector, elements.size())) {
+        index = *position;
+      } else {
         throw failure(prefix + " has " + std::to_string(elements.size()) +
-                      " element(s), no element " + std::to_string(index));
+                      " element(s), no element " + (selector.from_end ? "-" : "") +
+                      std::to_string(selector.index));
       }
       prefix += selector_text(selector);
       object = elements[index];

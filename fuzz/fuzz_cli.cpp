@@ -69,7 +69,8 @@ bool same_steps(const std::vector<tool::path_step>& a, const std::vector<tool::p
     }
     for (std::size_t j = 0; j < a[i].selectors.size(); ++j) {
       const auto &x = a[i].selectors[j], &y = b[i].selectors[j];
-      if (x.by_name != y.by_name || (x.by_name ? x.name != y.name : x.index != y.index)) {
+      if (x.by_name != y.by_name ||
+          (x.by_name ? x.name != y.name : x.index != y.index || x.from_end != y.from_end)) {
         return false;
       }
     }

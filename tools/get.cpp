@@ -78,11 +78,11 @@ const command get_command = {
     "refers to, or 'none'. On a terminal, control bytes in texts (an escape sequence\n"
     "in a file from elsewhere) are shown as \\xHH; into a pipe or a file every text\n"
     "is printed as the document holds it.\n\n"
-    "A PATH joins property names with '.' and chooses list elements by index or by\n"
-    "name:\n"
+    "A PATH joins property names with '.' and chooses list elements by index (from 0,\n"
+    "or from the end when negative: -1 is the last) or by name:\n"
     "  subsystem.bodies[2].mass\n"
     "  subsystem.bodies[\"link1\"].frames[0].position\n"
-    "  subsystem.joints[0].base.connection\n"
+    "  subsystem.joints[-1].base.connection\n"
     "'tavex show' prints the path steps of every object. Exit status 2 when a PATH is\n"
     "not written as a path, 1 when it names nothing in the document.\n",
     {},

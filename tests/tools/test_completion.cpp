@@ -77,6 +77,8 @@ TEST(Completion, ObjectPathsInsideTheFileNamed) {
        "partial\nsubsystem.bodies[\\\"coupler\\\"]\n"},
       {{"2", "get", fourbar, "subsystem.bodies[2].mas"},
        "words\nsubsystem.bodies[2].mass\nsubsystem.bodies[2].massUnits\n"},
+      {{"2", "get", fourbar, "subsystem.bodies[-1].mas"},
+       "words\nsubsystem.bodies[-1].mass\nsubsystem.bodies[-1].massUnits\n"},
       // Begun in quotes: the shell replaces what follows the quote, and closes it.
       {{"2", "get", fourbar, "'subsystem.bodies[\"crank\"].ma"},
        "words\nsubsystem.bodies[\"crank\"].mass\nsubsystem.bodies[\"crank\"].massUnits\n"},

@@ -65,6 +65,7 @@ TEST_F(GetSet, APathThatNamesNothingIsAFailure) {
        "'subsystem.bodies[0]' (class Body) has no property 'mas'; its properties are name, tag,"},
       {"colour", "the root object (class KinovarXMLFile) has no property 'colour'"},
       {"subsystem.bodies[3].mass", "'subsystem.bodies' has 3 elements; there is no element 3"},
+      {"subsystem.bodies[-4].mass", "'subsystem.bodies' has 3 elements; there is no element -4"},
       {"subsystem.bodies[\"leg\"]", "no element of 'subsystem.bodies' is named \"leg\""},
       {"subsystem.bodies[\"twin\"].mass",
        "elements 1 and 2 of 'subsystem.bodies' are both named \"twin\"; choose one by index"},
@@ -86,6 +87,37 @@ TEST_F(GetSet, APathThatNamesNothingIsAFailure) {
     }
   }
   EXPECT_EQ(read_file(file_), before);
+}
+
+TEST_F(GetSet, ANegativeIndexCountsFromTheListsEnd) {
+  // The same grammar for every command that takes a path: get, set, add and remove.
+  const std::pair<const char*, const char*> same[] = {
+      {"subsystem.bodies[-1].mass", "subsystem.bodies[2].mass"},
+      {"subsystem.bodies[-3].name", "subsystem.bodies[0].name"},
+      {"subsystem.bodies[-3].frames[-1].name", "subsystem.bodies[0].frames[1].name"},
+      {"subsystem.joints[-2].follower.connection.name",
+       "subsystem.joints[0].follower.connection.name"},
+      {"subsystem.subsystems[-1].connectionPorts[-1].inside",
+       "subsystem.subsystems[0].connectionPorts[0].inside"},
+  };
+  for (const auto& [from_end, from_start] : same)
+    EXPECT_EQ(get(from_end), get(from_start)) << from_end;
+  EXPECT_EQ(get("subsystem.bodies[-3].frames[-1].name"), "\"tip\"\n");
+  ASSERT_EQ(run({"set", file_, "subsystem.bodies[-1].mass=7"}).status, 0);
+  EXPECT_EQ(get("subsystem.bodies[2].mass"), "7\n");
+  EXPECT_EQ(get("subsystem.bodies[1].mass"), "1\n");
+  const result added = run({"add", file_, "subsystem.bodies[-1].frames", "name=\"end\""});
+  EXPECT_EQ(added.status, 0) << added.err;
+  EXPECT_EQ(get("subsystem.bodies[2].frames[-1].name"), "\"end\"\n");
+  ASSERT_EQ(run({"remove", file_, "subsystem.bodies[-1].frames[-1]"}).status, 0);
+  EXPECT_EQ(get("subsystem.bodies[2].frames[-1].name"), get("subsystem.bodies[2].frames[0].name"));
+  // Not an index: -0 (it would be a second name for the first element), a sign alone, two.
+  for (const char* bad : {"subsystem.bodies[-0].mass", "subsystem.bodies[-].mass",
+                          "subsystem.bodies[--1].mass", "subsystem.bodies[+1].mass"}) {
+    const result r = run({"get", file_, bad});
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_TRUE(contains(r.err, "path '" + std::string(bad) + "'")) << r.err;
+  }
 }
 
 TEST_F(GetSet, SetThenGetGivesTheValueSet) {

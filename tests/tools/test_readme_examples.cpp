@@ -1,6 +1,7 @@
-// The README's examples of checking folders, SARIF, the graph and its page, tree, stats,
-// adding and diff, run as a user types them in the source folder, with the output the README
-// shows. A line "..." in the README stands for any number of lines left out.
+// The README's examples of checking folders, SARIF, the graph and its page, paths from a
+// list's end, tree, stats, adding and diff, run as a user types them in the source folder,
+// with the output the README shows. A line "..." in the README stands for any number of
+// lines left out.
 #ifndef _WIN32
 #include <cstdlib>
 #include <filesystem>
@@ -61,6 +62,8 @@ TEST(ReadmeExamples, FoldersSarifAndTheGraphPageShowTheirRealOutput) {
       "tavex graph examples/fourbar.xml",
       "tavex graph examples/robot_arm.xml -o robot_arm.html",
       "head -n 1 robot_arm.html",
+      "tavex get examples/fourbar.xml 'subsystem.bodies[-1].name' "
+      "'subsystem.bodies[-1].frames[-2].name'",
       "tavex tree --depth 1 examples/fourbar.xml",
       "tavex stats --json examples/fourbar.xml",
       "tavex new -o model.xml",
