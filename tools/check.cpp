@@ -25,6 +25,7 @@
 #include "parse_error.hpp"
 #include "runtime/quoted.hpp"
 #include "sarif_writer.hpp"
+#include "units.hpp"
 
 namespace tavex::tool {
 
@@ -324,7 +325,22 @@ std::string check_description() {
     const std::string name = kind.name;
     text += "  " + name + std::string(widest + 2 - name.size(), ' ') + kind.about + "\n";
   }
-  text += "\nExit status 0 when every file passes, 1 when one does not.\n";
+  // The units table, one line per kind of quantity, as the unit warnings read it.
+  text +=
+      "\nUnit names known, by the quantity they measure (massUnits, inertiaUnits,\n"
+      "volumeUnits, surfaceAreaUnits, positionUnits, orientationUnits):\n";
+  std::string dimension;
+  for (const unit_name& unit : known_units()) {
+    if (unit.dimension != dimension) {
+      dimension = unit.dimension;
+      text +=
+          "\n  " + dimension + std::string(widest + 2 - std::min(widest, dimension.size()), ' ');
+    } else {
+      text += ' ';
+    }
+    text += unit.name;
+  }
+  text += "\n\nExit status 0 when every file passes, 1 when one does not.\n";
   return text;
 }
 

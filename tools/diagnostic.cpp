@@ -21,11 +21,19 @@ constexpr warning_kind kinds[] = {
     {warning::unconnected, "a joint side connected to nothing"},
     {warning::negative, "a negative mass, volume or surface area"},
     {warning::inertia, "an inertia that is not symmetric or not positive semi-definite"},
+    {warning::inertia_triangle, "an inertia whose principal moments break the triangle inequality"},
+    {warning::massless, "a body with no mass, or a mass of 0"},
+    {warning::no_inertia, "a body with no inertia, or an inertia all zero"},
     {warning::orientation, "an orientation that is given but is not a rotation matrix"},
     {warning::duplicate_ref, "a ref number carried by more than one object"},
     {warning::undefined_ref,
      "a reference read as none: to a ref number no object carries, or closing a cycle"},
     {warning::nul_in_text, "a text holding a NUL byte, which the host sees only up to it"},
+    {warning::zero_axis, "a joint primitive whose axis is all zeros"},
+    {warning::self_joint, "a joint whose sides connect to one frame, or to one body's frames"},
+    {warning::unknown_unit, "a unit name the tool does not know (see the table below)"},
+    {warning::unit_dimension, "a unit of the wrong kind for its quantity (a length for a mass)"},
+    {warning::mixed_units, "more than one unit for the same quantity in one model"},
 };
 
 // ANSI colours, as compilers use them.

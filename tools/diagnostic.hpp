@@ -46,6 +46,14 @@ inline constexpr const char* orientation = "orientation";
 inline constexpr const char* duplicate_ref = "duplicate-ref";
 inline constexpr const char* undefined_ref = "undefined-ref";
 inline constexpr const char* nul_in_text = "nul-in-text";
+inline constexpr const char* massless = "missing-mass";
+inline constexpr const char* no_inertia = "missing-inertia";
+inline constexpr const char* inertia_triangle = "inertia-triangle";
+inline constexpr const char* zero_axis = "zero-axis";
+inline constexpr const char* self_joint = "self-joint";
+inline constexpr const char* unknown_unit = "unknown-unit";
+inline constexpr const char* unit_dimension = "unit-dimension";
+inline constexpr const char* mixed_units = "mixed-units";
 }  // namespace warning
 
 // Every kind of warning, in the order the help lists them.

@@ -10,6 +10,7 @@
 #include "frontend/parse_reason.hpp"
 #include "frontend/property.hpp"
 #include "physical_checks.hpp"
+#include "units.hpp"
 #include "value_text.hpp"
 #include "xml/values.hpp"
 
@@ -56,7 +57,7 @@ class linter {
   std::map<std::string, text_position>* reference_places = nullptr;
 
   std::vector<diagnostic> run(const xml_node& root) {
-    objects_.push_back({0, 0, 0, 0, 0, 0});
+    objects_.push_back({0, 0, 0, 0, 0, 0, nullptr});
     object(static_cast<const xml_compound_node&>(root), 0, *reader_of(root.name));
     std::reverse(pending_.begin(), pending_.end());
     read_pending();
@@ -82,6 +83,7 @@ class linter {
     std::size_t step_begin;   // of that part in steps_
     std::uint32_t last;       // the last object inside it
     std::uint32_t element;    // the element it is read from
+    const KDClass* cls;       // the class it is read as; null for the root
   };
   struct definition {
     std::int32_t ref;
@@ -215,6 +217,10 @@ class linter {
                 given[0]->kind() == value_kind::string) {
               orientation_type = static_cast<const xml_string_data*>(given[0])->value;
             }
+            if (const char* dimension = unit_dimension_of(child->name);
+                dimension != nullptr && !given.empty() && given[0]->kind() == value_kind::string) {
+              unit(static_cast<const xml_string_data*>(given[0])->value, dimension, n);
+            }
             if (info.kind != property_kind::text && physically_checked(child->name)) {
               std::vector<double> numbers(info.kind == property_kind::numbers ? info.count : 1);
               for (std::size_t i = 0; i < given.size() && i < numbers.size(); ++i) {
@@ -244,6 +250,18 @@ class linter {
         warn(problem->name, value.element, path_, std::move(problem->message));
       }
     }
+    for (const required_value& need : required_values()) {
+      if (std::string_view(cls.getName()) != need.class_name) continue;
+      auto given = std::find_if(checked.begin(), checked.end(), [&](const checked_value& v) {
+        return v.property == need.property;
+      });
+      if (given != checked.end() && std::any_of(given->numbers.begin(), given->numbers.end(),
+                                                [](double x) { return x != 0; })) {
+        continue;
+      }
+      const step part(path_, need.property);
+      warn(need.warning, given == checked.end() ? number : given->element, path_, need.message);
+    }
     for (const property_info& property : properties_of(&cls)) {
       if (property.kind == property_kind::object && is_side(property.object_class) &&
           !property.reference && sides_given.count(property.name) == 0) {
@@ -258,6 +276,31 @@ class linter {
     if (is_side(&cls) && !referred) {
       warn(warning::unconnected, number, here(), "is connected to nothing",
            "give the side a connection to a frame or a port end");
+    }
+  }
+
+  // A unit name, where the current path names the property giving it: known, of the
+  // quantity's kind, and the one the model uses for that kind wherever it gives one.
+  void unit(const std::string& name, const char* dimension, std::uint32_t number) {
+    if (name.empty()) return;
+    const unit_name* known = find_unit(name);
+    if (known == nullptr) {
+      warn(warning::unknown_unit, number, path_,
+           format_text(name) + " is no unit name the tool knows for " + dimension,
+           "see 'tavex check --help' for the names known");
+      return;
+    }
+    if (std::string_view(known->dimension) != dimension) {
+      warn(warning::unit_dimension, number, path_,
+           format_text(name) + " is a unit of " + known->dimension + ", not of " + dimension);
+      return;
+    }
+    auto [first, fresh] = units_.emplace(dimension, first_unit{name, path_});
+    if (!fresh && first->second.name != name) {
+      warn(warning::mixed_units, number, path_,
+           format_text(name) + " where " + first->second.path + " is " +
+               format_text(first->second.name) + ": one model gives " + dimension + " in two units",
+           "give every " + std::string(dimension) + " in one unit");
     }
   }
 
@@ -440,7 +483,7 @@ class linter {
       const auto self = static_cast<std::uint32_t>(objects_.size());
       const auto step_size = static_cast<std::uint32_t>(next.step.size());
       objects_.push_back({owner, static_cast<std::uint32_t>(path_.size()), step_size, steps_.size(),
-                          0, next.number});
+                          0, next.number, next.cls});
       steps_.append(next.step);
       next.self = self;
       current_ = self;
@@ -508,6 +551,7 @@ class linter {
                " objects (" + list + "); references to it resolve to the last, " + last);
     }
     const std::int64_t table = static_cast<std::int64_t>(definitions_.size()) + 1;
+    std::map<std::uint32_t, std::vector<std::uint32_t>> joined;  // joint -> objects its sides name
     for (const reference& r : references_) {
       std::string where = path_of(r.side);
       if (!where.empty()) where += '.';
@@ -528,8 +572,33 @@ class linter {
         warn(warning::undefined_ref, r.element, where,
              number + " names " + path_of(it->second.back()) +
                  ", which holds the side itself; the side is read unconnected");
+      } else {
+        joined[objects_[r.side].owner].push_back(it->second.back());
       }
     }
+    for (const auto& [joint, ends] : joined) self_joint(joint, ends);
+  }
+
+  // A joint whose two sides meet in one frame, or in frames of one body, moves nothing
+  // against anything.
+  void self_joint(std::uint32_t joint, const std::vector<std::uint32_t>& ends) {
+    if (ends.size() != 2 || objects_[joint].cls == nullptr) return;
+    const std::uint32_t a = ends[0];
+    const std::uint32_t b = ends[1];
+    const std::string where = path_of(joint);
+    if (a == b) {
+      warn(warning::self_joint, objects_[joint].element, where,
+           "both sides connect to " + path_of(a) + ": the joint joins a frame to itself");
+      return;
+    }
+    const std::uint32_t body = objects_[a].owner;
+    if (body != objects_[b].owner || objects_[body].cls == nullptr ||
+        std::string_view(objects_[body].cls->getName()) != "Body") {
+      return;
+    }
+    warn(warning::self_joint, objects_[joint].element, where,
+         "both sides connect to frames of " + path_of(body) + " (" + path_of(a) + " and " +
+             path_of(b) + "): the joint joins a body to itself");
   }
 
   // What the text holds and the element tree does not keep.
@@ -586,6 +655,11 @@ class linter {
   std::vector<pending_object> pending_;
   std::vector<object_step> objects_;
   std::string steps_;
+  struct first_unit {
+    std::string name;
+    std::string path;  // of the property that gave it first
+  };
+  std::map<std::string, first_unit> units_;  // by dimension
 };
 
 }  // namespace

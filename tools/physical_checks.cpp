@@ -1,6 +1,7 @@
 #include "physical_checks.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -38,10 +39,14 @@ struct matrix3 {
   }
 };
 
-// The smallest eigenvalue of a symmetric matrix, in closed form.
-double smallest_eigenvalue(const matrix3& a) {
+// The eigenvalues of a symmetric matrix, smallest first, in closed form.
+std::array<double, 3> eigenvalues(const matrix3& a) {
   const double off = a.m[0][1] * a.m[0][1] + a.m[0][2] * a.m[0][2] + a.m[1][2] * a.m[1][2];
-  if (off == 0) return std::min({a.m[0][0], a.m[1][1], a.m[2][2]});
+  if (off == 0) {
+    std::array<double, 3> diagonal = {a.m[0][0], a.m[1][1], a.m[2][2]};
+    std::sort(diagonal.begin(), diagonal.end());
+    return diagonal;
+  }
   const double q = (a.m[0][0] + a.m[1][1] + a.m[2][2]) / 3;
   const double p2 = (a.m[0][0] - q) * (a.m[0][0] - q) + (a.m[1][1] - q) * (a.m[1][1] - q) +
                     (a.m[2][2] - q) * (a.m[2][2] - q) + 2 * off;
@@ -52,7 +57,9 @@ double smallest_eigenvalue(const matrix3& a) {
   }
   const double r = std::clamp(b.determinant() / 2, -1.0, 1.0);
   const double phi = std::acos(r) / 3;
-  return q + 2 * p * std::cos(phi + 2 * std::numbers::pi / 3);
+  const double largest = q + 2 * p * std::cos(phi);
+  const double smallest = q + 2 * p * std::cos(phi + 2 * std::numbers::pi / 3);
+  return {smallest, 3 * q - largest - smallest, largest};
 }
 
 std::string entry(int r, int c) {
@@ -70,11 +77,21 @@ std::optional<physical_problem> inertia_problem(const matrix3& a) {
       }
     }
   }
-  const double lowest = smallest_eigenvalue(a);
-  if (lowest < -tolerance * scale) {
+  const std::array<double, 3> moments = eigenvalues(a);
+  if (moments[0] < -tolerance * scale) {
     return physical_problem{
         warning::inertia,
-        "is not positive semi-definite: its smallest eigenvalue is " + written_form(lowest)};
+        "is not positive semi-definite: its smallest eigenvalue is " + written_form(moments[0])};
+  }
+  // No mass distribution has one principal moment above the sum of the other two: the
+  // moments are sums of squared distances from the axes, and each axis's pair of
+  // coordinates is covered by the other two.
+  if (moments[2] > moments[0] + moments[1] + tolerance * scale) {
+    return physical_problem{warning::inertia_triangle,
+                            "its principal moments " + written_form(moments[0]) + ", " +
+                                written_form(moments[1]) + " and " + written_form(moments[2]) +
+                                " break the triangle inequality: " + written_form(moments[2]) +
+                                " is more than the sum of the other two"};
   }
   return std::nullopt;
 }
@@ -106,10 +123,20 @@ std::optional<physical_problem> orientation_problem(const matrix3& a,
 
 }  // namespace
 
+constexpr required_value required[] = {
+    {"Body", "mass", warning::massless, "has no mass (none is given, or 0)"},
+    {"Body", "inertia", warning::no_inertia, "has no inertia (none is given, or all zero)"},
+    {"Primitive", "axis", warning::zero_axis, "is all zeros: the primitive has no direction"},
+};
+
+std::span<const required_value> required_values() {
+  return required;
+}
+
 bool physically_checked(std::string_view property) {
   return std::find(std::begin(at_least_zero), std::end(at_least_zero), property) !=
              std::end(at_least_zero) ||
-         property == "inertia" || property == "orientation";
+         property == "inertia" || property == "orientation" || property == "axis";
 }
 
 std::optional<physical_problem> check_physical(std::string_view property,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,16 @@ struct physical_problem {
   const char* name;  // the warning's short name
   std::string message;
 };
+
+// A value an object of a class needs to describe anything: missing or all zero, it is
+// reported under the warning's name.
+struct required_value {
+  const char* class_name;
+  const char* property;
+  const char* warning;
+  const char* message;  // about the property, when missing or all zero
+};
+std::span<const required_value> required_values();
 
 // True when the property's values are checked here.
 bool physically_checked(std::string_view property);

@@ -14,8 +14,8 @@ class AddRemove : public ::testing::Test {
 };
 
 TEST_F(AddRemove, AddAppendsAnElementWithItsPropertiesAndPrintsItsPath) {
-  const result r =
-      run({"add", file_, "subsystem.bodies", "name=\"arm\"", "mass=2.5", "massUnits=\"kg\""});
+  const result r = run({"add", file_, "subsystem.bodies", "name=\"arm\"", "mass=2.5",
+                        "massUnits=\"kg\"", "inertia=0.01, 0, 0, 0, 0.01, 0, 0, 0, 0.01"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "subsystem.bodies[\"arm\"]\n");
   EXPECT_EQ(get("subsystem.bodies[3].mass"), "2.5\n");

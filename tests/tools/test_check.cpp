@@ -18,7 +18,9 @@ std::string document(const std::string& subsystem_children) {
 
 // A body with a numbered frame, and a joint whose base refers to the given number.
 std::string referring(int frame_ref, int reference) {
-  return "<bodies><Body><name>\"b\"</name><frames><Frame ref=\"" + std::to_string(frame_ref) +
+  return "<bodies><Body><name>\"b\"</name><mass>1</mass><inertia>1,0,0,0,1,0,0,0,1</inertia>"
+         "<frames><Frame ref=\"" +
+         std::to_string(frame_ref) +
          "\"><name>\"f\"</name></Frame></frames></Body></bodies>"
          "<joints><Joint><name>\"j\"</name><base><JointSide><connection><Frame ref=\"" +
          std::to_string(reference) + "\"></Frame></connection></JointSide></base></Joint></joints>";
@@ -52,13 +54,15 @@ TEST(Check, ValidFilesPrintNothingButTheCount) {
 TEST(Check, PrintsThePlaceTheSourceLineACaretAndAHint) {
   scratch_folder scratch;
   const std::string file = scratch / "m.xml";
-  write_file(file,
-             "<KinovarXMLFile>\n"
-             "  <subsystem><Subsystem>\n"
-             "\t<bodies><Body><name>\"arm\"</name><mass>-2</mass></Body></bodies>\n"
-             "    <subsystems/>\n"
-             "  </Subsystem></subsystem>\n"
-             "</KinovarXMLFile>\n");
+  write_file(
+      file,
+      "<KinovarXMLFile>\n"
+      "  <subsystem><Subsystem>\n"
+      "\t<bodies><Body><name>\"arm\"</name><mass>-2</mass><inertia>1,0,0,0,1,0,0,0,1</inertia>"
+      "</Body></bodies>\n"
+      "    <subsystems/>\n"
+      "  </Subsystem></subsystem>\n"
+      "</KinovarXMLFile>\n");
   const result r = run({"check", file});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
@@ -69,20 +73,23 @@ TEST(Check, PrintsThePlaceTheSourceLineACaretAndAHint) {
                        "      |     ^\n" +
                        file + ":4:5: note: write <subsystems></subsystems> for an empty element\n");
   // Mended, the warning about the mass stands under its element; a tab is one column.
-  write_file(file,
-             "<KinovarXMLFile>\n"
-             "  <subsystem><Subsystem>\n"
-             "\t<bodies><Body><name>\"arm\"</name><mass>-2</mass></Body></bodies>\n"
-             "  </Subsystem></subsystem>\n"
-             "</KinovarXMLFile>\n");
+  write_file(
+      file,
+      "<KinovarXMLFile>\n"
+      "  <subsystem><Subsystem>\n"
+      "\t<bodies><Body><name>\"arm\"</name><mass>-2</mass><inertia>1,0,0,0,1,0,0,0,1</inertia>"
+      "</Body></bodies>\n"
+      "  </Subsystem></subsystem>\n"
+      "</KinovarXMLFile>\n");
   const result warned = run({"check", file});
   EXPECT_EQ(warned.status, 0);
-  EXPECT_EQ(warned.err, file +
-                            ":3:34: warning: subsystem.bodies[0].mass: is negative (-2) "
-                            "[-Wnegative]\n"
-                            "    3 |  <bodies><Body><name>\"arm\"</name><mass>-2</mass></Body>"
-                            "</bodies>\n"
-                            "      |                                  ^\n");
+  EXPECT_EQ(warned.err,
+            file +
+                ":3:34: warning: subsystem.bodies[0].mass: is negative (-2) "
+                "[-Wnegative]\n"
+                "    3 |  <bodies><Body><name>\"arm\"</name><mass>-2</mass><inertia>1,0,0,0,"
+                "1,0,0,0,1</inertia></Body></bodies>\n"
+                "      |                                  ^\n");
   // Colour only when asked for or on a terminal; the tests' standard error is a file.
   const result coloured = run({"check", "--color", "always", file});
   EXPECT_TRUE(contains(coloured.err, "\033[1;35mwarning:\033[0m")) << coloured.err;
@@ -158,8 +165,8 @@ TEST(Check, EachNamedFindingHasANameThatSilencesIt) {
       {"<id>\"x\"</id>", "unread",
        "subsystem.id: the value is a text where a number belongs; it reads as 0"},
       {"<id>1,2</id>", "unread", "subsystem.id: holds 2 values; only the first is read"},
-      {"<bodies><Body><inertia>1,0</inertia></Body></bodies>", "unread",
-       "subsystem.bodies[0].inertia: holds 2 of 9 numbers; the rest read as 0"},
+      {"<bodies><Body><inertia>1,0,0,0,1</inertia></Body></bodies>", "unread",
+       "subsystem.bodies[0].inertia: holds 5 of 9 numbers; the rest read as 0"},
       {"<bodies><Body><mass><x>1</x></mass></Body></bodies>", "unread",
        "subsystem.bodies[0].mass: holds elements where values belong; it reads as 0"},
       {"<bodies>1</bodies>", "unread",
@@ -226,6 +233,57 @@ TEST(Check, EachNamedFindingHasANameThatSilencesIt) {
        "orientation",
        "subsystem.bodies[0].frames[0].orientation: is not a rotation matrix (orthonormal with "
        "determinant +1): its determinant is -1 (a reflection); its orientationType is \"\""},
+      {body + "<inertia>1,0,0,0,1,0,0,0,3</inertia></Body></bodies>", "inertia-triangle",
+       "subsystem.bodies[0].inertia: its principal moments 1, 1 and 3 break the triangle "
+       "inequality: 3 is more than the sum of the other two"},
+      {body + "<inertia>2,1,0,1,2,0,0,0,5</inertia></Body></bodies>", "inertia-triangle",
+       "subsystem.bodies[0].inertia: its principal moments 1, 3 and 5 break the triangle "
+       "inequality: 5 is more than the sum of the other two"},
+      // Values a body or a primitive cannot do without.
+      {body + "<inertia>1,0,0,0,1,0,0,0,1</inertia></Body></bodies>", "missing-mass",
+       "subsystem.bodies[0].mass: has no mass (none is given, or 0)"},
+      {body + "<mass>0</mass></Body></bodies>", "missing-mass",
+       "subsystem.bodies[0].mass: has no mass (none is given, or 0)"},
+      {body + "<mass>1</mass></Body></bodies>", "missing-inertia",
+       "subsystem.bodies[0].inertia: has no inertia (none is given, or all zero)"},
+      {body + "<inertia>0,0,0,0,0,0,0,0,0</inertia></Body></bodies>", "missing-inertia",
+       "subsystem.bodies[0].inertia: has no inertia (none is given, or all zero)"},
+      {"<joints><Joint><primitives><Primitive><name>\"p\"</name><axis>0,0,0</axis></Primitive>"
+       "</primitives></Joint></joints>",
+       "zero-axis",
+       "subsystem.joints[0].primitives[0].axis: is all zeros: the primitive has no "
+       "direction"},
+      {"<joints><Joint><primitives><Primitive><name>\"p\"</name></Primitive></primitives>"
+       "</Joint></joints>",
+       "zero-axis",
+       "subsystem.joints[0].primitives[0].axis: is all zeros: the primitive has no "
+       "direction"},
+      // Joints whose two sides meet in one body.
+      {body + frame + "</Body></bodies><joints><Joint><base>" + connected + "</base><follower>" +
+           connected + "</follower></Joint></joints>",
+       "self-joint",
+       "subsystem.joints[0]: both sides connect to subsystem.bodies[0].frames[0]: the joint "
+       "joins a frame to itself"},
+      {body +
+           "<frames><Frame ref=\"1\"><name>\"f\"</name></Frame><Frame ref=\"2\"><name>\"g\""
+           "</name></Frame></frames></Body></bodies><joints><Joint><base>" +
+           connected +
+           "</base><follower><JointSide><connection><Frame ref=\"2\"></Frame>"
+           "</connection></JointSide></follower></Joint></joints>",
+       "self-joint",
+       "subsystem.joints[0]: both sides connect to frames of subsystem.bodies[0] "
+       "(subsystem.bodies[0].frames[0] and subsystem.bodies[0].frames[1]): the joint joins a "
+       "body to itself"},
+      // Unit names.
+      {body + "<massUnits>\"metres\"</massUnits></Body></bodies>", "unknown-unit",
+       "subsystem.bodies[0].massUnits: \"metres\" is no unit name the tool knows for mass"},
+      {body + "<massUnits>\"mm\"</massUnits></Body></bodies>", "unit-dimension",
+       "subsystem.bodies[0].massUnits: \"mm\" is a unit of length, not of mass"},
+      {body + "<massUnits>\"kg\"</massUnits></Body><Body><name>\"c\"</name><massUnits>\"g\""
+              "</massUnits></Body></bodies>",
+       "mixed-units",
+       "subsystem.bodies[1].massUnits: \"g\" where subsystem.bodies[0].massUnits is \"kg\": one "
+       "model gives mass in two units"},
       // Joint sides whose reference resolves to no object.
       {referring(1, 2), "undefined-ref",
        "subsystem.joints[0].base.connection: no object carries ref 2; the side is read "
@@ -262,20 +320,41 @@ TEST(Check, EachNamedFindingHasANameThatSilencesIt) {
     const std::regex place(file_pattern + ":1:[0-9]+: " + (c.error ? "error" : "warning") + ": ");
     write_file(file, document(c.subsystem_children));
     // Sides left unconnected by the small fixtures are not what most cases are about.
-    const std::string others = c.name == "unconnected" ? "-Wunconnected" : "-Wno-unconnected";
-    const result r = run({"check", others, file});
+    // Nor are the masses and inertias their bodies leave out, or joints with both sides on
+    // their one frame.
+    std::vector<std::string> command = {"check"};
+    for (const char* other : {"unconnected", "missing-mass", "missing-inertia", "self-joint"}) {
+      command.push_back((c.name == other ? "-W" : "-Wno-") + std::string(other));
+    }
+    command.push_back(file);
+    const result r = run(command);
     EXPECT_EQ(r.status, c.error ? 1 : 0) << c.warning << r.err;
     const std::vector<std::string> reported = headlines(r.err, file);
-    ASSERT_EQ(reported.size(), 1u) << r.err;
+    ASSERT_EQ(reported.size(), 1u) << c.warning << "\n" << r.err;
     EXPECT_EQ(std::regex_replace(reported[0], place, ""), c.warning + " [-W" + c.name + "]");
     EXPECT_TRUE(std::regex_search(reported[0], place)) << reported[0];
-    const result strict = run({"check", "--strict", others, file});
+    command.insert(command.begin() + 1, "--strict");
+    const result strict = run(command);
     EXPECT_EQ(strict.status, 1) << c.warning;
     EXPECT_EQ(strict.err, r.err);
-    const result silenced = run({"check", "--strict", others, "-Wno-" + c.name, file});
+    command.insert(command.end() - 1, "-Wno-" + c.name);
+    const result silenced = run(command);
     EXPECT_EQ(silenced.status, 0) << c.name;
     EXPECT_EQ(silenced.err, "") << c.name;
   }
+}
+
+// A thin plate's largest principal moment is the sum of the other two: the bound itself,
+// on the axes and turned about one, with the last digit the file keeps rounded.
+TEST(Check, TakesAnInertiaAtTheTriangleBound) {
+  scratch_folder scratch;
+  const std::string file = scratch / "plate.xml";
+  write_file(file, document("<bodies><Body><name>\"a\"</name><mass>1</mass><inertia>1,0,0,0,1,0,0,"
+                            "0,2</inertia></Body><Body><name>\"b\"</name><mass>1</mass><inertia>"
+                            "1.5,0.5,0,0.5,1.5,0,0,0,3.00001</inertia></Body></bodies>"));
+  const result r = run({"check", "--strict", file});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
 }
 
 TEST(Check, NamesPartsDeepInsideANestedDocumentByTheirWholePath) {

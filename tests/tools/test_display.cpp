@@ -111,8 +111,10 @@ TEST_F(Display, CheckWarnsOfTheNulAndShowsWhatTheHostSees) {
   EXPECT_EQ(lines(r.err).at(0), file_ +
                                     ":3:1: warning: modelName: the text holds a NUL byte (byte 9 "
                                     "of 13); the host sees only \"\\x1b[31mRED\" [-Wnul-in-text]");
-  EXPECT_EQ(run({"check", "--strict", file_}).status, 1);
-  const result silenced = run({"check", "--strict", "-Wno-nul-in-text", file_});
+  EXPECT_EQ(run({"check", "--strict", "-Wno-missing-mass", "-Wno-missing-inertia", file_}).status,
+            1);
+  const result silenced = run({"check", "--strict", "-Wno-missing-mass", "-Wno-missing-inertia",
+                               "-Wno-nul-in-text", file_});
   EXPECT_EQ(silenced.status, 0) << silenced.err;
   // What the host sees, indeed.
   EXPECT_EQ(run({"get", file_, "modelName"}).out, "\"" + red + "\"\n");

@@ -80,7 +80,11 @@ TEST_F(ReadFindings, ASideTheReaderLeavesUnconnectedIsRefusedByEveryWriteUnlessF
   const result mended =
       run({"set", file, "subsystem.joints[\"b\"].base.connection=subsystem.grounds[0].frame"});
   EXPECT_EQ(mended.status, 0) << mended.err;
-  EXPECT_EQ(run({"check", "--strict", file}).status, 0);
+  // The file's one frame now holds both sides of the joint.
+  EXPECT_EQ(run({"check", "--strict", "-Wno-missing-mass", "-Wno-missing-inertia",
+                 "-Wno-self-joint", file})
+                .status,
+            0);
 }
 
 TEST_F(ReadFindings, CheckNamesEveryConnectionTheReaderDrops) {
@@ -92,7 +96,10 @@ TEST_F(ReadFindings, CheckNamesEveryConnectionTheReaderDrops) {
                        "connection: refers to subsystem.joints[0].base"))
       << found.err;
   EXPECT_TRUE(contains(found.err, "[-Wundefined-ref]")) << found.err;
-  EXPECT_EQ(run({"check", "--strict", "-Wno-undefined-ref", file}).status, 0);
+  EXPECT_EQ(run({"check", "--strict", "-Wno-missing-mass", "-Wno-missing-inertia",
+                 "-Wno-undefined-ref", file})
+                .status,
+            0);
 
   // A side connected to what holds it is named once, by the linter's own words.
   write_file(file,
@@ -140,7 +147,10 @@ TEST_F(ReadFindings, RealsBeyondADoubleAreWarnedOfAndRefusedBySetUnlessForced) {
       << found.err;
   // The writer's own infinity, 1e999, is what it means.
   EXPECT_EQ(occurrences(found.err, "[-Wrange]"), 2u) << found.err;
-  EXPECT_EQ(run({"check", "--strict", "-Wno-range", file}).status, 0);
+  EXPECT_EQ(
+      run({"check", "--strict", "-Wno-missing-mass", "-Wno-missing-inertia", "-Wno-range", file})
+          .status,
+      0);
 
   struct literal {
     const char* value;
