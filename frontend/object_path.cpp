@@ -59,6 +59,11 @@ class path_parser {
 
   path_selector selector() {
     path_selector result;
+    if (pos_ < text_.size() && text_[pos_] == '*') {
+      result.every = true;
+      ++pos_;
+      return result;
+    }
     if (pos_ < text_.size() && text_[pos_] == '"') {
       result.by_name = true;
       ++pos_;
@@ -78,7 +83,7 @@ class path_parser {
     const char* first = text_.data() + pos_;
     const char* last = text_.data() + text_.size();
     const auto [stop, error] = std::from_chars(first, last, result.index);
-    if (error != std::errc() || stop == first) fail("expected an index or a name in quotes");
+    if (error != std::errc() || stop == first) fail("expected an index, a name in quotes or *");
     // From the end the last element is -1: -0 would be a second name for the first.
     if (result.from_end && result.index == 0) fail("an index from the end starts at -1");
     pos_ += static_cast<std::size_t>(stop - first);
@@ -115,31 +120,9 @@ std::string property_list(const KDClass* cls) {
   return names;
 }
 
-// The element of a list a selector chooses.
-Ref select(const std::vector<Ref>& elements, const path_selector& selector, const std::string& path,
-           const std::string& where) {
-  if (!selector.by_name) {
-    const std::optional<std::size_t> position = index_position(selector, elements.size());
-    if (!position) {
-      throw failure(path + ": " + where + " has " + std::to_string(elements.size()) + " element" +
-                    (elements.size() == 1 ? "" : "s") + "; there is no element " +
-                    (selector.from_end ? "-" : "") + std::to_string(selector.index));
-    }
-    return elements[*position];
-  }
-  const named_element chosen = element_named(elements, selector.name, where);
-  if (chosen.found != named_element::outcome::one) throw failure(path + ": " + chosen.why);
-  return elements[chosen.position];
-}
-
-}  // namespace
-
-named_element element_named(const std::vector<Ref>& elements, std::string_view name,
-                            std::string_view where, std::size_t first) {
-  std::vector<std::size_t> matches;
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    if (name_of(elements[i]) == name) matches.push_back(i);
-  }
+// What a choice by name found, given the positions of the elements of that name.
+named_element outcome_of(const std::vector<std::size_t>& matches, std::string_view name,
+                         std::string_view where, std::size_t first) {
   named_element result;
   const std::string named = "named \"" + std::string(name) + "\"";
   if (matches.size() == 1) {
@@ -163,6 +146,17 @@ named_element element_named(const std::vector<Ref>& elements, std::string_view n
   return result;
 }
 
+}  // namespace
+
+named_element element_named(const std::vector<Ref>& elements, std::string_view name,
+                            std::string_view where, std::size_t first) {
+  std::vector<std::size_t> matches;
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (name_of(elements[i]) == name) matches.push_back(i);
+  }
+  return outcome_of(matches, name, where, first);
+}
+
 std::vector<path_step> parse_path(std::string_view text) {
   return path_parser(text).steps();
 }
@@ -177,6 +171,7 @@ std::optional<std::size_t> index_position(const path_selector& selector, std::si
 }
 
 std::string selector_text(const path_selector& selector) {
+  if (selector.every) return "[*]";
   if (!selector.by_name) {
     return std::string(selector.from_end ? "[-" : "[") + std::to_string(selector.index) + "]";
   }
@@ -188,55 +183,172 @@ std::string selector_text(const path_selector& selector) {
   return text + "\"]";
 }
 
-path_target resolve_path(const Ref& root, std::string_view text) {
-  const std::vector<path_step> steps = parse_path(text);
-  path_target target;
-  Ref current = root;
-  std::string walked;  // the path so far, for messages
-  for (std::size_t s = 0; s < steps.size(); ++s) {
-    const path_step& step = steps[s];
-    const KDPropInfo* property = find_property(current.class_of(), step.property);
-    const std::string owner_text = walked.empty() ? "the root object" : vornel::quoted(walked);
-    if (property == nullptr) {
-      throw failure(std::string(text) + ": " + owner_text + " (class " +
-                    vornel::class_name(current.class_of()) + ") has no property " +
-                    vornel::quoted(step.property) + "; its properties are " +
-                    property_list(current.class_of()));
-    }
-    walked += (walked.empty() ? "" : ".") + step.property;
-    target.owner = current;
-    target.property = describe(current.class_of(), property);
-    if (!target.property.stored && target.host_only.empty()) target.host_only = walked;
-    target.element = false;
-    target.value = vornel::get(current, step.property);
+bool has_wildcard(const std::vector<path_step>& steps) {
+  for (const path_step& step : steps) {
     for (const path_selector& selector : step.selectors) {
-      if (target.element || target.property.kind != property_kind::list) {
-        throw failure(
-            std::string(text) + ": " + vornel::quoted(walked) + " is " +
-            (target.element ? std::string("an object") : kind_text(target.property.kind)) +
-            ", not a list");
-      }
-      const std::vector<Ref> elements = target.value.kind() == ValueKind::handles
-                                            ? target.value.as_handles()
-                                            : std::vector<Ref>{};
-      Ref chosen = select(elements, selector, std::string(text), vornel::quoted(walked));
-      walked += selector_text(selector);
-      target.value = Value::from_handle(chosen);
-      target.element = true;
+      if (selector.every) return true;
     }
-    if (s + 1 == steps.size()) break;
-    // A further step needs an object here.
-    const bool object = target.element || target.property.kind == property_kind::object;
-    if (!object) {
-      throw failure(std::string(text) + ": " + vornel::quoted(walked) + " is " +
-                    kind_text(target.property.kind) + ", it has no properties");
-    }
-    if (target.value.kind() != ValueKind::handle || !target.value.as_handle()) {
-      throw failure(std::string(text) + ": " + vornel::quoted(walked) + " holds no object");
-    }
-    current = target.value.as_handle();
   }
-  return target;
+  return false;
+}
+
+struct path_resolver::walk {
+  std::string text;  // the path as given, for messages
+  std::vector<path_step> steps;
+  std::vector<path_match> found;
+  std::string empty_list;  // the first list [*] found empty, for the message when nothing is
+};
+
+path_resolver::list_entry& path_resolver::list_of(const Ref& owner, const std::string& property) {
+  auto key = std::make_pair(static_cast<const KDInterface*>(owner.get()), property);
+  auto known = lists_.find(key);
+  if (known != lists_.end()) return known->second;
+  list_entry entry;
+  entry.owner = owner;
+  const Value value = vornel::get(owner, property);
+  if (value.kind() == ValueKind::handles) entry.elements = value.as_handles();
+  return lists_.emplace(std::move(key), std::move(entry)).first->second;
+}
+
+const std::vector<std::size_t>& path_resolver::positions_named(list_entry& list,
+                                                               const std::string& name) {
+  if (!list.named) {
+    for (std::size_t i = 0; i < list.elements.size(); ++i) {
+      list.names[name_of(list.elements[i])].push_back(i);
+    }
+    list.named = true;
+  }
+  static const std::vector<std::size_t> none;
+  auto it = list.names.find(name);
+  return it == list.names.end() ? none : it->second;
+}
+
+// Where a path has come so far: the object its next step starts from.
+struct path_resolver::partial {
+  Ref current;
+  std::string walked;  // the path so far, for messages and matches
+  path_target target;
+};
+
+void path_resolver::advance(walk& w, std::size_t s, partial from, std::vector<partial>& next) {
+  const path_step& step = w.steps[s];
+  const Ref& current = from.current;
+  std::string walked = std::move(from.walked);
+  path_target target = std::move(from.target);
+  const KDPropInfo* property = find_property(current.class_of(), step.property);
+  if (property == nullptr) {
+    const std::string owner_text = walked.empty() ? "the root object" : vornel::quoted(walked);
+    throw failure(w.text + ": " + owner_text + " (class " + vornel::class_name(current.class_of()) +
+                  ") has no property " + vornel::quoted(step.property) + "; its properties are " +
+                  property_list(current.class_of()));
+  }
+  walked += (walked.empty() ? "" : ".") + step.property;
+  target.owner = current;
+  target.property = describe(current.class_of(), property);
+  if (!target.property.stored && target.host_only.empty()) target.host_only = walked;
+  target.element = false;
+  // A list an element is chosen from is read once, by list_of.
+  const bool chosen_from = target.property.kind == property_kind::list && !step.selectors.empty();
+  target.value = chosen_from ? Value() : vornel::get(current, step.property);
+
+  // The places the step's selectors lead to, one each but for [*].
+  std::vector<std::pair<std::string, path_target>> places;
+  places.emplace_back(std::move(walked), std::move(target));
+  for (const path_selector& selector : step.selectors) {
+    std::vector<std::pair<std::string, path_target>> chosen;
+    for (auto& [at, place] : places) {
+      if (place.element || place.property.kind != property_kind::list) {
+        throw failure(w.text + ": " + vornel::quoted(at) + " is " +
+                      (place.element ? std::string("an object") : kind_text(place.property.kind)) +
+                      ", not a list");
+      }
+      list_entry& list = list_of(place.owner, place.property.name);
+      place.element = true;
+      if (selector.every) {
+        if (list.elements.empty() && w.empty_list.empty()) w.empty_list = at;
+        for (std::size_t i = 0; i < list.elements.size(); ++i) {
+          path_selector one;
+          one.index = i;
+          const std::string name = name_of(list.elements[i]);
+          if (!name.empty() && positions_named(list, name).size() == 1) {
+            one.by_name = true;
+            one.name = name;
+          }
+          place.value = Value::from_handle(list.elements[i]);
+          chosen.emplace_back(at + selector_text(one), place);
+        }
+        continue;
+      }
+      const std::string where = vornel::quoted(at);
+      std::size_t position = 0;
+      if (!selector.by_name) {
+        const std::size_t count = list.elements.size();
+        const std::optional<std::size_t> index = index_position(selector, count);
+        if (!index) {
+          throw failure(w.text + ": " + where + " has " + std::to_string(count) + " element" +
+                        (count == 1 ? "" : "s") + "; there is no element " +
+                        (selector.from_end ? "-" : "") + std::to_string(selector.index));
+        }
+        position = *index;
+      } else {
+        const named_element named =
+            outcome_of(positions_named(list, selector.name), selector.name, where, 0);
+        if (named.found != named_element::outcome::one) throw failure(w.text + ": " + named.why);
+        position = named.position;
+      }
+      place.value = Value::from_handle(list.elements[position]);
+      chosen.emplace_back(at + selector_text(selector), std::move(place));
+    }
+    places = std::move(chosen);
+  }
+
+  for (auto& [at, place] : places) {
+    if (s + 1 == w.steps.size()) {
+      w.found.push_back(path_match{std::move(at), std::move(place)});
+      continue;
+    }
+    // A further step needs an object here.
+    const bool object = place.element || place.property.kind == property_kind::object;
+    if (!object) {
+      throw failure(w.text + ": " + vornel::quoted(at) + " is " + kind_text(place.property.kind) +
+                    ", it has no properties");
+    }
+    if (place.value.kind() != ValueKind::handle || !place.value.as_handle()) {
+      throw failure(w.text + ": " + vornel::quoted(at) + " holds no object");
+    }
+    Ref object_there = place.value.as_handle();
+    next.push_back(partial{std::move(object_there), std::move(at), std::move(place)});
+  }
+}
+
+std::vector<path_match> path_resolver::resolve_all(std::string_view text) {
+  walk w;
+  w.text = std::string(text);
+  w.steps = parse_path(text);
+  // Step by step rather than by recursion: a path may be as deep as the deepest document.
+  std::vector<partial> level;
+  level.push_back(partial{root_, std::string(), path_target()});
+  for (std::size_t s = 0; s < w.steps.size(); ++s) {
+    std::vector<partial> next;
+    for (partial& from : level) advance(w, s, std::move(from), next);
+    level = std::move(next);
+  }
+  if (w.found.empty()) {
+    throw failure(w.text + ": matches nothing: " + vornel::quoted(w.empty_list) +
+                  " has no elements");
+  }
+  return std::move(w.found);
+}
+
+path_target path_resolver::resolve(std::string_view text) {
+  if (has_wildcard(parse_path(text))) {
+    throw failure(std::string(text) + ": [*] names every element of a list; give one path here");
+  }
+  return std::move(resolve_all(text).front().target);
+}
+
+path_target resolve_path(const Ref& root, std::string_view text) {
+  return path_resolver(root).resolve(text);
 }
 
 std::optional<path_assignment> split_assignment(std::string_view operand) {

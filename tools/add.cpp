@@ -97,8 +97,9 @@ int run_add(const arguments& args) {
     throw failure(list + ": " + e.what());
   }
   if (!element) throw failure(list + ": the list made no new element");
+  path_resolver paths(element);
   for (const path_assignment& change : changes) {
-    assign(element, root, change, list + "[new]." + change.path, nullptr, args.has("force"));
+    assign(paths, root, change, list + "[new].", nullptr, args.has("force"));
   }
   write_edited(root, input, output, args.has("force"), nullptr, &read);
   const auto path = path_finder(root).path_of(element, path_style::names);

@@ -27,9 +27,11 @@ std::vector<path_assignment> split_changes(const std::vector<std::string>& opera
   return changes;
 }
 
-void assign(const Ref& base, const Ref& root, const path_assignment& change,
-            const std::string& shown, connection_record* taken, bool force) {
-  const path_target target = resolve_path(base, change.path);
+namespace {
+
+void assign_one(const path_target& target, const std::string& path, const Ref& root,
+                const path_assignment& change, const std::string& shown, connection_record* taken,
+                bool force) {
   if (target.element) {
     throw failure(shown +
                   ": names an element of a list, not a property; set one of "
@@ -37,7 +39,7 @@ void assign(const Ref& base, const Ref& root, const path_assignment& change,
   }
   // A change the file cannot hold would be written as no change at all.
   if (!target.host_only.empty()) {
-    const std::string what = target.host_only == change.path ? "the property" : target.host_only;
+    const std::string what = target.host_only == path ? "the property" : target.host_only;
     throw failure(shown + ": " + what +
                   " is kept by the host only and never written to a file; the file would not "
                   "change");
@@ -94,6 +96,21 @@ void assign(const Ref& base, const Ref& root, const path_assignment& change,
         print_warning(shown + ": the file holds six significant digits: " + format_real(number) +
                       " is written as " + written_form(number));
       }
+    }
+  }
+}
+
+}  // namespace
+
+void assign(path_resolver& paths, const Ref& root, const path_assignment& change,
+            const std::string& shown, connection_record* taken, bool force) {
+  for (const path_match& match : paths.resolve_all(change.path)) {
+    assign_one(match.target, match.path, root, change, shown + match.path, taken, force);
+    // A new name, or an object replaced with everything under it, changes what the lists
+    // on later paths hold.
+    if (match.target.property.name == "name" ||
+        match.target.property.kind == property_kind::object) {
+      paths.forget();
     }
   }
 }

@@ -52,14 +52,23 @@ std::string target_text(const path_target& target, path_finder& paths) {
 int run_get(const arguments& args) {
   const auto& operands = args.operands();
   if (operands.size() < 2) throw usage_error("get takes a FILE and at least one PATH");
-  for (std::size_t i = 1; i < operands.size(); ++i) parse_path(operands[i]);
+  std::vector<bool> many(operands.size(), false);
+  for (std::size_t i = 1; i < operands.size(); ++i) many[i] = has_wildcard(parse_path(operands[i]));
   const input_file input(operands[0]);
   const Ref root = read_document(input);
   path_finder paths(root);
+  path_resolver targets(root);
   // On a terminal a text's control bytes are shown escaped; into a pipe or a file the text
   // goes as it is held, for scripts.
   for (std::size_t i = 1; i < operands.size(); ++i) {
-    write_data(target_text(resolve_path(root, operands[i]), paths));
+    if (!many[i]) {
+      write_data(target_text(targets.resolve(operands[i]), paths));
+      continue;
+    }
+    // Each place a wildcard names goes with its path, so that the lines say which is which.
+    for (const path_match& match : targets.resolve_all(operands[i])) {
+      write_data(match.path + " " + target_text(match.target, paths));
+    }
   }
   return exit_success;
 }
@@ -83,6 +92,14 @@ const command get_command = {
     "  subsystem.bodies[2].mass\n"
     "  subsystem.bodies[\"link1\"].frames[0].position\n"
     "  subsystem.joints[-1].base.connection\n"
+    "[*] chooses every element of a list; for such a PATH each place it names is\n"
+    "printed as its own path (elements by name where that is unique in the list,\n"
+    "else by index), a space and its value, one after another in document order:\n"
+    "  subsystem.bodies[*].mass\n"
+    "  subsystem.bodies[*].frames[*].name\n"
+    "A PATH whose wildcards find no element anywhere is a failure naming the empty\n"
+    "list. There is no recursive form: each level of nested subsystems is its own\n"
+    "step (subsystem.subsystems[*].bodies[*].mass).\n"
     "'tavex show' prints the path steps of every object. Exit status 2 when a PATH is\n"
     "not written as a path, 1 when it names nothing in the document.\n",
     {},

@@ -31,8 +31,9 @@ int run_set(const arguments& args) {
   connection_record taken;
   // Every change is made before anything is written: one that is refused leaves the
   // file as it was.
+  path_resolver paths(root);
   for (const assignment& change : changes)
-    assign(root, root, change, change.path, &taken, args.has("force"));
+    assign(paths, root, change, "", &taken, args.has("force"));
   write_edited(root, input, output, args.has("force"), &taken, &read);
   return exit_success;
 }
@@ -66,6 +67,8 @@ const command set_command = {
     "as given (\"c\\\" lacks its closing quote and is refused). A property the host\n"
     "keeps alone (tag, a block's handle and what it holds) is never written to a\n"
     "file: setting it is refused, exit status 1.\n"
+    "A PATH with [*] sets every property it names to VALUE, all in the one write:\n"
+    "  'subsystem.bodies[*].massUnits=\"kg\"'\n"
     "An object property (a joint side's connection, a ground's frame) takes the path\n"
     "of an object in the same document: a reference then refers to it, an owned\n"
     "property gets a copy.\n\n"

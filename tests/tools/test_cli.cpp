@@ -47,7 +47,7 @@ TEST(Cli, WrongUsageExitsWithTwoAndSaysWhy) {
       {{"check"}, "tavex: check takes at least one FILE"},
       {{"get", fourbar}, "tavex: get takes a FILE and at least one PATH"},
       {{"get", fourbar, "subsystem..mass"}, "path 'subsystem..mass'"},
-      {{"get", fourbar, "subsystem.bodies[x]"}, "expected an index or a name in quotes"},
+      {{"get", fourbar, "subsystem.bodies[x]"}, "expected an index, a name in quotes or *"},
       {{"set", fourbar, "subsystem.name"}, "is not PATH=VALUE"},
       {{"set", fourbar, "subsystem.bodies[0].mass=1.5.2"}, "value '1.5.2'"},
       {{"set", fourbar, "subsystem.name=top"}, "expected a number or a text in quotes"},

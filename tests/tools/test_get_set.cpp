@@ -1,4 +1,6 @@
 // tavex get and tavex set: properties by path, values as the file writes them.
+#include <sstream>
+
 #include "tool_runner.hpp"
 
 namespace tool_test {
@@ -118,6 +120,72 @@ TEST_F(GetSet, ANegativeIndexCountsFromTheListsEnd) {
     EXPECT_EQ(r.status, 2) << bad;
     EXPECT_TRUE(contains(r.err, "path '" + std::string(bad) + "'")) << r.err;
   }
+}
+
+TEST_F(GetSet, AWildcardNamesEveryElementOfAList) {
+  // Each place goes with its own path: by name where the name is unique in its list, else
+  // by index, and a path without [*] prints its value alone as before.
+  const result r = run({"get", file_, "subsystem.bodies[*].frames[*].name",
+                        "subsystem.bodies[0].name", "subsystem.grounds[*].name"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "subsystem.bodies[\"arm\"].frames[\"base_cs\"].name \"base_cs\"\n"
+            "subsystem.bodies[\"arm\"].frames[\"tip\"].name \"tip\"\n"
+            "subsystem.bodies[2].frames[\"only\"].name \"only\"\n"
+            "\"arm\"\n"
+            "subsystem.grounds[\"floor\"].name \"floor\"\n");
+  // Every path printed names its place again on its own.
+  const result masses = run({"get", file_, "subsystem.bodies[*].mass"});
+  ASSERT_EQ(masses.status, 0) << masses.err;
+  std::istringstream lines(masses.out);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t space = line.find(' ');
+    EXPECT_EQ(get(line.substr(0, space)), line.substr(space + 1) + "\n") << line;
+  }
+
+  // set changes every place in one write, beside changes of single places.
+  const result set =
+      run({"set", file_, "subsystem.bodies[*].massUnits=\"g\"", "subsystem.bodies[1].mass=4",
+           "subsystem.bodies[*].frames[*].name=\"f\""});
+  ASSERT_EQ(set.status, 0) << set.err;
+  EXPECT_EQ(get("subsystem.bodies[*].massUnits"),
+            "subsystem.bodies[\"arm\"].massUnits \"g\"\n"
+            "subsystem.bodies[1].massUnits \"g\"\n"
+            "subsystem.bodies[2].massUnits \"g\"\n");
+  EXPECT_EQ(get("subsystem.bodies[1].mass"), "4\n");
+  // Renamed frames are no longer unique in their list, so they print by index; the steps
+  // without [*] stay as given.
+  EXPECT_EQ(get("subsystem.bodies[0].frames[*].name"),
+            "subsystem.bodies[0].frames[0].name \"f\"\n"
+            "subsystem.bodies[0].frames[1].name \"f\"\n");
+}
+
+TEST_F(GetSet, AWildcardThatMatchesNothingOrCannotBeSetChangesNothing) {
+  struct bad_path {
+    const char* operand;
+    const char* says;
+  };
+  const bad_path cases[] = {
+      // The list inside is empty: nothing matches, and the message names that list.
+      {"subsystem.subsystems[*].bodies[*].mass",
+       "matches nothing: 'subsystem.subsystems[\"inner\"].bodies' has no elements"},
+      // One place refused refuses the whole set, even after others were changed.
+      {"subsystem.bodies[*].frames[1].name",
+       "'subsystem.bodies[1].frames' has 0 elements; there is no element 1"},
+      {"subsystem.bodies[*]", "names an element of a list, not a property"},
+  };
+  const std::string before = read_file(file_);
+  for (const bad_path& c : cases) {
+    const result r = run({"set", file_, std::string(c.operand) + "=1"});
+    EXPECT_EQ(r.status, 1) << c.operand;
+    EXPECT_TRUE(contains(r.err, c.says)) << r.err;
+  }
+  EXPECT_EQ(read_file(file_), before);
+  // A command that takes one place refuses a wildcard.
+  const result removed = run({"remove", file_, "subsystem.bodies[*]"});
+  EXPECT_EQ(removed.status, 1);
+  EXPECT_TRUE(contains(removed.err, "[*] names every element of a list")) << removed.err;
+  EXPECT_EQ(read_file(file_), before);
 }
 
 TEST_F(GetSet, SetThenGetGivesTheValueSet) {

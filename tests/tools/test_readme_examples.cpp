@@ -1,6 +1,6 @@
 // The README's examples of checking folders, SARIF, the graph and its page, paths from a
-// list's end, tree, stats, adding and diff, run as a user types them in the source folder,
-// with the output the README shows. A line "..." in the README stands for any number of
+// list's end, wildcards, tree, stats, adding and diff, run as a user types them in the source
+// folder, with the output the README shows. A line "..." in the README stands for any number of
 // lines left out.
 #ifndef _WIN32
 #include <cstdlib>
@@ -64,6 +64,7 @@ TEST(ReadmeExamples, FoldersSarifAndTheGraphPageShowTheirRealOutput) {
       "head -n 1 robot_arm.html",
       "tavex get examples/fourbar.xml 'subsystem.bodies[-1].name' "
       "'subsystem.bodies[-1].frames[-2].name'",
+      "tavex get examples/fourbar.xml 'subsystem.bodies[*].mass'",
       "tavex tree --depth 1 examples/fourbar.xml",
       "tavex stats --json examples/fourbar.xml",
       "tavex new -o model.xml",
