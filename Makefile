@@ -36,6 +36,7 @@ bench:
 	cmake --build build-bench -j$(JOBS)
 	bench/run.sh build-bench
 	bench/check_files.sh build-bench
+	bench/bulk_set.sh build-bench
 	bench/octave.sh build-bench
 	bench/python.sh build-bench
 
