@@ -1,7 +1,7 @@
-// The README's examples of checking folders, SARIF, the graph and its page, paths from a
-// list's end, wildcards, tree, stats, adding and diff, run as a user types them in the source
-// folder, with the output the README shows. A line "..." in the README stands for any number of
-// lines left out.
+// The README's examples of checking for mistakes, the units known, folders, SARIF, the
+// graph and its page, paths from a list's end, wildcards, tree, stats, adding and diff, run
+// as a user types them in the source folder, with the output the README shows. A line "..."
+// in the README stands for any number of lines left out.
 #ifndef _WIN32
 #include <cstdlib>
 #include <filesystem>
@@ -57,6 +57,8 @@ TEST(ReadmeExamples, FoldersSarifAndTheGraphPageShowTheirRealOutput) {
   }
   const std::string path = std::filesystem::path(tool).parent_path().string();
   const char* commands[] = {
+      "tavex check tests/tools/fixtures/mistakes.xml",
+      "tavex check --help | sed -n '/^Unit names/,/^  angle/p'",
       "tavex check -r examples",
       "tavex check --format sarif tests/tools/fixtures/linkage.xml",
       "tavex graph examples/fourbar.xml",
