@@ -139,7 +139,8 @@ const command add_command = {
     "  tavex add m.xml subsystem.joints --class SimpleJoint 'name=\"hinge\"'\n"
     "A frame the new element is or holds gets the identity orientation (not turned), as\n"
     "'tavex new' gives the world frame; an orientation among the PROPERTY=VALUE wins.\n"
-    "A value the host refuses changes nothing.\n",
+    "A value the host refuses changes nothing; one no body or frame can have (a mass\n"
+    "of -1) is written with a warning, as set writes it.\n",
     add_options,
     run_add,
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "failure.hpp"
+#include "physical_checks.hpp"
 #include "runtime/quoted.hpp"
 #include "value_text.hpp"
 
@@ -28,6 +29,25 @@ std::vector<path_assignment> split_changes(const std::vector<std::string>& opera
 }
 
 namespace {
+
+// A value no body or frame can have is written as given, as the user may mean to mend it
+// by a later change, but said at once rather than at the next check.
+void check_set_value(const path_target& target, const std::vector<double>& numbers,
+                     const std::string& shown) {
+  if (!physically_checked(target.property.name)) return;
+  std::string orientation_type;
+  if (target.property.name == "orientation") {
+    try {
+      const Value type = vornel::get(target.owner, "orientationType");
+      if (type.kind() == ValueKind::text) orientation_type = type.as_text();
+    } catch (const vornel::Error&) {
+      // An owner without an orientationType is named with an empty one.
+    }
+  }
+  if (auto problem = check_physical(target.property.name, numbers, orientation_type)) {
+    print_warning(shown + ": " + problem->message + " [-W" + problem->name + "]");
+  }
+}
 
 void assign_one(const path_target& target, const std::string& path, const Ref& root,
                 const path_assignment& change, const std::string& shown, connection_record* taken,
@@ -97,6 +117,7 @@ void assign_one(const path_target& target, const std::string& path, const Ref& r
                       " is written as " + written_form(number));
       }
     }
+    check_set_value(target, value.as_matrix().real, shown);
   }
 }
 

@@ -13,6 +13,21 @@ class AddRemove : public ::testing::Test {
   const std::string file_ = scratch_ / "fourbar.xml";
 };
 
+TEST_F(AddRemove, AddWarnsOfWhatNoBodyCanHaveAndAddsItStill) {
+  const result warned = run({"add", file_, "subsystem.bodies", "name=\"arm\"", "mass=-1",
+                             "inertia=1, 0, 0, 0, 1, 0, 0, 0, -1"});
+  EXPECT_EQ(warned.status, 0) << warned.err;
+  EXPECT_EQ(warned.out, "subsystem.bodies[\"arm\"]\n");
+  EXPECT_EQ(warned.err,
+            "tavex: warning: subsystem.bodies[new].mass: is negative (-1) [-Wnegative]\n"
+            "tavex: warning: subsystem.bodies[new].inertia: is not positive semi-definite: its "
+            "smallest eigenvalue is -1 [-Winertia]\n");
+  EXPECT_EQ(get("subsystem.bodies[\"arm\"].mass"), "-1\n");
+  const result quiet = run({"add", "-q", file_, "subsystem.bodies", "name=\"leg\"", "mass=-1"});
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, "");
+}
+
 TEST_F(AddRemove, AddAppendsAnElementWithItsPropertiesAndPrintsItsPath) {
   const result r = run({"add", file_, "subsystem.bodies", "name=\"arm\"", "mass=2.5",
                         "massUnits=\"kg\"", "inertia=0.01, 0, 0, 0, 0.01, 0, 0, 0, 0.01"});

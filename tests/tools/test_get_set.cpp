@@ -19,6 +19,42 @@ class GetSet : public ::testing::Test {
   const std::string file_ = scratch_ / "linkage.xml";
 };
 
+// Values no body or frame can have are written as given, each with the warning check would
+// give it; values that can be are written without a word, and -q quiets the warnings.
+TEST_F(GetSet, SetWarnsOfWhatNoBodyOrFrameCanHaveAndWritesItStill) {
+  const std::vector<std::string> wrong = {
+      "subsystem.bodies[0].mass=-1",
+      "subsystem.bodies[0].inertia=1, 0, 0, 0, 1, 0, 0, 0, 3",
+      "subsystem.bodies[0].frames[0].orientation=[[1, 0, 0], [0, 1, 0], [0, 0, -1]]",
+  };
+  std::vector<std::string> command = {"set", file_};
+  command.insert(command.end(), wrong.begin(), wrong.end());
+  const result warned = run(command);
+  EXPECT_EQ(warned.status, 0) << warned.err;
+  EXPECT_EQ(warned.err,
+            "tavex: warning: subsystem.bodies[0].mass: is negative (-1) [-Wnegative]\n"
+            "tavex: warning: subsystem.bodies[0].inertia: its principal moments 1, 1 and 3 break "
+            "the triangle inequality: 3 is more than the sum of the other two "
+            "[-Winertia-triangle]\n"
+            "tavex: warning: subsystem.bodies[0].frames[0].orientation: is not a rotation matrix "
+            "(orthonormal with determinant +1): its determinant is -1 (a reflection); its "
+            "orientationType is \"\" [-Worientation]\n");
+  EXPECT_EQ(get("subsystem.bodies[0].mass"), "-1\n");
+  EXPECT_EQ(get("subsystem.bodies[0].frames[0].orientation"), "1, 0, 0, 0, 1, 0, 0, 0, -1\n");
+
+  command.push_back("-q");
+  const result quiet = run(command);
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, "");
+
+  const result sound =
+      run({"set", file_, "subsystem.bodies[0].mass=0.5",
+           "subsystem.bodies[0].inertia=1, 0, 0, 0, 1, 0, 0, 0, 2",
+           "subsystem.bodies[0].frames[0].orientation=0, 1, 0, -1, 0, 0, 0, 0, 1"});
+  EXPECT_EQ(sound.status, 0);
+  EXPECT_EQ(sound.err, "");
+}
+
 TEST_F(GetSet, GetPrintsValuesAsTheFileWritesThem) {
   struct got {
     const char* path;

@@ -1,7 +1,7 @@
-// The README's examples of checking for mistakes, the units known, folders, SARIF, the
-// graph and its page, paths from a list's end, wildcards, tree, stats, adding and diff, run
-// as a user types them in the source folder, with the output the README shows. A line "..."
-// in the README stands for any number of lines left out.
+// The README's examples of checking for mistakes, the units known, a set that warns, folders,
+// SARIF, the graph and its page, paths from a list's end, wildcards, tree, stats, adding and diff,
+// run as a user types them in the source folder, with the output the README shows. A line "..." in
+// the README stands for any number of lines left out.
 #ifndef _WIN32
 #include <cstdlib>
 #include <filesystem>
@@ -60,6 +60,7 @@ TEST(ReadmeExamples, FoldersSarifAndTheGraphPageShowTheirRealOutput) {
       "tavex check tests/tools/fixtures/mistakes.xml",
       "tavex check --help | sed -n '/^Unit names/,/^  angle/p'",
       "tavex check -r examples",
+      "tavex set examples/fourbar.xml 'subsystem.bodies[\"crank\"].mass=-1' -o crank.xml",
       "tavex check --format sarif tests/tools/fixtures/linkage.xml",
       "tavex graph examples/fourbar.xml",
       "tavex graph examples/robot_arm.xml -o robot_arm.html",
