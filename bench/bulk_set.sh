@@ -7,10 +7,12 @@
 # over the operands beyond the first; an edit that scales with the model would make the
 # operand on the big model cost ten times the operand on the small one. Prints each case's
 # times, then the median and the worst round of the big model's cost per operand against
-# the small model's, and of the whole set against the get.
+# the small model's, of the whole set against the set of one operand and against the get.
+# Where the operands together cost less than a run's noise (1,000 on the big model), the
+# first ratio says little and the second shows how little they cost.
 #
 #   bench/bulk_set.sh [BUILD_DIR]
-#   BENCH_BULK_ROUNDS (5), BENCH_DIR (where files go; default /dev/shm)
+#   BENCH_BULK_ROUNDS (11), BENCH_DIR (where files go; default /dev/shm)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build-bench}
@@ -19,7 +21,7 @@ if [ ! -x "$TOOL" ]; then
   echo "bench: $TOOL is missing; build it first" >&2
   exit 2
 fi
-rounds=${BENCH_BULK_ROUNDS:-5}
+rounds=${BENCH_BULK_ROUNDS:-11}
 base=${BENCH_DIR:-/dev/shm}
 [ -d "$base" ] || base=${TMPDIR:-/tmp}
 folder=$(mktemp -d "$base/tavex-bulk-bench-XXXXXX")
@@ -53,13 +55,14 @@ with open(path, "w") as out:
 PY
 done
 
-# Wall-clock milliseconds of one run; a run that does not pass fails the benchmark.
+# Wall-clock milliseconds of one run, to a tenth; a run that does not pass fails the
+# benchmark.
 timed() {
   local start end
   start=$(date +%s%N)
   "$TOOL" "$@" >/dev/null 2>&1 || { echo "bench: tavex $1 failed" >&2; exit 1; }
   end=$(date +%s%N)
-  echo $(((end - start) / 1000000))
+  awk -v d="$((end - start))" 'BEGIN { printf "%.1f", d / 1000000 }'
 }
 
 # The operands of a case: body i of the model for the i-th operand, cycling through it.
@@ -82,10 +85,12 @@ for count in "${counts[@]}"; do
   done
 done
 declare -A cost     # "bodies count by" -> per-operand microseconds, one per round
+declare -A beyond   # "bodies count by" -> set time over the one-operand set's, one per round
 declare -A against  # "bodies count by" -> set time over get time, one per round
 echo "tavex set of many operands, $rounds rounds; peers: set of one operand, get of one value"
 printf '%-6s %7s %7s %-6s %9s %9s %9s %14s\n' round bodies operands by "set (ms)" "one (ms)" \
   "get (ms)" "per operand"
+timed get "$folder/model_${sizes[1]}.xml" 'subsystem.bodies[0].mass' >/dev/null  # warms the cache
 for ((r = 1; r <= rounds; ++r)); do
   order=("${cases[@]}")
   if ((r % 2 == 0)); then
@@ -102,6 +107,7 @@ for ((r = 1; r <= rounds; ++r)); do
     micro=$(awk -v s="$set_ms" -v f="$first_ms" -v n="$count" \
       'BEGIN { printf "%.1f", (s - f) * 1000 / (n - 1) }')
     cost[$one]+="$micro "
+    beyond[$one]+="$(awk -v s="$set_ms" -v f="$first_ms" 'BEGIN { printf "%.2f", s / (f > 0 ? f : 1) }') "
     against[$one]+="$(awk -v s="$set_ms" -v g="$read_ms" 'BEGIN { printf "%.2f", s / (g > 0 ? g : 1) }') "
     printf '%-6s %7s %7s %-6s %9s %9s %9s %11s us\n' "$r" "$bodies" "$count" "$by" "$set_ms" \
       "$first_ms" "$read_ms" "$micro"
@@ -121,7 +127,7 @@ median_worst() {
 echo
 echo "cost per operand on ${sizes[1]} bodies against ${sizes[0]} (1: it does not grow with"
 echo "the model; $((sizes[1] / sizes[0])): it grows as the model does), and the whole set on ${sizes[1]} bodies"
-echo "against the get of one value:"
+echo "against the set of one operand and against the get of one value:"
 for count in "${counts[@]}"; do
   for by in index name; do
     read -ra small <<<"${cost[${sizes[0]} $count $by]}"
@@ -130,8 +136,10 @@ for count in "${counts[@]}"; do
     for ((r = 0; r < rounds; ++r)); do
       ratios+=("$(awk -v b="${big[r]}" -v s="${small[r]}" 'BEGIN { printf "%.2f", b / (s > 0 ? s : 0.1) }')")
     done
+    read -ra more <<<"${beyond[${sizes[1]} $count $by]}"
     read -ra whole <<<"${against[${sizes[1]} $count $by]}"
-    printf '  %5d operands by %-5s: per operand %s; set/get %s\n' "$count" "$by" \
-      "$(median_worst "${ratios[@]}")" "$(median_worst "${whole[@]}")"
+    printf '  %5d operands by %-5s: per operand %s\n' "$count" "$by" "$(median_worst "${ratios[@]}")"
+    printf '  %23s set/one %s; set/get %s\n' "" "$(median_worst "${more[@]}")" \
+      "$(median_worst "${whole[@]}")"
   done
 done

@@ -196,6 +196,26 @@ TEST_F(GetSet, AWildcardNamesEveryElementOfAList) {
             "subsystem.bodies[0].frames[1].name \"f\"\n");
 }
 
+TEST_F(GetSet, EachChangeOfOneSetFindsItsPathAfterTheChangesBeforeIt) {
+  // Lists and names are looked up once per command: a rename, or an object replaced with
+  // a copy, must still be seen by the operands after it.
+  const result renamed =
+      run({"set", file_, "subsystem.bodies[0].name=\"first\"", "subsystem.bodies[\"first\"].mass=5",
+           "subsystem.bodies[2].name=\"third\"", "subsystem.bodies[\"twin\"].mass=6"});
+  ASSERT_EQ(renamed.status, 0) << renamed.err;
+  EXPECT_EQ(get("subsystem.bodies[*].mass"),
+            "subsystem.bodies[\"first\"].mass 5\n"
+            "subsystem.bodies[\"twin\"].mass 6\n"
+            "subsystem.bodies[\"third\"].mass 3\n");
+  const std::string before = read_file(file_);
+  const result old_name = run(
+      {"set", file_, "subsystem.bodies[0].name=\"arm2\"", "subsystem.bodies[\"first\"].mass=7"});
+  EXPECT_EQ(old_name.status, 1);
+  EXPECT_TRUE(contains(old_name.err, "no element of 'subsystem.bodies' is named \"first\""))
+      << old_name.err;
+  EXPECT_EQ(read_file(file_), before);
+}
+
 TEST_F(GetSet, AWildcardThatMatchesNothingOrCannotBeSetChangesNothing) {
   struct bad_path {
     const char* operand;
