@@ -582,7 +582,11 @@ class linter {
   // A joint whose two sides meet in one frame, or in frames of one body, moves nothing
   // against anything.
   void self_joint(std::uint32_t joint, const std::vector<std::uint32_t>& ends) {
-    if (ends.size() != 2 || objects_[joint].cls == nullptr) return;
+    // A port's two ends may well meet in one body: only joints have a base and a follower.
+    if (ends.size() != 2 || objects_[joint].cls == nullptr ||
+        find_property(objects_[joint].cls, "follower") == nullptr) {
+      return;
+    }
     const std::uint32_t a = ends[0];
     const std::uint32_t b = ends[1];
     const std::string where = path_of(joint);

@@ -54,15 +54,16 @@ TEST(Check, ValidFilesPrintNothingButTheCount) {
 TEST(Check, PrintsThePlaceTheSourceLineACaretAndAHint) {
   scratch_folder scratch;
   const std::string file = scratch / "m.xml";
-  write_file(
-      file,
-      "<KinovarXMLFile>\n"
-      "  <subsystem><Subsystem>\n"
+  const std::string bodies =
       "\t<bodies><Body><name>\"arm\"</name><mass>-2</mass><inertia>1,0,0,0,1,0,0,0,1</inertia>"
-      "</Body></bodies>\n"
-      "    <subsystems/>\n"
-      "  </Subsystem></subsystem>\n"
-      "</KinovarXMLFile>\n");
+      "</Body></bodies>\n";
+  write_file(file,
+             "<KinovarXMLFile>\n"
+             "  <subsystem><Subsystem>\n" +
+                 bodies +
+                 "    <subsystems/>\n"
+                 "  </Subsystem></subsystem>\n"
+                 "</KinovarXMLFile>\n");
   const result r = run({"check", file});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
@@ -73,14 +74,12 @@ TEST(Check, PrintsThePlaceTheSourceLineACaretAndAHint) {
                        "      |     ^\n" +
                        file + ":4:5: note: write <subsystems></subsystems> for an empty element\n");
   // Mended, the warning about the mass stands under its element; a tab is one column.
-  write_file(
-      file,
-      "<KinovarXMLFile>\n"
-      "  <subsystem><Subsystem>\n"
-      "\t<bodies><Body><name>\"arm\"</name><mass>-2</mass><inertia>1,0,0,0,1,0,0,0,1</inertia>"
-      "</Body></bodies>\n"
-      "  </Subsystem></subsystem>\n"
-      "</KinovarXMLFile>\n");
+  write_file(file,
+             "<KinovarXMLFile>\n"
+             "  <subsystem><Subsystem>\n" +
+                 bodies +
+                 "  </Subsystem></subsystem>\n"
+                 "</KinovarXMLFile>\n");
   const result warned = run({"check", file});
   EXPECT_EQ(warned.status, 0);
   EXPECT_EQ(warned.err,
