@@ -5,6 +5,7 @@
 #include "failure.hpp"
 #include "physical_checks.hpp"
 #include "runtime/quoted.hpp"
+#include "units.hpp"
 #include "value_text.hpp"
 
 namespace tavex::tool {
@@ -31,7 +32,8 @@ std::vector<path_assignment> split_changes(const std::vector<std::string>& opera
 namespace {
 
 // A value no body or frame can have is written as given, as the user may mean to mend it
-// by a later change, but said at once rather than at the next check.
+// by a later change, but said at once rather than at the next check; so is a unit name
+// that names no unit of its quantity.
 void check_set_value(const path_target& target, const std::vector<double>& numbers,
                      const std::string& shown) {
   if (!physically_checked(target.property.name)) return;
@@ -118,6 +120,11 @@ void assign_one(const path_target& target, const std::string& path, const Ref& r
       }
     }
     check_set_value(target, value.as_matrix().real, shown);
+  } else if (const char* dimension = unit_dimension_of(target.property.name);
+             dimension != nullptr && value.kind() == ValueKind::text) {
+    if (auto problem = check_unit(value.as_text(), dimension)) {
+      print_warning(shown + ": " + problem->message + " [-W" + problem->warning + "]");
+    }
   }
 }
 

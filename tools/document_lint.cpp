@@ -283,16 +283,10 @@ class linter {
   // quantity's kind, and the one the model uses for that kind wherever it gives one.
   void unit(const std::string& name, const char* dimension, std::uint32_t number) {
     if (name.empty()) return;
-    const unit_name* known = find_unit(name);
-    if (known == nullptr) {
-      warn(warning::unknown_unit, number, path_,
-           format_text(name) + " is no unit name the tool knows for " + dimension,
-           "see 'tavex check --help' for the names known");
-      return;
-    }
-    if (std::string_view(known->dimension) != dimension) {
-      warn(warning::unit_dimension, number, path_,
-           format_text(name) + " is a unit of " + known->dimension + ", not of " + dimension);
+    if (auto problem = check_unit(name, dimension)) {
+      const bool unknown = std::string_view(problem->warning) == warning::unknown_unit;
+      warn(problem->warning, number, path_, std::move(problem->message),
+           unknown ? "see 'tavex check --help' for the names known" : "");
       return;
     }
     auto [first, fresh] = units_.emplace(dimension, first_unit{name, path_});

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "diagnostic.hpp"
+#include "value_text.hpp"
+
 namespace tavex::tool {
 
 namespace {
@@ -49,6 +52,20 @@ const char* unit_dimension_of(std::string_view property) {
   auto it = std::find_if(std::begin(properties), std::end(properties),
                          [&](const units_property& p) { return p.property == property; });
   return it == std::end(properties) ? nullptr : it->dimension;
+}
+
+std::optional<unit_problem> check_unit(const std::string& name, const char* dimension) {
+  if (name.empty()) return std::nullopt;
+  const unit_name* known = find_unit(name);
+  if (known == nullptr) {
+    return unit_problem{warning::unknown_unit,
+                        format_text(name) + " is no unit name the tool knows for " + dimension};
+  }
+  if (std::string_view(known->dimension) != dimension) {
+    return unit_problem{warning::unit_dimension, format_text(name) + " is a unit of " +
+                                                     known->dimension + ", not of " + dimension};
+  }
+  return std::nullopt;
 }
 
 }  // namespace tavex::tool

@@ -19,13 +19,16 @@ class GetSet : public ::testing::Test {
   const std::string file_ = scratch_ / "linkage.xml";
 };
 
-// Values no body or frame can have are written as given, each with the warning check would
-// give it; values that can be are written without a word, and -q quiets the warnings.
+// Values no body or frame can have, and unit names of no unit of their quantity, are
+// written as given, each with the warning check would give it; values that can be are
+// written without a word, and -q quiets the warnings.
 TEST_F(GetSet, SetWarnsOfWhatNoBodyOrFrameCanHaveAndWritesItStill) {
   const std::vector<std::string> wrong = {
       "subsystem.bodies[0].mass=-1",
       "subsystem.bodies[0].inertia=1, 0, 0, 0, 1, 0, 0, 0, 3",
       "subsystem.bodies[0].frames[0].orientation=[[1, 0, 0], [0, 1, 0], [0, 0, -1]]",
+      "subsystem.bodies[0].massUnits=\"metres\"",
+      "subsystem.bodies[0].frames[0].positionUnits=\"kg\"",
   };
   std::vector<std::string> command = {"set", file_};
   command.insert(command.end(), wrong.begin(), wrong.end());
@@ -38,7 +41,11 @@ TEST_F(GetSet, SetWarnsOfWhatNoBodyOrFrameCanHaveAndWritesItStill) {
             "[-Winertia-triangle]\n"
             "tavex: warning: subsystem.bodies[0].frames[0].orientation: is not a rotation matrix "
             "(orthonormal with determinant +1): its determinant is -1 (a reflection); its "
-            "orientationType is \"\" [-Worientation]\n");
+            "orientationType is \"\" [-Worientation]\n"
+            "tavex: warning: subsystem.bodies[0].massUnits: \"metres\" is no unit name the "
+            "tool knows for mass [-Wunknown-unit]\n"
+            "tavex: warning: subsystem.bodies[0].frames[0].positionUnits: \"kg\" is a unit of "
+            "mass, not of length [-Wunit-dimension]\n");
   EXPECT_EQ(get("subsystem.bodies[0].mass"), "-1\n");
   EXPECT_EQ(get("subsystem.bodies[0].frames[0].orientation"), "1, 0, 0, 0, 1, 0, 0, 0, -1\n");
 
@@ -47,10 +54,11 @@ TEST_F(GetSet, SetWarnsOfWhatNoBodyOrFrameCanHaveAndWritesItStill) {
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(quiet.err, "");
 
-  const result sound =
-      run({"set", file_, "subsystem.bodies[0].mass=0.5",
-           "subsystem.bodies[0].inertia=1, 0, 0, 0, 1, 0, 0, 0, 2",
-           "subsystem.bodies[0].frames[0].orientation=0, 1, 0, -1, 0, 0, 0, 0, 1"});
+  const result sound = run({"set", file_, "subsystem.bodies[0].mass=0.5",
+                            "subsystem.bodies[0].inertia=1, 0, 0, 0, 1, 0, 0, 0, 2",
+                            "subsystem.bodies[0].frames[0].orientation=0, 1, 0, -1, 0, 0, 0, 0, 1",
+                            "subsystem.bodies[0].massUnits=\"g\"",
+                            "subsystem.bodies[0].frames[0].positionUnits=\"\""});
   EXPECT_EQ(sound.status, 0);
   EXPECT_EQ(sound.err, "");
 }
