@@ -303,8 +303,9 @@ std::vector<candidate> path_candidates(const std::string& file, const std::strin
   if (auto node = node_at(root, base); node && !node->list) add_continuations(*node, base, found);
   if (!typed.empty()) {
     if (auto node = node_at(root, typed)) {
-      // A complete path to an object or a list: what follows it, rather than itself.
-      std::erase_if(found, [&](const candidate& c) { return c.text == typed; });
+      // A complete path to an object or a list: itself and what follows it. Offering the
+      // path too keeps the candidates' common beginning at the word as typed, so the shell
+      // inserts nothing (not a lone "[" or ".") and lists them at the next TAB.
       add_continuations(*node, typed, found);
     }
   }

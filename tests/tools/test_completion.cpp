@@ -70,7 +70,8 @@ TEST(Completion, ObjectPathsInsideTheFileNamed) {
       {{"2", "add", fourbar, "subsystem.gr"}, "partial\nsubsystem.grounds\n"},
       {{"3", "add", fourbar, "subsystem.grounds", "na"}, "none\n"},
       {{"2", "get", fourbar, "subsystem.bodies"},
-       "partial\nsubsystem.bodies[0]\nsubsystem.bodies[\\\"crank\\\"]\nsubsystem.bodies[1]\n"
+       "partial\nsubsystem.bodies\nsubsystem.bodies[0]\nsubsystem.bodies[\\\"crank\\\"]\nsubsystem."
+       "bodies[1]\n"
        "subsystem.bodies[\\\"coupler\\\"]\nsubsystem.bodies[2]\nsubsystem.bodies[\\\"rocker\\\"]"
        "\n"},
       {{"2", "get", fourbar, "subsystem.bodies[\\\"co"},
@@ -194,6 +195,46 @@ tavex get model.xml "${words[0]}.name"
               "\"big $link\"\n")
         << setup;
   }
+}
+
+// What a user sees at each TAB in an interactive bash. Readline lists the candidates at a
+// TAB that follows one which changed nothing; so the word completed to a list must not
+// get a common "[" inserted first, or the listing would wait for a fourth TAB.
+TEST(Completion, ATabAfterAListCompletedListsItsElementsInAnInteractiveShell) {
+#ifdef _WIN32
+  GTEST_SKIP() << "bash is not part of Windows";
+#else
+  const std::string folder = tool.substr(0, tool.rfind('/'));
+  auto tabs = [&](int count, const std::string& setting) {
+    const std::string command =
+        "timeout 30 /usr/bin/python3 '" + source_dir + "/tests/tools/readline_tabs.py' '" +
+        source_dir + "/tools/tavex.bash' '" + folder + "' 'tavex get " + fourbar +
+        " subsystem.bo' " + std::to_string(count) + " \"" + setting + "\" </dev/null";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+      char buffer[4096];
+      for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+      EXPECT_EQ(::pclose(pipe), 0) << out;
+    }
+    return out;
+  };
+  const std::string plain = tabs(3, ":");
+  const std::size_t second = plain.find("TAB 2:");
+  const std::size_t third = plain.find("TAB 3:");
+  ASSERT_TRUE(second != std::string::npos && third != std::string::npos) << plain;
+  EXPECT_EQ(plain.substr(0, second), "TAB 1: dies\n") << plain;
+  EXPECT_EQ(plain.substr(second, third - second), "TAB 2: <bell>\n") << plain;
+  const std::string listing = plain.substr(third);
+  for (const char* element :
+       {"subsystem.bodies[0]", "subsystem.bodies[2]", "subsystem.bodies[\\\"crank\\\"]"}) {
+    EXPECT_TRUE(contains(listing, element)) << element << "\n" << plain;
+  }
+  // With show-all-if-ambiguous set, the second TAB lists them.
+  const std::string eager = tabs(2, "bind 'set show-all-if-ambiguous on'");
+  EXPECT_TRUE(contains(eager.substr(eager.find("TAB 2:")), "subsystem.bodies[\\\"rocker\\\"]"))
+      << eager;
+#endif
 }
 
 }  // namespace
