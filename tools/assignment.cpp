@@ -1,6 +1,8 @@
 #include "assignment.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "failure.hpp"
 #include "physical_checks.hpp"
@@ -37,6 +39,15 @@ namespace {
 void check_set_value(const path_target& target, const std::vector<double>& numbers,
                      const std::string& shown) {
   if (!physically_checked(target.property.name)) return;
+  const KDClass* cls = target.owner.class_of();
+  for (const required_value& need : required_values()) {
+    if (cls != nullptr && target.property.name == need.property &&
+        std::string_view(cls->getName()) == need.class_name &&
+        std::all_of(numbers.begin(), numbers.end(), [](double x) { return x == 0; })) {
+      print_warning(shown + ": " + need.message + " [-W" + need.warning + "]");
+      return;
+    }
+  }
   std::string orientation_type;
   if (target.property.name == "orientation") {
     try {

@@ -78,6 +78,7 @@ const command set_command = {
     "replaced only once the whole new document is written. Reals are written with six\n"
     "significant digits; a value that needs more draws a warning. So does a value no\n"
     "body or frame can have, with the name 'tavex check' gives it (a negative mass,\n"
+    "a body's mass or inertia of 0, a primitive's axis of zeros,\n"
     "an inertia that is not symmetric positive semi-definite or breaks the triangle\n"
     "inequality, an orientation that is no rotation), and so does a unit name that is\n"
     "no unit of its quantity's (massUnits=\"metres\"; 'tavex check --help' lists the\n"

@@ -27,6 +27,8 @@ TEST_F(GetSet, SetWarnsOfWhatNoBodyOrFrameCanHaveAndWritesItStill) {
       "subsystem.bodies[0].mass=-1",
       "subsystem.bodies[0].inertia=1, 0, 0, 0, 1, 0, 0, 0, 3",
       "subsystem.bodies[0].frames[0].orientation=[[1, 0, 0], [0, 1, 0], [0, 0, -1]]",
+      "subsystem.bodies[1].mass=0",
+      "subsystem.joints[0].primitives[0].axis=0, 0, 0",
       "subsystem.bodies[0].massUnits=\"metres\"",
       "subsystem.bodies[0].frames[0].positionUnits=\"kg\"",
   };
@@ -42,6 +44,10 @@ TEST_F(GetSet, SetWarnsOfWhatNoBodyOrFrameCanHaveAndWritesItStill) {
             "tavex: warning: subsystem.bodies[0].frames[0].orientation: is not a rotation matrix "
             "(orthonormal with determinant +1): its determinant is -1 (a reflection); its "
             "orientationType is \"\" [-Worientation]\n"
+            "tavex: warning: subsystem.bodies[1].mass: has no mass (none is given, or 0) "
+            "[-Wmissing-mass]\n"
+            "tavex: warning: subsystem.joints[0].primitives[0].axis: is all zeros: the "
+            "primitive has no direction [-Wzero-axis]\n"
             "tavex: warning: subsystem.bodies[0].massUnits: \"metres\" is no unit name the "
             "tool knows for mass [-Wunknown-unit]\n"
             "tavex: warning: subsystem.bodies[0].frames[0].positionUnits: \"kg\" is a unit of "
