@@ -5,6 +5,7 @@
 
 #include "failure.hpp"
 #include "runtime/quoted.hpp"
+#include "suggestion.hpp"
 
 namespace tavex::frontend {
 
@@ -121,15 +122,19 @@ std::string property_list(const KDClass* cls) {
 }
 
 // What a choice by name found, given the positions of the elements of that name.
+// elements: the list's, for a name to suggest when none has the name asked for.
 named_element outcome_of(const std::vector<std::size_t>& matches, std::string_view name,
-                         std::string_view where, std::size_t first) {
+                         std::string_view where, std::size_t first,
+                         const std::vector<Ref>& elements) {
   named_element result;
   const std::string named = "named \"" + std::string(name) + "\"";
   if (matches.size() == 1) {
     result.found = named_element::outcome::one;
     result.position = matches.front();
   } else if (matches.empty()) {
-    result.why = "no element of " + std::string(where) + " is " + named;
+    std::vector<std::string> names;
+    for (const Ref& element : elements) names.push_back(name_of(element));
+    result.why = "no element of " + std::string(where) + " is " + named + did_you_mean(name, names);
   } else {
     result.found = named_element::outcome::several;
     std::string which;
@@ -154,7 +159,7 @@ named_element element_named(const std::vector<Ref>& elements, std::string_view n
   for (std::size_t i = 0; i < elements.size(); ++i) {
     if (name_of(elements[i]) == name) matches.push_back(i);
   }
-  return outcome_of(matches, name, where, first);
+  return outcome_of(matches, name, where, first, elements);
 }
 
 std::vector<path_step> parse_path(std::string_view text) {
@@ -240,7 +245,8 @@ void path_resolver::advance(walk& w, std::size_t s, partial from, std::vector<pa
     const std::string owner_text = walked.empty() ? "the root object" : vornel::quoted(walked);
     throw failure(w.text + ": " + owner_text + " (class " + vornel::class_name(current.class_of()) +
                   ") has no property " + vornel::quoted(step.property) + "; its properties are " +
-                  property_list(current.class_of()));
+                  property_list(current.class_of()) +
+                  did_you_mean(step.property, vornel::property_names(current.class_of())));
   }
   walked += (walked.empty() ? "" : ".") + step.property;
   target.owner = current;
@@ -291,8 +297,8 @@ void path_resolver::advance(walk& w, std::size_t s, partial from, std::vector<pa
         }
         position = *index;
       } else {
-        const named_element named =
-            outcome_of(positions_named(list, selector.name), selector.name, where, 0);
+        const named_element named = outcome_of(positions_named(list, selector.name), selector.name,
+                                               where, 0, list.elements);
         if (named.found != named_element::outcome::one) throw failure(w.text + ": " + named.why);
         position = named.position;
       }

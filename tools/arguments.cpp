@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "failure.hpp"
+#include "front_end_layer.hpp"
+#include "frontend/suggestion.hpp"
 #include "runtime/quoted.hpp"
-#include "suggestion.hpp"
 
 namespace tavex::tool {
 

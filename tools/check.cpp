@@ -18,6 +18,7 @@
 #include "document_lint.hpp"
 #include "failure.hpp"
 #include "frontend/parse_reason.hpp"
+#include "frontend/suggestion.hpp"
 #include "host_module.hpp"
 #include "map_in_order.hpp"
 #include "model_files.hpp"
@@ -47,7 +48,7 @@ class report {
       const std::string name = off ? choice.substr(3) : choice;
       if (!is_warning_name(name)) {
         throw usage_error("-W" + choice + ": no warning is named " + vornel::quoted(name) +
-                          " (see 'tavex check --help')");
+                          did_you_mean(name, warning_names()) + " (see 'tavex check --help')");
       }
       if (off) {
         silenced_.insert(name);

@@ -15,6 +15,7 @@
 #endif
 
 #include "command.hpp"
+#include "diagnostic.hpp"
 #include "document.hpp"
 #include "failure.hpp"
 #include "frontend/object_path.hpp"
@@ -329,6 +330,18 @@ bool takes_file(const option_info& option) {
                                      names.find("FILE") != std::string::npos);
 }
 
+// The values an option takes where they are a known set: -W's are the warnings' names,
+// each to leave out (no-NAME) or bring back (NAME).
+std::vector<std::string> option_values(const option_info& option) {
+  std::vector<std::string> values;
+  if (std::string_view(option.long_name) == "warning") {
+    const std::vector<std::string> names = warning_names();
+    for (const std::string& name : names) values.push_back("no-" + name);
+    values.insert(values.end(), names.begin(), names.end());
+  }
+  return values;
+}
+
 std::string complete_for_command(const command& c, const std::vector<std::string>& words,
                                  std::size_t current) {
   const typed_word typed = unquote(words[current]);
@@ -347,7 +360,8 @@ std::string complete_for_command(const command& c, const std::vector<std::string
       if (option == nullptr || option->value_count == 0) continue;
       const std::size_t value_end = i + static_cast<std::size_t>(option->value_count);
       if (current <= value_end) {
-        return takes_file(*option) ? "files\n" : "none\n";
+        if (takes_file(*option)) return "files\n";
+        return reply_text(plain(option_values(*option)), typed);
       }
       i = value_end;
       continue;
@@ -356,6 +370,16 @@ std::string complete_for_command(const command& c, const std::vector<std::string
     operands.push_back(word);
   }
   if (!options_ended && !typed.text.empty() && typed.text[0] == '-') {
+    // A short option with its value in the same word, as -Wno-NAME.
+    if (typed.text.size() >= 2 && typed.text[1] != '-') {
+      if (const option_info* option = option_named(c, typed.text.substr(0, 2));
+          option != nullptr && option->value_count == 1) {
+        std::vector<std::string> words;
+        for (const std::string& value : option_values(*option))
+          words.push_back(typed.text.substr(0, 2) + value);
+        if (!words.empty()) return reply_text(plain(words), typed);
+      }
+    }
     return reply_text(plain(long_option_names(c.options)), typed);
   }
   switch (slot_kind(slots, operands.size())) {

@@ -98,6 +98,12 @@ bool is_warning_name(std::string_view name) {
                      [&](const warning_kind& k) { return name == k.name; });
 }
 
+std::vector<std::string> warning_names() {
+  std::vector<std::string> names;
+  for (const warning_kind& k : kinds) names.emplace_back(k.name);
+  return names;
+}
+
 void diagnostic_printer::print(const diagnostic& d) {
   auto paint = [&](const char* colour, const std::string& text) {
     return colour_ ? colour + text + plain : text;

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "json_writer.hpp"
 #include "source_map.hpp"
@@ -60,6 +61,8 @@ inline constexpr const char* mixed_units = "mixed-units";
 std::span<const warning_kind> warning_kinds();
 // True when a kind of that name exists.
 bool is_warning_name(std::string_view name);
+// The names of every kind, in the same order.
+std::vector<std::string> warning_names();
 
 // Prints the diagnostics of one file on standard error, each with its source line.
 class diagnostic_printer {

@@ -13,10 +13,11 @@
 #include "completion.hpp"
 #include "failure.hpp"
 #include "files/temporary_names.hpp"
+#include "front_end_layer.hpp"
+#include "frontend/suggestion.hpp"
 #include "output.hpp"
 #include "runtime/quoted.hpp"
 #include "runtime/runtime.hpp"
-#include "suggestion.hpp"
 #include "version.hpp"
 
 namespace tavex::tool {

@@ -102,6 +102,52 @@ TEST(Cli, AMistypedCommandOrOptionGetsTheClosestName) {
   }
 }
 
+// The same guess for what a path or a -W option names: a property, an element's name, a
+// warning. Editing commands write nothing (-o names a file that must not appear).
+TEST(Cli, AMistypedPropertyElementOrWarningNameGetsTheClosestName) {
+  scratch_folder scratch;
+  const std::string fourbar = example("fourbar.xml");
+  const std::string out = scratch / "out.xml";
+  struct slip {
+    std::vector<std::string> args;
+    int status;
+    const char* says;  // "" where no guess may be made
+  };
+  const slip cases[] = {
+      {{"get", fourbar, "subsystem.bodies[0].Mass"}, 1, "no property 'Mass'"},
+      {{"get", fourbar, "subsystem.bodies[0].mas"}, 1, "; did you mean 'mass'?"},
+      {{"get", fourbar, "subsystem.bodies[0].Mass"}, 1, "; did you mean 'mass'?"},
+      {{"get", fourbar, "subsystem.bodies[*].mas"}, 1, "; did you mean 'mass'?"},
+      {{"set", fourbar, "subsystem.bodies[0].masUnits=\"kg\"", "-o", out},
+       1,
+       "; did you mean 'massUnits'?"},
+      {{"add", fourbar, "subsystem.bodiess", "-o", out}, 1, "; did you mean 'bodies'?"},
+      {{"get", fourbar, "subsystem.bodies[\"crnk\"].mass"},
+       1,
+       "no element of 'subsystem.bodies' is named \"crnk\"; did you mean 'crank'?"},
+      {{"remove", fourbar, "subsystem.bodies[\"rocekr\"]", "-o", out},
+       1,
+       "; did you mean 'rocker'?"},
+      {{"check", "-Wno-duplicat-ref", fourbar},
+       2,
+       "-Wno-duplicat-ref: no warning is named 'duplicat-ref'; did you mean 'duplicate-ref'?"},
+      {{"check", "-Wmised-units", fourbar}, 2, "; did you mean 'mixed-units'?"},
+      {{"get", fourbar, "subsystem.zzzzzzz"}, 1, ""},
+      {{"get", fourbar, "subsystem.bodies[\"gearbox\"]"}, 1, ""},
+      {{"check", "-Wno-frobnicate", fourbar}, 2, ""},
+  };
+  for (const slip& c : cases) {
+    const result r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (*c.says == 0) {
+      EXPECT_FALSE(contains(r.err, "did you mean")) << r.err;
+    } else {
+      EXPECT_TRUE(contains(r.err, c.says)) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(out)) << c.args[0];
+  }
+}
+
 TEST(Cli, QuietLeavesOutWarningsButNotErrorsOrResults) {
   scratch_folder scratch;
   const std::string file = scratch / "model.xml";

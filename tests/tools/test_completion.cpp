@@ -43,6 +43,13 @@ TEST(Completion, CommandsOptionsAndFiles) {
       {{"2", "diff", fourbar, "ex"}, "files\n"},
       {{"2", "tree", fourbar, ""}, "none\n"},
       {{"3", "graph", fourbar, "-o", ""}, "files\n"},
+      // -W takes the warnings' names, in its word or the next.
+      {{"2", "check", fourbar, "-Wno-duplicate-"},
+       "words\n-Wno-duplicate-name\n-Wno-duplicate-ref\n"},
+      {{"1", "check", "-Wmixed"}, "words\n-Wmixed-units\n"},
+      {{"2", "check", "-W", "no-nul"}, "words\nno-nul-in-text\n"},
+      {{"1", "check", "-Wno-zzz"}, "none\n"},
+      {{"1", "show", "-W"}, "none\n"},
       {{"3", "convert", fourbar, "--doctype", ""}, "none\n"},
       {{"4", "convert", fourbar, "--doctype", "N", ""}, "none\n"},
       {{"1", "nosuch", ""}, "none\n"},

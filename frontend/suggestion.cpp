@@ -5,7 +5,7 @@
 
 #include "runtime/quoted.hpp"
 
-namespace tavex::tool {
+namespace tavex::frontend {
 
 namespace {
 
@@ -63,4 +63,4 @@ std::string did_you_mean(std::string_view word, std::span<const std::string> can
   return closest ? "; did you mean " + vornel::quoted(*closest) + "?" : std::string();
 }
 
-}  // namespace tavex::tool
+}  // namespace tavex::frontend

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavex::tool {
+namespace tavex::frontend {
 
 // The candidate closest to word: the only one it begins, else the one fewest edits away
 // (insertions, deletions, substitutions and swaps of neighbours), if that is close enough
@@ -17,4 +17,4 @@ std::optional<std::string> closest_word(std::string_view word,
 // "; did you mean 'X'?" for the closest candidate, or "" when there is none.
 std::string did_you_mean(std::string_view word, std::span<const std::string> candidates);
 
-}  // namespace tavex::tool
+}  // namespace tavex::frontend
