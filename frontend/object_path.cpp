@@ -45,6 +45,13 @@ class path_parser {
 
   path_step step() {
     path_step result;
+    if (text_.substr(pos_, 2) == "**") {
+      pos_ += 2;
+      result.property = "**";
+      if (pos_ < text_.size() && text_[pos_] == '[') fail("** chooses no element");
+      if (pos_ == text_.size()) fail("** needs a step after it");
+      return result;
+    }
     if (pos_ == text_.size() || !is_name_start(text_[pos_])) fail("expected a property name");
     const std::size_t start = pos_;
     while (pos_ < text_.size() && is_name_char(text_[pos_])) ++pos_;
@@ -190,6 +197,7 @@ std::string selector_text(const path_selector& selector) {
 
 bool has_wildcard(const std::vector<path_step>& steps) {
   for (const path_step& step : steps) {
+    if (step.property == "**") return true;
     for (const path_selector& selector : step.selectors) {
       if (selector.every) return true;
     }
@@ -235,8 +243,43 @@ struct path_resolver::partial {
   path_target target;
 };
 
+void path_resolver::nested(partial from, std::vector<partial>& next) {
+  // Depth first, each subsystem before those inside it, by a stack of its own: nesting may
+  // be as deep as the deepest document.
+  std::vector<partial> stack;
+  stack.push_back(std::move(from));
+  while (!stack.empty()) {
+    partial here = std::move(stack.back());
+    stack.pop_back();
+    std::vector<partial> inside;
+    if (find_property(here.current.class_of(), "subsystems") != nullptr) {
+      list_entry& list = list_of(here.current, "subsystems");
+      for (std::size_t i = 0; i < list.elements.size(); ++i) {
+        const Ref& element = list.elements[i];
+        if (!element) continue;
+        path_selector one;
+        one.index = i;
+        const std::string name = name_of(element);
+        if (!name.empty() && positions_named(list, name).size() == 1) {
+          one.by_name = true;
+          one.name = name;
+        }
+        const std::string at =
+            here.walked + (here.walked.empty() ? "" : ".") + "subsystems" + selector_text(one);
+        inside.push_back(partial{element, at, here.target});
+      }
+    }
+    next.push_back(std::move(here));
+    for (auto it = inside.rbegin(); it != inside.rend(); ++it) stack.push_back(std::move(*it));
+  }
+}
+
 void path_resolver::advance(walk& w, std::size_t s, partial from, std::vector<partial>& next) {
   const path_step& step = w.steps[s];
+  if (step.property == "**") {
+    nested(std::move(from), next);
+    return;
+  }
   const Ref& current = from.current;
   std::string walked = std::move(from.walked);
   path_target target = std::move(from.target);
@@ -348,7 +391,7 @@ std::vector<path_match> path_resolver::resolve_all(std::string_view text) {
 
 path_target path_resolver::resolve(std::string_view text) {
   if (has_wildcard(parse_path(text))) {
-    throw failure(std::string(text) + ": [*] names every element of a list; give one path here");
+    throw failure(std::string(text) + ": [*] and ** name many places; give one path here");
   }
   return std::move(resolve_all(text).front().target);
 }

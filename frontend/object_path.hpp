@@ -4,8 +4,10 @@
 //   subsystem.bodies[2].mass
 //   subsystem.bodies["link1"].frames[0].position
 //   subsystem.joints[-1].base.connection
-// [*] chooses every element of a list, so that one path names many places:
+// [*] chooses every element of a list, and a step ** stands for the object it starts from
+// and every subsystem nested in it at any depth, so that one path names many places:
 //   subsystem.bodies[*].mass
+//   subsystem.**.bodies[*].mass
 // A path may pass through a reference (a joint side's connection) to the object it names.
 #pragma once
 
@@ -87,6 +89,8 @@ class path_resolver {
   struct partial;
   list_entry& list_of(const vornel::Ref& owner, const std::string& property);
   const std::vector<std::size_t>& positions_named(list_entry& list, const std::string& name);
+  // Where ** leads from `from`: there, and to every subsystem nested in it at any depth.
+  void nested(partial from, std::vector<partial>& next);
   // Takes step s from where `from` stands, adding each place it leads to to `next`.
   void advance(walk& w, std::size_t s, partial from, std::vector<partial>& next);
 
@@ -97,7 +101,7 @@ class path_resolver {
 // Follows a path from root, as a path_resolver of its own does.
 path_target resolve_path(const vornel::Ref& root, std::string_view text);
 
-// Whether a path holds [*] and so may name many places.
+// Whether a path holds [*] or ** and so may name many places.
 bool has_wildcard(const std::vector<path_step>& steps);
 
 // The element of a list that a name chooses, as a path chooses it: the one element of that

@@ -1,6 +1,7 @@
 // tavex get and tavex set: properties by path, values as the file writes them.
 #include <sstream>
 
+#include "big_models.hpp"
 #include "tool_runner.hpp"
 
 namespace tool_test {
@@ -210,6 +211,33 @@ TEST_F(GetSet, AWildcardNamesEveryElementOfAList) {
             "subsystem.bodies[0].frames[1].name \"f\"\n");
 }
 
+TEST_F(GetSet, TwoStarsStandForEverySubsystemNestedAtAnyDepth) {
+  write_file(file_, big_model::nested(2, 2, 1));
+  // Each subsystem before those inside it; ** may stand for no step at all.
+  EXPECT_EQ(get("subsystem.**.name"),
+            "subsystem.name \"cell\"\n"
+            "subsystem.subsystems[\"station_1\"].name \"station_1\"\n"
+            "subsystem.subsystems[\"station_1\"].subsystems[\"arm_1_1\"].name \"arm_1_1\"\n"
+            "subsystem.subsystems[\"station_1\"].subsystems[\"arm_1_2\"].name \"arm_1_2\"\n"
+            "subsystem.subsystems[\"station_2\"].name \"station_2\"\n"
+            "subsystem.subsystems[\"station_2\"].subsystems[\"arm_2_1\"].name \"arm_2_1\"\n"
+            "subsystem.subsystems[\"station_2\"].subsystems[\"arm_2_2\"].name \"arm_2_2\"\n");
+  // Subsystems without bodies add nothing; only the arms hold any.
+  const result set = run({"set", file_, "subsystem.**.bodies[*].massUnits=\"g\""});
+  ASSERT_EQ(set.status, 0) << set.err;
+  const std::string units = get("subsystem.subsystems[*].subsystems[*].bodies[*].massUnits");
+  EXPECT_EQ(units, get("subsystem.**.bodies[*].massUnits"));
+  std::istringstream lines(units);
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    EXPECT_TRUE(line.ends_with(".massUnits \"g\"")) << line;
+  }
+  EXPECT_EQ(count, 4) << units;
+  for (const char* bad : {"subsystem.**", "subsystem.**[0].name", "subsystem.***.name"}) {
+    EXPECT_EQ(run({"get", file_, bad}).status, 2) << bad;
+  }
+}
+
 TEST_F(GetSet, EachChangeOfOneSetFindsItsPathAfterTheChangesBeforeIt) {
   // Lists and names are looked up once per command: a rename, or an object replaced with
   // a copy, must still be seen by the operands after it.
@@ -254,7 +282,7 @@ TEST_F(GetSet, AWildcardThatMatchesNothingOrCannotBeSetChangesNothing) {
   // A command that takes one place refuses a wildcard.
   const result removed = run({"remove", file_, "subsystem.bodies[*]"});
   EXPECT_EQ(removed.status, 1);
-  EXPECT_TRUE(contains(removed.err, "[*] names every element of a list")) << removed.err;
+  EXPECT_TRUE(contains(removed.err, "[*] and ** name many places")) << removed.err;
   EXPECT_EQ(read_file(file_), before);
 }
 
