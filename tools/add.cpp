@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "assignment.hpp"
+#include "classes_held.hpp"
 #include "command.hpp"
 #include "document.hpp"
 #include "document_markup.hpp"
@@ -22,16 +23,6 @@ using vornel::Value;
 using vornel::ValueKind;
 
 namespace {
-
-// The classes a list can hold: its element class and every class of the package derived
-// from it, in the package's order.
-std::vector<KDClass*> classes_held(const property_info& list) {
-  std::vector<KDClass*> held;
-  for (KDClass* cls : host_module::get().package()->classes()) {
-    if (cls->isA(list.object_class)) held.push_back(cls);
-  }
-  return held;
-}
 
 // The class --class names, or the list's own class when it is not given. A name the list
 // cannot hold is refused with the names it can.

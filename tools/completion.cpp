@@ -14,6 +14,7 @@
 #include <unistd.h>
 #endif
 
+#include "classes_held.hpp"
 #include "command.hpp"
 #include "diagnostic.hpp"
 #include "document.hpp"
@@ -262,15 +263,21 @@ struct reading_time_bound {
 };
 #endif
 
-std::vector<candidate> path_candidates(const std::string& file, const std::string& typed) {
-  if (file.empty() || file == "-") return {};
-  Ref root;
+// The document named on the line, when it may be read and reads; else nothing.
+std::optional<Ref> document_read(const std::string& file) {
+  if (file.empty() || file == "-") return std::nullopt;
   try {
     const reading_time_bound bound;
-    root = read_document(input_file(file, regular_only{largest_completed_file}));
+    return read_document(input_file(file, regular_only{largest_completed_file}));
   } catch (const std::exception&) {
-    return {};
+    return std::nullopt;
   }
+}
+
+std::vector<candidate> path_candidates(const std::string& file, const std::string& typed) {
+  const std::optional<Ref> document = document_read(file);
+  if (!document) return {};
+  const Ref& root = *document;
   // Where the step being typed begins: after the last '.' outside a list selector, or
   // inside a selector left open.
   std::size_t last_dot = std::string::npos;
@@ -331,13 +338,28 @@ bool takes_file(const option_info& option) {
 }
 
 // The values an option takes where they are a known set: -W's are the warnings' names,
-// each to leave out (no-NAME) or bring back (NAME).
-std::vector<std::string> option_values(const option_info& option) {
+// each to leave out (no-NAME) or bring back (NAME); --class's the classes the list named
+// before it (path, in file) can hold.
+std::vector<std::string> option_values(const option_info& option, const std::string& file,
+                                       const std::string& path) {
   std::vector<std::string> values;
-  if (std::string_view(option.long_name) == "warning") {
+  const std::string_view name = option.long_name;
+  if (name == "warning") {
     const std::vector<std::string> names = warning_names();
-    for (const std::string& name : names) values.push_back("no-" + name);
+    for (const std::string& warning : names) values.push_back("no-" + warning);
     values.insert(values.end(), names.begin(), names.end());
+  } else if (name == "class" && !path.empty()) {
+    if (const std::optional<Ref> root = document_read(file)) {
+      try {
+        const path_target target = resolve_path(*root, path);
+        if (!target.element && target.property.kind == property_kind::list) {
+          for (KDClass* cls : classes_held(target.property))
+            values.push_back(vornel::class_name(cls));
+        }
+      } catch (const std::exception&) {
+        // Not a list of this document: no classes to offer.
+      }
+    }
   }
   return values;
 }
@@ -348,6 +370,7 @@ std::string complete_for_command(const command& c, const std::vector<std::string
   const std::vector<operand_slot> slots = operand_slots(c);
   std::vector<std::string> operands;
   std::string file;  // the first file operand: the document paths are looked for in
+  std::string path;  // the first path operand
   bool options_ended = false;
   for (std::size_t i = 0; i < current; ++i) {
     const std::string word = unquote(words[i]).text;
@@ -361,12 +384,14 @@ std::string complete_for_command(const command& c, const std::vector<std::string
       const std::size_t value_end = i + static_cast<std::size_t>(option->value_count);
       if (current <= value_end) {
         if (takes_file(*option)) return "files\n";
-        return reply_text(plain(option_values(*option)), typed);
+        return reply_text(plain(option_values(*option, file, path)), typed);
       }
       i = value_end;
       continue;
     }
-    if (file.empty() && slot_kind(slots, operands.size()) == operand_kind::file) file = word;
+    const operand_kind kind = slot_kind(slots, operands.size());
+    if (file.empty() && kind == operand_kind::file) file = word;
+    if (path.empty() && kind == operand_kind::path) path = word;
     operands.push_back(word);
   }
   if (!options_ended && !typed.text.empty() && typed.text[0] == '-') {
@@ -375,7 +400,7 @@ std::string complete_for_command(const command& c, const std::vector<std::string
       if (const option_info* option = option_named(c, typed.text.substr(0, 2));
           option != nullptr && option->value_count == 1) {
         std::vector<std::string> words;
-        for (const std::string& value : option_values(*option))
+        for (const std::string& value : option_values(*option, file, path))
           words.push_back(typed.text.substr(0, 2) + value);
         if (!words.empty()) return reply_text(plain(words), typed);
       }

@@ -100,6 +100,14 @@ TEST(Completion, ObjectPathsInsideTheFileNamed) {
       {{"2", "set", fourbar, "subsystem.bodies[0].mass=1"}, "none\n"},
       {{"2", "get", fourbar, "subsystem.nosuch."}, "none\n"},
       {{"2", "get", fourbar, "subsystem.bodies[9]."}, "none\n"},
+      // --class: the classes the list named before it can hold.
+      {{"4", "add", fourbar, "subsystem.joints", "--class", ""},
+       "words\nJoint\nSimpleJoint\nMasslessConnector\n"},
+      {{"4", "add", fourbar, "subsystem.bodies", "--class", ""}, "words\nBody\n"},
+      {{"3", "add", fourbar, "subsystem.joints", "-cM"}, "words\n-cMasslessConnector\n"},
+      {{"4", "add", fourbar, "subsystem.nosuch", "--class", ""}, "none\n"},
+      {{"4", "add", fourbar, "subsystem.name", "--class", ""}, "none\n"},
+      {{"2", "add", "--class", ""}, "none\n"},
       {{"2", "get", example("missing.xml"), "sub"}, "none\n"},
       {{"2", "get", source_dir + "/README.md", "sub"}, "none\n"},
   };
@@ -140,13 +148,8 @@ TEST(Completion, AFifoNamedOnTheCommandLineIsNeitherWaitedForNorRead) {
 #endif
 }
 
-// Runs a bash script with the tool's folder first on PATH; its standard output.
-std::string bash(const std::string& script) {
-  scratch_folder scratch;
-  write_file(scratch / "script.sh", script);
-  const std::string folder = tool.substr(0, tool.rfind('/'));
-  const std::string command =
-      "PATH='" + folder + "':\"$PATH\" bash --norc --noprofile " + scratch / "script.sh";
+// The standard output of a shell command, which must succeed.
+std::string output_of(const std::string& command) {
   std::string out;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char buffer[4096];
@@ -155,6 +158,15 @@ std::string bash(const std::string& script) {
     EXPECT_EQ(::pclose(pipe), 0) << out;
   }
   return out;
+}
+
+// Runs a bash script with the tool's folder first on PATH; its standard output.
+std::string bash(const std::string& script) {
+  scratch_folder scratch;
+  write_file(scratch / "script.sh", script);
+  const std::string folder = tool.substr(0, tool.rfind('/'));
+  return output_of("PATH='" + folder + "':\"$PATH\" bash --norc --noprofile " +
+                   scratch / "script.sh");
 }
 
 // The shell's side: the function `complete` registers for tavex, called as on TAB with the
@@ -213,18 +225,10 @@ TEST(Completion, ATabAfterAListCompletedListsItsElementsInAnInteractiveShell) {
 #else
   const std::string folder = tool.substr(0, tool.rfind('/'));
   auto tabs = [&](int count, const std::string& setting) {
-    const std::string command =
-        "timeout 30 /usr/bin/python3 '" + source_dir + "/tests/tools/readline_tabs.py' '" +
-        source_dir + "/tools/tavex.bash' '" + folder + "' 'tavex get " + fourbar +
-        " subsystem.bo' " + std::to_string(count) + " \"" + setting + "\" </dev/null";
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-      char buffer[4096];
-      for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-      EXPECT_EQ(::pclose(pipe), 0) << out;
-    }
-    return out;
+    return output_of("timeout 30 /usr/bin/python3 '" + source_dir +
+                     "/tests/tools/readline_tabs.py' '" + source_dir + "/tools/tavex.bash' '" +
+                     folder + "' 'tavex get " + fourbar + " subsystem.bo' " +
+                     std::to_string(count) + " \"" + setting + "\" </dev/null");
   };
   const std::string plain = tabs(3, ":");
   const std::size_t second = plain.find("TAB 2:");
