@@ -14,18 +14,8 @@
 #   bench/bulk_set.sh [BUILD_DIR]
 #   BENCH_BULK_ROUNDS (11), BENCH_DIR (where files go; default /dev/shm)
 set -euo pipefail
-cd "$(dirname "$0")/.."
-BUILD=${1:-build-bench}
-TOOL="$BUILD/tools/tavex"
-if [ ! -x "$TOOL" ]; then
-  echo "bench: $TOOL is missing; build it first" >&2
-  exit 2
-fi
+. "$(dirname "$0")/tool_bench.sh" "${1:-build-bench}" bulk
 rounds=${BENCH_BULK_ROUNDS:-11}
-base=${BENCH_DIR:-/dev/shm}
-[ -d "$base" ] || base=${TMPDIR:-/tmp}
-folder=$(mktemp -d "$base/tavex-bulk-bench-XXXXXX")
-trap 'rm -rf "$folder"' EXIT
 
 sizes=(1500 15000)
 counts=(1000 10000)

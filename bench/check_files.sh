@@ -8,19 +8,9 @@
 #   BENCH_CHECK_FILES (500), BENCH_CHECK_ROUNDS (9), BENCH_DIR (where files go; default
 #   /dev/shm)
 set -euo pipefail
-cd "$(dirname "$0")/.."
-BUILD=${1:-build-bench}
-TOOL="$BUILD/tools/tavex"
-if [ ! -x "$TOOL" ]; then
-  echo "bench: $TOOL is missing; build it first" >&2
-  exit 2
-fi
+. "$(dirname "$0")/tool_bench.sh" "${1:-build-bench}" check
 files=${BENCH_CHECK_FILES:-500}
 rounds=${BENCH_CHECK_ROUNDS:-9}
-base=${BENCH_DIR:-/dev/shm}
-[ -d "$base" ] || base=${TMPDIR:-/tmp}
-folder=$(mktemp -d "$base/tavex-check-bench-XXXXXX")
-trap 'rm -rf "$folder"' EXIT
 examples=(examples/*.xml)
 for ((i = 0; i < files; ++i)); do
   cp "${examples[i % ${#examples[@]}]}" "$folder/model_$i.xml"
