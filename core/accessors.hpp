@@ -11,10 +11,10 @@
 #include <string>
 #include <type_traits>
 
+#include "base/tavex_base.hpp"
 #include "core/owned_fields.hpp"
 #include "core/ownership.hpp"
 #include "core/property_table.hpp"
-#include "core/tavex_base.hpp"
 
 namespace tavex {
 

@@ -19,11 +19,11 @@
 
 #include <span>
 
+#include "base/tavex_base.hpp"
 #include "core/element_kind.hpp"
 #include "core/field_description.hpp"
 #include "core/field_info.hpp"
 #include "core/property_table.hpp"
-#include "core/tavex_base.hpp"
 
 namespace tavex {
 

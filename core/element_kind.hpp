@@ -12,9 +12,9 @@
 #include <cstddef>
 #include <span>
 
+#include "base/tavex_base.hpp"
 #include "core/field_info.hpp"
 #include "core/property_table.hpp"
-#include "core/tavex_base.hpp"
 
 namespace tavex {
 

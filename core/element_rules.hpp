@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/tavex_base.hpp"
 #include "core/property_table.hpp"
-#include "core/tavex_base.hpp"
 
 namespace tavex {
 

@@ -20,12 +20,12 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/tavex_base.hpp"
 #include "core/accessors.hpp"
 #include "core/element_rules.hpp"
 #include "core/field_info.hpp"
 #include "core/owned_fields.hpp"
 #include "core/property_table.hpp"
-#include "core/tavex_base.hpp"
 
 namespace tavex {
 

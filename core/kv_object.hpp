@@ -5,8 +5,8 @@
 #include <string>
 #include <tuple>
 
+#include "base/tavex_base.hpp"
 #include "core/described.hpp"
-#include "core/tavex_base.hpp"
 
 namespace tavex {
 

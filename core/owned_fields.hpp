@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
+#include "base/tavex_base.hpp"
 #include "core/ownership.hpp"
-#include "core/tavex_base.hpp"
 
 namespace tavex {
 

@@ -4,7 +4,7 @@
 // orphans the child. A shared (non-owned) reference is released with plain release.
 #pragma once
 
-#include "core/tavex_base.hpp"
+#include "base/tavex_base.hpp"
 
 namespace tavex {
 

@@ -6,8 +6,8 @@
 
 #include <span>
 
+#include "base/tavex_base.hpp"
 #include "core/field_info.hpp"
-#include "core/tavex_base.hpp"
 #include "xml/reader.hpp"
 
 namespace tavex {

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/object_memory.hpp"
-#include "core/tavex_base.hpp"
+#include "base/object_memory.hpp"
+#include "base/tavex_base.hpp"
 #include "model/class_table.hpp"
 #include "support/document_compare.hpp"
 #include "support/document_text.hpp"

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/object_memory.hpp"
+#include "base/object_memory.hpp"
 #include "files/file_replacement.hpp"
 #include "host/failure_record.hpp"
 #include "host/file_source.hpp"

@@ -2,7 +2,7 @@
 // "xml" does for the host.
 #pragma once
 
-#include "core/tavex_base.hpp"
+#include "base/tavex_base.hpp"
 #include "files/file_system.hpp"
 #include "xml/read_observer.hpp"
 

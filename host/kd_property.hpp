@@ -2,7 +2,7 @@
 // forwarding to the adapter's own operation on the model object behind the handle.
 #pragma once
 
-#include "core/tavex_base.hpp"
+#include "base/tavex_base.hpp"
 #include "kdd/kdd.hpp"
 
 namespace tavex {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/tavex_base.hpp"
+#include "base/tavex_base.hpp"
 #include "host/class_objects.hpp"
 #include "host/document_io.hpp"
 #include "host/failure_record.hpp"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/tavex_base.hpp"
+#include "base/tavex_base.hpp"
 
 namespace tavex {
 

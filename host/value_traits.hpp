@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/tavex_base.hpp"
+#include "base/tavex_base.hpp"
 #include "host/real_matrix_data_type.hpp"
 #include "kdd/kdd.hpp"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <tuple>
 
+#include "base/tavex_base.hpp"
 #include "core/described.hpp"
-#include "core/tavex_base.hpp"
 #include "model/subsystem.hpp"
 
 namespace tavex {

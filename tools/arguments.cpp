@@ -1,11 +1,11 @@
-#include "arguments.hpp"
+#include "tools/arguments.hpp"
 
 #include <algorithm>
 
-#include "failure.hpp"
-#include "front_end_layer.hpp"
 #include "frontend/suggestion.hpp"
 #include "runtime/quoted.hpp"
+#include "tools/failure.hpp"
+#include "tools/front_end_layer.hpp"
 
 namespace tavex::tool {
 

@@ -1,14 +1,14 @@
-#include "assignment.hpp"
+#include "tools/assignment.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <string_view>
 
-#include "failure.hpp"
-#include "physical_checks.hpp"
 #include "runtime/quoted.hpp"
-#include "units.hpp"
-#include "value_text.hpp"
+#include "tools/check/physical_checks.hpp"
+#include "tools/check/units.hpp"
+#include "tools/failure.hpp"
+#include "tools/value_text.hpp"
 
 namespace tavex::tool {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "connection_check.hpp"
-#include "front_end_layer.hpp"
 #include "frontend/object_path.hpp"
 #include "runtime/runtime.hpp"
+#include "tools/connection_check.hpp"
+#include "tools/front_end_layer.hpp"
 
 namespace tavex::tool {
 

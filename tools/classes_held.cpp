@@ -1,6 +1,6 @@
-#include "classes_held.hpp"
+#include "tools/classes_held.hpp"
 
-#include "host_module.hpp"
+#include "tools/host_module.hpp"
 
 namespace tavex::tool {
 

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "front_end_layer.hpp"
 #include "frontend/property.hpp"
+#include "tools/front_end_layer.hpp"
 
 namespace tavex::tool {
 

@@ -1,4 +1,4 @@
-#include "command.hpp"
+#include "tools/command.hpp"
 
 #include <algorithm>
 #include <string_view>

@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "arguments.hpp"
+#include "tools/arguments.hpp"
 
 namespace tavex::tool {
 

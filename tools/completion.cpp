@@ -1,4 +1,4 @@
-#include "completion.hpp"
+#include "tools/completion.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -14,13 +14,13 @@
 #include <unistd.h>
 #endif
 
-#include "classes_held.hpp"
-#include "command.hpp"
-#include "diagnostic.hpp"
-#include "document.hpp"
-#include "failure.hpp"
 #include "frontend/object_path.hpp"
 #include "frontend/property.hpp"
+#include "tools/check/diagnostic.hpp"
+#include "tools/classes_held.hpp"
+#include "tools/command.hpp"
+#include "tools/document.hpp"
+#include "tools/failure.hpp"
 
 namespace tavex::tool {
 

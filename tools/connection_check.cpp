@@ -1,9 +1,9 @@
-#include "connection_check.hpp"
+#include "tools/connection_check.hpp"
 
-#include "failure.hpp"
 #include "frontend/path_finder.hpp"
 #include "frontend/property.hpp"
-#include "read_report.hpp"
+#include "tools/failure.hpp"
+#include "tools/read_report.hpp"
 
 namespace tavex::tool {
 

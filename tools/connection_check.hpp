@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "front_end_layer.hpp"
 #include "frontend/connection_check.hpp"
 #include "runtime/runtime.hpp"
+#include "tools/front_end_layer.hpp"
 
 namespace tavex::tool {
 

@@ -1,4 +1,4 @@
-#include "display_text.hpp"
+#include "tools/display_text.hpp"
 
 namespace tavex::tool {
 

@@ -1,4 +1,4 @@
-#include "document.hpp"
+#include "tools/document.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,15 +20,15 @@
 #include <thread>
 #include <vector>
 
-#include "connection_check.hpp"
-#include "document_lint.hpp"
-#include "failure.hpp"
 #include "frontend/module_calls.hpp"
 #include "frontend/parse_reason.hpp"
-#include "host_module.hpp"
-#include "output_file.hpp"
-#include "parse_error.hpp"
 #include "runtime/quoted.hpp"
+#include "tools/check/document_lint.hpp"
+#include "tools/check/parse_error.hpp"
+#include "tools/connection_check.hpp"
+#include "tools/failure.hpp"
+#include "tools/host_module.hpp"
+#include "tools/output_file.hpp"
 
 namespace tavex::tool {
 

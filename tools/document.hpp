@@ -7,13 +7,13 @@
 #include <string>
 
 #include "files/line_ends.hpp"
-#include "front_end_layer.hpp"
 #include "frontend/connection_check.hpp"
 #include "frontend/module_calls.hpp"
-#include "input_file.hpp"
-#include "read_report.hpp"
 #include "runtime/runtime.hpp"
-#include "temp_file.hpp"
+#include "tools/front_end_layer.hpp"
+#include "tools/input_file.hpp"
+#include "tools/read_report.hpp"
+#include "tools/temp_file.hpp"
 
 namespace tavex::tool {
 

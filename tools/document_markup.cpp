@@ -1,9 +1,9 @@
-#include "document_markup.hpp"
+#include "tools/document_markup.hpp"
 
 #include <string_view>
 
-#include "failure.hpp"
-#include "rounding.hpp"
+#include "tools/failure.hpp"
+#include "tools/rounding.hpp"
 
 namespace tavex::tool {
 

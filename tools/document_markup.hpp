@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "document.hpp"
-#include "input_file.hpp"
+#include "tools/document.hpp"
+#include "tools/input_file.hpp"
 
 namespace tavex::tool {
 

@@ -1,10 +1,10 @@
-#include "edit_lock.hpp"
+#include "tools/edit_lock.hpp"
 
 #include <charconv>
 #include <cmath>
 
-#include "failure.hpp"
 #include "runtime/quoted.hpp"
+#include "tools/failure.hpp"
 
 namespace tavex::tool {
 

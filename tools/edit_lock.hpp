@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "arguments.hpp"
+#include "tools/arguments.hpp"
 
 namespace tavex::tool {
 

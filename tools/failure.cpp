@@ -1,8 +1,8 @@
-#include "failure.hpp"
+#include "tools/failure.hpp"
 
 #include <cstdio>
 
-#include "display_text.hpp"
+#include "tools/display_text.hpp"
 
 namespace tavex::tool {
 

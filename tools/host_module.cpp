@@ -1,4 +1,4 @@
-#include "host_module.hpp"
+#include "tools/host_module.hpp"
 
 #include <unistd.h>
 
@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "failure.hpp"
+#include "tools/failure.hpp"
 
 #ifdef _WIN32
 #define TAVEX_MODULE_FILE_NAME "tavex.dll"

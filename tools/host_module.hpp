@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "front_end_layer.hpp"
 #include "frontend/module_link.hpp"
+#include "tools/front_end_layer.hpp"
 
 namespace tavex::tool {
 

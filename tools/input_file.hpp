@@ -19,8 +19,8 @@
 #include <string>
 #include <string_view>
 
-#include "failure.hpp"
-#include "temp_file.hpp"
+#include "tools/failure.hpp"
+#include "tools/temp_file.hpp"
 
 namespace tavex::tool {
 

@@ -1,10 +1,10 @@
-#include "json_writer.hpp"
+#include "tools/json_writer.hpp"
 
 #include <charconv>
 #include <cmath>
 
-#include "display_text.hpp"
-#include "output.hpp"
+#include "tools/display_text.hpp"
+#include "tools/output.hpp"
 
 namespace tavex::tool {
 

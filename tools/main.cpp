@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "command.hpp"
-#include "completion.hpp"
-#include "failure.hpp"
 #include "files/temporary_names.hpp"
-#include "front_end_layer.hpp"
 #include "frontend/suggestion.hpp"
-#include "output.hpp"
 #include "runtime/quoted.hpp"
 #include "runtime/runtime.hpp"
-#include "version.hpp"
+#include "tools/command.hpp"
+#include "tools/completion.hpp"
+#include "tools/failure.hpp"
+#include "tools/front_end_layer.hpp"
+#include "tools/output.hpp"
+#include "tools/version.hpp"
 
 namespace tavex::tool {
 namespace {

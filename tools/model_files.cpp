@@ -1,4 +1,4 @@
-#include "model_files.hpp"
+#include "tools/model_files.hpp"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "model_json.hpp"
+#include "tools/model_json.hpp"
 
 #include <optional>
 #include <vector>

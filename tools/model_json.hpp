@@ -2,10 +2,10 @@
 // name, plus "class"; references to objects elsewhere in the document as paths.
 #pragma once
 
-#include "front_end_layer.hpp"
 #include "frontend/path_finder.hpp"
-#include "json_writer.hpp"
 #include "runtime/runtime.hpp"
+#include "tools/front_end_layer.hpp"
+#include "tools/json_writer.hpp"
 
 namespace tavex::tool {
 

@@ -1,11 +1,11 @@
-#include "object_tree_view.hpp"
+#include "tools/object_tree_view.hpp"
 
 #include <iterator>
 #include <vector>
 
 #include "frontend/module_link.hpp"
 #include "frontend/property.hpp"
-#include "value_text.hpp"
+#include "tools/value_text.hpp"
 
 namespace tavex::tool {
 

@@ -1,12 +1,12 @@
-#include "output.hpp"
+#include "tools/output.hpp"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
-#include "display_text.hpp"
-#include "failure.hpp"
+#include "tools/display_text.hpp"
+#include "tools/failure.hpp"
 
 namespace tavex::tool {
 

@@ -1,4 +1,4 @@
-#include "output_file.hpp"
+#include "tools/output_file.hpp"
 
 #ifndef _WIN32
 #include <grp.h>
@@ -8,8 +8,8 @@
 
 #include <cstdio>
 
-#include "failure.hpp"
 #include "runtime/quoted.hpp"
+#include "tools/failure.hpp"
 
 namespace tavex::tool {
 

@@ -1,6 +1,6 @@
-#include "read_report.hpp"
+#include "tools/read_report.hpp"
 
-#include "failure.hpp"
+#include "tools/failure.hpp"
 
 namespace tavex::tool {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "front_end_layer.hpp"
 #include "frontend/read_findings.hpp"
+#include "tools/front_end_layer.hpp"
 
 namespace tavex::tool {
 

@@ -1,13 +1,13 @@
-#include "rounding.hpp"
+#include "tools/rounding.hpp"
 
 #include <cmath>
 #include <fstream>
 
-#include "failure.hpp"
 #include "frontend/object_walk.hpp"
 #include "frontend/property.hpp"
-#include "source_map.hpp"
-#include "value_text.hpp"
+#include "tools/check/source_map.hpp"
+#include "tools/failure.hpp"
+#include "tools/value_text.hpp"
 #include "xml/scanner.hpp"
 
 namespace tavex::tool {

@@ -1,4 +1,4 @@
-#include "temp_file.hpp"
+#include "tools/temp_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "failure.hpp"
-#include "output.hpp"
 #include "runtime/quoted.hpp"
+#include "tools/failure.hpp"
+#include "tools/output.hpp"
 
 namespace tavex::tool {
 

@@ -1,12 +1,12 @@
-#include "value_text.hpp"
+#include "tools/value_text.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-#include "failure.hpp"
 #include "runtime/quoted.hpp"
+#include "tools/failure.hpp"
 #include "xml/values.hpp"
 
 namespace tavex::tool {

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "front_end_layer.hpp"
 #include "frontend/property.hpp"
 #include "runtime/runtime.hpp"
+#include "tools/front_end_layer.hpp"
 #include "xml/values.hpp"
 
 namespace tavex::tool {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/tavex_base.hpp"
+#include "base/tavex_base.hpp"
 #include "xml/parser.hpp"
 
 namespace tavex {

@@ -19,7 +19,7 @@
 #include <typeinfo>
 #include <utility>
 
-#include "core/tavex_base.hpp"
+#include "base/tavex_base.hpp"
 #include "xml/doctype_parts.hpp"
 #include "xml/module_error.hpp"
 #include "xml/parser.hpp"

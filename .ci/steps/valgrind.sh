@@ -10,7 +10,7 @@ mkdir -p "$LOGS"
 
 # program [gtest filter]
 programs=(
-  "core/core_test_tavex_base -ObjectBase.FailedHandleAllocation*"  # replaces operator new, as valgrind does
+  "base/base_test_tavex_base -ObjectBase.FailedHandleAllocation*"  # replaces operator new, as valgrind does
   "xml/xml_test_values"
   "xml/xml_test_scanner"
   "xml/xml_test_parser"

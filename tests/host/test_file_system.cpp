@@ -10,7 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "core/tavex_base.hpp"
+#include "base/tavex_base.hpp"
 #include "files/file_replacement.hpp"
 #include "files/file_system.hpp"
 #include "host/document_io.hpp"

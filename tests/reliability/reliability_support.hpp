@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/object_memory.hpp"
-#include "core/tavex_base.hpp"
+#include "base/object_memory.hpp"
+#include "base/tavex_base.hpp"
 #include "model/class_table.hpp"
 #include "support/document_text.hpp"
 #include "xml/reader.hpp"

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/tavex_base.hpp"
 #include "core/ownership.hpp"
-#include "core/tavex_base.hpp"
 #include "xml/node.hpp"
 #include "xml/reader.hpp"
 #include "xml/values.hpp"

@@ -2,7 +2,7 @@
 // and their headers as diff -u prints them.
 #include <gtest/gtest.h>
 
-#include "tools/text_diff.hpp"
+#include "tools/compare/text_diff.hpp"
 
 namespace {
 

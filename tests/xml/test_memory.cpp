@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/object_memory.hpp"
+#include "base/object_memory.hpp"
 #include "support/test_objects.hpp"
 #include "xml/parser.hpp"
 

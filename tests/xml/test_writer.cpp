@@ -15,7 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "core/object_memory.hpp"
+#include "base/object_memory.hpp"
 #include "support/document_text.hpp"
 #include "support/ref_renumber.hpp"
 #include "support/test_objects.hpp"

@@ -1,0 +1,673 @@
+#include "tools/check/document_lint.hpp"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string_view>
+
+#include "frontend/class_fields.hpp"
+#include "frontend/parse_reason.hpp"
+#include "frontend/property.hpp"
+#include "tools/check/physical_checks.hpp"
+#include "tools/check/units.hpp"
+#include "tools/failure.hpp"
+#include "tools/value_text.hpp"
+#include "xml/values.hpp"
+
+namespace tavex::tool {
+
+namespace {
+
+std::string element_text(const xml_node& element) {
+  return "<" + element.name + ">";
+}
+
+const xml_compound_node* as_compound(const xml_node* node) {
+  return node != nullptr && node->kind() == node_kind::compound
+             ? static_cast<const xml_compound_node*>(node)
+             : nullptr;
+}
+
+// The name an object element gives its object: the text of its first <name>, as read.
+std::string name_in(const xml_compound_node& element) {
+  for (const xml_node* child : element.children) {
+    if (child->name != "name") continue;
+    if (child->kind() != node_kind::leaf) return {};
+    const auto& values = static_cast<const xml_terminal_node*>(child)->values;
+    if (values.empty() || values[0]->kind() != value_kind::string) return {};
+    return static_cast<const xml_string_data*>(values[0])->value;
+  }
+  return {};
+}
+
+// True when objects of the class are joint sides: they connect to an object elsewhere.
+bool is_side(const KDClass* cls) {
+  return cls != nullptr && has_reference(cls->getName());
+}
+
+class linter {
+ public:
+  linter(const KDApplication* package, const source_map* map)
+      : package_(package), map_(map), base_(model_base_class(package)) {}
+
+  const KDClass* reader_of(const std::string& name) const {
+    return reading_class(package_, base_, name);
+  }
+
+  std::map<std::string, text_position>* reference_places = nullptr;
+
+  std::vector<diagnostic> run(const xml_node& root) {
+    objects_.push_back({0, 0, 0, 0, 0, 0, nullptr});
+    object(static_cast<const xml_compound_node&>(root), 0, *reader_of(root.name));
+    std::reverse(pending_.begin(), pending_.end());
+    read_pending();
+    objects_[0].last = static_cast<std::uint32_t>(objects_.size() - 1);
+    resolve();
+    text_notes();
+    std::stable_sort(
+        findings_.begin(), findings_.end(), [](const diagnostic& a, const diagnostic& b) {
+          return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.column < b.at.column;
+        });
+    return std::move(findings_);
+  }
+
+ private:
+  // The path of the part being looked at is one string, extended by a step on the way down
+  // and cut back on the way up, so that a deep document costs no string per level. Paths
+  // of objects needed later are kept as steps from their owners' (in the order the reader
+  // makes the objects) and spelled out only for a message.
+  struct object_step {
+    std::uint32_t owner;
+    std::uint32_t path_size;  // of the object's whole path
+    std::uint32_t step_size;  // of the part after the owner's path
+    std::size_t step_begin;   // of that part in steps_
+    std::uint32_t last;       // the last object inside it
+    std::uint32_t element;    // the element it is read from
+    const KDClass* cls;       // the class it is read as; null for the root
+  };
+  struct definition {
+    std::int32_t ref;
+    std::uint32_t object;
+  };
+  struct reference {
+    std::int32_t ref;
+    std::uint32_t side;
+    std::uint32_t element;      // the element that refers
+    std::string_view property;  // the side's property, named by the element tree
+  };
+
+  // Extends the current path by a step for as long as it lives.
+  class step {
+   public:
+    step(std::string& path, std::string_view part) : path_(path), size_(path.size()) {
+      if (!path_.empty() && part.front() != '[') path_ += '.';
+      path_ += part;
+    }
+    step(const step&) = delete;
+    step& operator=(const step&) = delete;
+    ~step() { path_.resize(size_); }
+
+   private:
+    std::string& path_;
+    std::size_t size_;
+  };
+
+  // Elements are numbered in document order; an element's children follow it, the first
+  // right after it, each next one after everything inside the one before.
+  std::uint32_t after(std::uint32_t element) const {
+    const auto& elements = map_->elements();
+    return element < elements.size() ? elements[element].after : element + 1;
+  }
+
+  void warn_at(const char* name, text_position at, const std::string& where, std::string message,
+               std::string hint = {}) {
+    findings_.push_back({severity::warning, name, at, where, std::move(message), std::move(hint)});
+  }
+  void warn(const char* name, std::uint32_t element, const std::string& where, std::string message,
+            std::string hint = {}) {
+    warn_at(name, map_->position_of(element), where, std::move(message), std::move(hint));
+  }
+  // A finding that fails the check without --strict, though it still has a name that
+  // -Wno-NAME silences: ref numbers carried twice, or referred to and carried by no object
+  // the reader can take, are what a text merge of two edits leaves, and the reader then
+  // connects sides otherwise than either edit did, or not at all.
+  void fail(const char* name, std::uint32_t element, const std::string& where,
+            std::string message) {
+    findings_.push_back(
+        {severity::error, name, map_->position_of(element), where, std::move(message), {}});
+  }
+
+  // The map's notes about an element.
+  std::pair<std::vector<source_note>::const_iterator, std::vector<source_note>::const_iterator>
+  notes_of(std::uint32_t element) const {
+    const auto& notes = map_->notes();
+    auto first =
+        std::lower_bound(notes.begin(), notes.end(), element,
+                         [](const source_note& n, std::uint32_t e) { return n.element < e; });
+    auto last = first;
+    while (last != notes.end() && last->element == element) ++last;
+    return {first, last};
+  }
+
+  // Keeps the path of an element the text's notes are about, for their messages.
+  void keep_path(std::uint32_t element, const std::string& path) {
+    const auto [first, last] = notes_of(element);
+    if (first != last) paths_.emplace(element, path);
+  }
+
+  std::string path_of(std::uint32_t object) const {
+    std::string path(objects_[object].path_size, '\0');
+    for (std::uint32_t o = object; o != 0; o = objects_[o].owner) {
+      const object_step& s = objects_[o];
+      path.replace(s.path_size - s.step_size, s.step_size, steps_, s.step_begin, s.step_size);
+    }
+    return path;
+  }
+
+  // An object element the reader makes an object of, and every part of it; the current path
+  // names the object.
+  void object(const xml_compound_node& element, std::uint32_t number, const KDClass& cls) {
+    std::set<std::string> seen;
+    std::set<std::string> sides_given;
+    // Parts of the root object are named by their own names; the root itself by its class.
+    const std::uint32_t self = current_;
+    auto here = [&] { return path_.empty() ? std::string(cls.getName()) : path_; };
+    auto keep_here = [&](std::uint32_t n) {
+      if (path_.empty()) {
+        keep_path(n, cls.getName());
+      } else {
+        keep_path(n, path_);
+      }
+    };
+    keep_here(number);
+    struct checked_value {
+      std::string property;
+      std::vector<double> numbers;
+      std::uint32_t element;
+    };
+    std::vector<checked_value> checked;
+    std::string orientation_type;
+    bool referred = false;
+    std::uint32_t child_number = number + 1;
+    for (const xml_node* child : element.children) {
+      const std::uint32_t n = child_number;
+      child_number = after(n);
+      const KDPropInfo* property = find_property(&cls, child->name);
+      const property_info info = property == nullptr ? property_info{} : describe(&cls, property);
+      if (property == nullptr || !info.stored) {
+        keep_here(n);
+        warn(warning::unread, n, here(),
+             element_text(*child) + " is no part of a " + cls.getName() + " and is not read");
+        continue;
+      }
+      const step part(path_, child->name);
+      keep_path(n, path_);
+      if (!seen.insert(child->name).second) {
+        warn(warning::unread, n, path_, "appears more than once; only the first is read");
+        continue;
+      }
+      switch (info.kind) {
+        case property_kind::text:
+        case property_kind::real:
+        case property_kind::numbers:
+          values(*child, n, info, path_);
+          if (child->kind() == node_kind::leaf) {
+            const auto& given = static_cast<const xml_terminal_node&>(*child).values;
+            if (child->name == "orientationType" && !given.empty() &&
+                given[0]->kind() == value_kind::string) {
+              orientation_type = static_cast<const xml_string_data*>(given[0])->value;
+            }
+            if (const char* dimension = unit_dimension_of(child->name);
+                dimension != nullptr && !given.empty() && given[0]->kind() == value_kind::string) {
+              unit(static_cast<const xml_string_data*>(given[0])->value, dimension, n);
+            }
+            if (info.kind != property_kind::text && physically_checked(child->name)) {
+              std::vector<double> numbers(info.kind == property_kind::numbers ? info.count : 1);
+              for (std::size_t i = 0; i < given.size() && i < numbers.size(); ++i) {
+                numbers[i] = value_as_real(given[i]);
+              }
+              checked.push_back({child->name, std::move(numbers), n});
+            }
+          }
+          break;
+        case property_kind::object:
+          if (info.reference) {
+            referred = refers(*child, n, path_, self, child->name) || referred;
+          } else if (holder(*child, n) && is_side(info.object_class)) {
+            sides_given.insert(child->name);
+          }
+          break;
+        case property_kind::list:
+          list(*child, n);
+          break;
+        case property_kind::other:
+          break;
+      }
+    }
+    for (const checked_value& value : checked) {
+      if (auto problem = check_physical(value.property, value.numbers, orientation_type)) {
+        const step part(path_, value.property);
+        warn(problem->name, value.element, path_, std::move(problem->message));
+      }
+    }
+    for (const required_value& need : required_values()) {
+      if (std::string_view(cls.getName()) != need.class_name) continue;
+      auto given = std::find_if(checked.begin(), checked.end(), [&](const checked_value& v) {
+        return v.property == need.property;
+      });
+      if (given != checked.end() && std::any_of(given->numbers.begin(), given->numbers.end(),
+                                                [](double x) { return x != 0; })) {
+        continue;
+      }
+      const step part(path_, need.property);
+      warn(need.warning, given == checked.end() ? number : given->element, path_, need.message);
+    }
+    for (const property_info& property : properties_of(&cls)) {
+      if (property.kind == property_kind::object && is_side(property.object_class) &&
+          !property.reference && sides_given.count(property.name) == 0) {
+        const step part(path_, property.name);
+        warn(warning::unconnected, number, path_,
+             "no side is given: the " + property.name + " side is connected to nothing",
+             "give the side a connection to a frame or a port end");
+      }
+    }
+    // A side's own connection absent, empty, or naming no object (a reference that fails
+    // to resolve is reported as such).
+    if (is_side(&cls) && !referred) {
+      warn(warning::unconnected, number, here(), "is connected to nothing",
+           "give the side a connection to a frame or a port end");
+    }
+  }
+
+  // A unit name, where the current path names the property giving it: known, of the
+  // quantity's kind, and the one the model uses for that kind wherever it gives one.
+  void unit(const std::string& name, const char* dimension, std::uint32_t number) {
+    if (name.empty()) return;
+    if (auto problem = check_unit(name, dimension)) {
+      const bool unknown = std::string_view(problem->warning) == warning::unknown_unit;
+      warn(problem->warning, number, path_, std::move(problem->message),
+           unknown ? "see 'tavex check --help' for the names known" : "");
+      return;
+    }
+    auto [first, fresh] = units_.emplace(dimension, first_unit{name, path_});
+    if (!fresh && first->second.name != name) {
+      warn(warning::mixed_units, number, path_,
+           format_text(name) + " where " + first->second.path + " is " +
+               format_text(first->second.name) + ": one model gives " + dimension + " in two units",
+           "give every " + std::string(dimension) + " in one unit");
+    }
+  }
+
+  void values(const xml_node& element, std::uint32_t number, const property_info& info,
+              const std::string& where) {
+    const char* fallback = info.kind == property_kind::text ? "empty" : "0";
+    if (element.kind() != node_kind::leaf) {
+      warn(warning::unread, number, where,
+           std::string("holds elements where values belong; it reads as ") +
+               (info.kind == property_kind::numbers ? "zeros" : fallback));
+      return;
+    }
+    const auto& given = static_cast<const xml_terminal_node&>(element).values;
+    if (given.empty()) return;
+    const std::size_t wanted = info.kind == property_kind::numbers ? info.count : 1;
+    const bool want_text = info.kind == property_kind::text;
+    for (std::size_t i = 0; i < given.size() && i < wanted; ++i) {
+      const bool text = given[i]->kind() == value_kind::string;
+      if (text && want_text) {
+        nul_in_text(static_cast<const xml_string_data&>(*given[i]).value, number, where);
+        continue;
+      }
+      if (text == want_text) continue;
+      const std::string which =
+          wanted == 1 ? std::string("the value") : "value " + std::to_string(i + 1);
+      warn(warning::unread, number, where,
+           which + " is " + (text ? "a text" : "a number") + " where " +
+               (want_text ? "a text" : "a number") + " belongs; it reads as " + fallback);
+    }
+    if (given.size() > wanted) {
+      warn(warning::unread, number, where,
+           "holds " + count_text(given.size(), "value", "values") + "; only the first " +
+               (wanted == 1 ? std::string("is") : std::to_string(wanted) + " are") + " read");
+    } else if (given.size() < wanted) {
+      warn(warning::unread, number, where,
+           "holds " + std::to_string(given.size()) + " of " + std::to_string(wanted) +
+               " numbers; the rest read as 0");
+    }
+    if (want_text) return;
+    const auto [first, last] = notes_of(number);
+    for (auto note = first; note != last; ++note) {
+      if (note->kind == source_note_kind::octal) {
+        warn_at(warning::octal, note->at, where,
+                note->text + " has a leading zero and reads as the octal number " +
+                    format_real(note->value),
+                "write " + format_real(note->value) + " if that is meant, else leave out the 0");
+      } else if (note->kind == source_note_kind::rounded) {
+        warn_at(warning::rounding, note->at, where,
+                note->text + " is written back as " + written_form(note->value) +
+                    ": the file keeps six significant digits");
+      }
+    }
+  }
+
+  // A text is kept in the file whole, but it crosses the host interface as a C string: the
+  // host, and every front end, sees it only up to its first NUL byte.
+  void nul_in_text(const std::string& text, std::uint32_t number, const std::string& where) {
+    const std::size_t nul = text.find('\0');
+    if (nul == std::string::npos) return;
+    warn(warning::nul_in_text, number, where,
+         "the text holds a NUL byte (byte " + std::to_string(nul + 1) + " of " +
+             std::to_string(text.size()) + "); the host sees only \"" + text.substr(0, nul) + "\"",
+         "leave the NUL byte out, or what follows it is seen by no host user");
+  }
+
+  // The children of a list or holder element that name a class, in the order the reader
+  // meets them, with word of those it passes over for naming none.
+  template <class Visit>
+  void objects_in(const xml_node& container, std::uint32_t number, const std::string& where,
+                  Visit visit) {
+    const xml_compound_node* compound = as_compound(&container);
+    if (compound == nullptr) {
+      const auto& given = static_cast<const xml_terminal_node&>(container).values;
+      if (!given.empty()) {
+        warn(warning::unread, number, where,
+             "holds values where objects belong; they are not read");
+      }
+      return;
+    }
+    std::uint32_t child_number = number + 1;
+    for (const xml_node* child : compound->children) {
+      const std::uint32_t n = child_number;
+      child_number = after(n);
+      if (const KDClass* cls = reader_of(child->name)) {
+        visit(*child, n, *cls);
+      } else {
+        keep_path(n, where);
+        warn(warning::unread, n, where,
+             element_text(*child) + " is passed over: no class is named " + child->name);
+      }
+    }
+  }
+
+  // The current path names the list or holder element.
+  void list(const xml_node& container, std::uint32_t number) {
+    std::size_t index = 0;
+    std::map<std::string, std::size_t> named;  // name -> index of the first element so named
+    objects_in(container, number, path_,
+               [&](const xml_node& child, std::uint32_t n, const KDClass& cls) {
+                 if (child.kind() != node_kind::compound) {
+                   keep_path(n, path_);
+                   warn(warning::unread, n, path_,
+                        "the empty element " + element_text(child) +
+                            " is passed over: an object element holds at least its name");
+                   return;
+                 }
+                 const auto& element = static_cast<const xml_compound_node&>(child);
+                 const std::size_t at = index++;
+                 const std::string name = name_in(element);
+                 const step item(path_, "[" + std::to_string(at) + "]");
+                 if (!name.empty()) {
+                   auto [first, fresh] = named.emplace(name, at);
+                   if (!fresh) {
+                     const std::string list = path_.substr(0, path_.rfind('['));
+                     warn(warning::duplicate_name, n, path_,
+                          "is named " + format_text(name) + ", as " + list + "[" +
+                              std::to_string(first->second) +
+                              "] is; a path by name cannot choose between them",
+                          "give each element of the list its own name");
+                   }
+                 }
+                 read(element, n, cls);
+               });
+  }
+
+  // An element holding one object: the reader takes the first element that names a class,
+  // and a default object stands in when that one is empty or there is none. True when an
+  // object is read from it.
+  bool holder(const xml_node& container, std::uint32_t number) {
+    bool taken = false;
+    bool read_one = false;
+    objects_in(container, number, path_,
+               [&](const xml_node& child, std::uint32_t n, const KDClass& cls) {
+                 keep_path(n, path_);
+                 if (taken) {
+                   warn(warning::unread, n, path_,
+                        element_text(child) + " is passed over: only the first object is read");
+                   return;
+                 }
+                 taken = true;
+                 if (child.kind() != node_kind::compound) {
+                   warn(warning::unread, n, path_,
+                        "the empty element " + element_text(child) +
+                            " reads as no object; a default one stands in");
+                   return;
+                 }
+                 read(static_cast<const xml_compound_node&>(child), n, cls);
+                 read_one = true;
+               });
+    return read_one;
+  }
+
+  // An object the reader makes from a list or holder, named by the current path: looked at
+  // once the object holding it is, in the order the reader makes the objects.
+  void read(const xml_compound_node& element, std::uint32_t number, const KDClass& cls) {
+    const std::uint32_t owner_size = objects_[current_].path_size;
+    pending_.push_back({&element, number, &cls, current_, path_.substr(owner_size)});
+  }
+
+  // The objects waiting to be looked at, each with everything in it, by a stack of its own:
+  // objects nest deeper than a thread's stack would take. The last entry is the next; the
+  // entries an object adds are turned round so that its first part comes next. An entry
+  // looked at stays until everything in its object is, and is then recorded under its ref
+  // number, as the reader records it.
+  void read_pending() {
+    while (!pending_.empty()) {
+      pending_object& next = pending_.back();
+      if (next.self != 0) {
+        objects_[next.self].last = static_cast<std::uint32_t>(objects_.size() - 1);
+        if (next.element->ref_number != 0) {
+          definitions_.push_back({next.element->ref_number, next.self});
+        }
+        pending_.pop_back();
+        continue;
+      }
+      const std::uint32_t owner = next.owner;
+      const std::uint32_t owner_size = objects_[owner].path_size;
+      path_.resize(owner_size);
+      path_ += next.step;
+      const auto self = static_cast<std::uint32_t>(objects_.size());
+      const auto step_size = static_cast<std::uint32_t>(next.step.size());
+      objects_.push_back({owner, static_cast<std::uint32_t>(path_.size()), step_size, steps_.size(),
+                          0, next.number, next.cls});
+      steps_.append(next.step);
+      next.self = self;
+      current_ = self;
+      const std::size_t mark = pending_.size();
+      object(*next.element, next.number, *next.cls);
+      std::reverse(pending_.begin() + static_cast<std::ptrdiff_t>(mark), pending_.end());
+    }
+  }
+
+  // A joint side's connection: the first element of a known class refers, by its ref
+  // number, to the object defined elsewhere under that number. True when there is one.
+  bool refers(const xml_node& container, std::uint32_t number, const std::string& where,
+              std::uint32_t side, std::string_view property) {
+    const xml_compound_node* compound = as_compound(&container);
+    if (compound == nullptr) return false;  // read as no connection, as an empty list is
+    bool taken = false;
+    std::uint32_t child_number = number + 1;
+    for (const xml_node* child : compound->children) {
+      const std::uint32_t n = child_number;
+      child_number = after(n);
+      keep_path(n, where);
+      if (reader_of(child->name) == nullptr) {
+        if (child->name != model_base_class_name()) {
+          warn(warning::unread, n, where,
+               element_text(*child) + " is passed over: no class is named " + child->name);
+        }
+        continue;
+      }
+      if (taken) {
+        warn(warning::unread, n, where,
+             element_text(*child) + " is passed over: only the first reference is read");
+        continue;
+      }
+      taken = true;
+      if (child->ref_number == 0) {
+        warn(warning::undefined_ref, n, where,
+             element_text(*child) +
+                 " carries no ref number, so it refers to nothing; the side is read "
+                 "unconnected");
+      } else {
+        references_.push_back({child->ref_number, side, n, property});
+      }
+    }
+    return taken;
+  }
+
+  // Objects are numbered in the order the reader makes them, each before what it holds.
+  bool contains(std::uint32_t outer, std::uint32_t inner) const {
+    return outer <= inner && inner <= objects_[outer].last;
+  }
+
+  // Resolves references as the reader does, once the whole document is read: the table has
+  // one entry per recorded object, plus one, and the last object recorded under a number
+  // is the one it names.
+  void resolve() {
+    std::map<std::int32_t, std::vector<std::uint32_t>> carriers;
+    for (const definition& d : definitions_) carriers[d.ref].push_back(d.object);
+    for (const auto& [ref, objects] : carriers) {
+      if (objects.size() < 2) continue;
+      std::string list;
+      for (std::uint32_t o : objects) list += (list.empty() ? "" : ", ") + path_of(o);
+      const std::string last = path_of(objects.back());
+      fail(warning::duplicate_ref, objects_[objects.back()].element, last,
+           "ref " + std::to_string(ref) + " is carried by " + std::to_string(objects.size()) +
+               " objects (" + list + "); references to it resolve to the last, " + last);
+    }
+    const std::int64_t table = static_cast<std::int64_t>(definitions_.size()) + 1;
+    std::map<std::uint32_t, std::vector<std::uint32_t>> joined;  // joint -> objects its sides name
+    for (const reference& r : references_) {
+      std::string where = path_of(r.side);
+      if (!where.empty()) where += '.';
+      where += r.property;
+      if (reference_places != nullptr) (*reference_places)[where] = map_->position_of(r.element);
+      const std::string number = "ref " + std::to_string(r.ref);
+      auto it = carriers.find(r.ref);
+      if (it == carriers.end()) {
+        fail(warning::undefined_ref, r.element, where,
+             "no object carries " + number + "; the side is read unconnected");
+      } else if (r.ref < 0 || r.ref >= table) {
+        fail(warning::undefined_ref, r.element, where,
+             number + " is out of range: with " +
+                 count_text(definitions_.size(), "numbered object", "numbered objects") +
+                 " the reader takes the numbers 1 to " + std::to_string(definitions_.size()) +
+                 "; the side is read unconnected");
+      } else if (contains(it->second.back(), r.side)) {
+        warn(warning::undefined_ref, r.element, where,
+             number + " names " + path_of(it->second.back()) +
+                 ", which holds the side itself; the side is read unconnected");
+      } else {
+        joined[objects_[r.side].owner].push_back(it->second.back());
+      }
+    }
+    for (const auto& [joint, ends] : joined) self_joint(joint, ends);
+  }
+
+  // A joint whose two sides meet in one frame, or in frames of one body, moves nothing
+  // against anything.
+  void self_joint(std::uint32_t joint, const std::vector<std::uint32_t>& ends) {
+    // A port's two ends may well meet in one body: only joints have a base and a follower.
+    if (ends.size() != 2 || objects_[joint].cls == nullptr ||
+        find_property(objects_[joint].cls, "follower") == nullptr) {
+      return;
+    }
+    const std::uint32_t a = ends[0];
+    const std::uint32_t b = ends[1];
+    const std::string where = path_of(joint);
+    if (a == b) {
+      warn(warning::self_joint, objects_[joint].element, where,
+           "both sides connect to " + path_of(a) + ": the joint joins a frame to itself");
+      return;
+    }
+    const std::uint32_t body = objects_[a].owner;
+    if (body != objects_[b].owner || objects_[body].cls == nullptr ||
+        std::string_view(objects_[body].cls->getName()) != "Body") {
+      return;
+    }
+    warn(warning::self_joint, objects_[joint].element, where,
+         "both sides connect to frames of " + path_of(body) + " (" + path_of(a) + " and " +
+             path_of(b) + "): the joint joins a body to itself");
+  }
+
+  // What the text holds and the element tree does not keep.
+  void text_notes() {
+    for (const source_note& note : map_->notes()) {
+      auto known = paths_.find(note.element);
+      const std::string path = known == paths_.end() ? std::string() : known->second;
+      switch (note.kind) {
+        case source_note_kind::end_tag_differs: {
+          warn_at(warning::end_tag, note.at, path,
+                  "the end tag </" + note.text + "> closes <" + note.start +
+                      ">: the reader does not compare their names",
+                  "write </" + note.start + ">");
+          break;
+        }
+        case source_note_kind::attribute:
+          warn_at(warning::attribute, note.at, path,
+                  "the attribute \"" + note.text + "\" is not read: only \"ref\" means something");
+          break;
+        case source_note_kind::second_ref:
+          warn_at(warning::attribute, note.at, path,
+                  "a second \"ref\" attribute is not read: the first decides");
+          break;
+        case source_note_kind::self_closing:
+          warn_at(warning::self_closing, note.at, path,
+                  "<" + note.text + "/> reads as the start tag <" + note.text +
+                      ">: what follows is read as inside it",
+                  "write <" + note.text + "></" + note.text + "> for an empty element");
+          break;
+        case source_note_kind::octal:
+        case source_note_kind::rounded:
+          break;  // reported with the values they are about
+      }
+    }
+  }
+
+  const KDApplication* package_;
+  const source_map* map_;
+  const KDClass* base_ = nullptr;
+  std::vector<diagnostic> findings_;
+  std::map<std::uint32_t, std::string> paths_;
+  std::vector<definition> definitions_;
+  std::vector<reference> references_;
+  std::string path_;
+  std::uint32_t current_ = 0;  // the object the current path is in
+  struct pending_object {
+    const xml_compound_node* element;
+    std::uint32_t number;
+    const KDClass* cls;
+    std::uint32_t owner;
+    std::string step;        // its path after its owner's
+    std::uint32_t self = 0;  // once looked at: its number among the objects
+  };
+  std::vector<pending_object> pending_;
+  std::vector<object_step> objects_;
+  std::string steps_;
+  struct first_unit {
+    std::string name;
+    std::string path;  // of the property that gave it first
+  };
+  std::map<std::string, first_unit> units_;  // by dimension
+};
+
+}  // namespace
+
+std::vector<diagnostic> lint_document(const xml_node& root, const source_map& map,
+                                      const KDApplication* package,
+                                      std::map<std::string, text_position>* reference_places) {
+  linter lint(package, &map);
+  lint.reference_places = reference_places;
+  return lint.run(root);
+}
+
+}  // namespace tavex::tool

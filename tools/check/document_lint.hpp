@@ -1,0 +1,30 @@
+// What reading a document would pass over or leave undone without a word, and what it reads
+// that cannot be meant: elements no class knows, parts of an object it does not read, values
+// of the wrong kind or count, numbers the file writes otherwise, end tags and attributes the
+// reader ignores, duplicate names, joint sides connected to nothing, references that resolve
+// to no object, ref numbers carried twice, masses, inertias and orientations that describe
+// no body. Works on the parser's element tree, with the text's map for where each element
+// stands, and follows the reader's rules with the classes the module registers.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/runtime.hpp"
+#include "tools/check/diagnostic.hpp"
+#include "tools/check/source_map.hpp"
+#include "xml/node.hpp"
+
+namespace tavex::tool {
+
+// The warnings for a document whose root element the reader makes an object of, in the
+// order of the text. map: the same text's map. reference_places, when given, gets the
+// place of each reference a joint side reads, by the path of the property holding it
+// (subsystem.joints[0].base.connection).
+std::vector<diagnostic> lint_document(
+    const xml_node& root, const source_map& map, const KDApplication* package,
+    std::map<std::string, text_position>* reference_places = nullptr);
+
+}  // namespace tavex::tool
