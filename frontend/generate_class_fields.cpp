@@ -6,7 +6,6 @@
 #include <iterator>
 #include <string>
 
-#include "model/class_table.hpp"
 #include "model/model_schema.hpp"
 
 namespace {
@@ -29,14 +28,6 @@ std::string literal(const char* text) {
     out += *c;
   }
   return out + "\"";
-}
-
-// The superclass that no class describes: the host's base of every model class.
-const char* base_class() {
-  for (const tavex::class_description& cls : tavex::model_classes()) {
-    if (tavex::find_model_class(cls.superclass) == nullptr) return cls.superclass;
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -70,7 +61,8 @@ int main(int argc, char** argv) {
     text += "    {" + literal(cls.name) + ", " + literal(cls.superclass) + ", " +
             (cls.fields.empty() ? std::string("{}") : std::string(cls.name) + "_fields") + "},\n";
   }
-  text += "};\nconstexpr const char* model_base_class = " + literal(base_class()) + ";\n";
+  text +=
+      "};\nconstexpr const char* model_base_class = " + literal(tavex::model_base_class()) + ";\n";
   // Written whole or not at all: a build that stops midway leaves no half a table behind.
   const std::string out = argv[1];
   const std::string temporary = out + ".tmp";

@@ -1,18 +1,24 @@
 // The plain form of the class table: names, superclasses and field descriptions only.
 #include "model/model_schema.hpp"
 
-#include <cstring>
 #include <vector>
 
 #include "model/class_table.hpp"
 
 namespace tavex {
 
+const char* model_base_class() {
+  for (const class_description& cls : model_classes()) {
+    if (find_model_class(cls.superclass) == nullptr) return cls.superclass;
+  }
+  return nullptr;
+}
+
 std::span<const class_schema> model_schema() {
   static const std::vector<class_schema> schema = [] {
     std::vector<class_schema> classes;
     for (const class_description& cls : model_classes()) {
-      const bool root = std::strcmp(cls.superclass, "tavex_base") == 0;
+      const bool root = find_model_class(cls.superclass) == nullptr;
       classes.push_back({cls.name, root ? nullptr : cls.superclass, cls.fields});
     }
     return classes;

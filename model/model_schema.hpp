@@ -20,6 +20,9 @@ struct class_schema {
 // The sixteen classes in host registration order.
 std::span<const class_schema> model_schema();
 
+// The host class every model class derives from, which no class describes ("tavex_base").
+const char* model_base_class();
+
 // One class by its element name, or null.
 const class_schema* find_class_schema(std::string_view name);
 

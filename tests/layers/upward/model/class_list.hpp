@@ -1,0 +1,2 @@
+// Stands for the class list, above xml/.
+#pragma once

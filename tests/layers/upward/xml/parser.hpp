@@ -1,0 +1,2 @@
+// Stands for the parser.
+#pragma once
