@@ -1,15 +1,16 @@
 % What users write, line by line, on the four-bar linkage, then what it did. The output
 % file stays for the command-line tool to read back.
-mkdir("examples");
-copyfile(fullfile(getenv("TAVEX_SOURCE_DIR"), "examples", "fourbar.xml"), "examples");
+copyfile(fullfile(getenv("TAVEX_SOURCE_DIR"), "examples", "fourbar.xml"), ".");
 
 % The README's example (the block of its Octave section that reads the four-bar linkage),
 % run line by line as a user types it.
 readme = fileread(fullfile(getenv("TAVEX_SOURCE_DIR"), "README.md"));
 section = readme(strfind(readme, "## From GNU Octave")(1):end);
 blocks = strsplit(section, "```");
-example = blocks{find(!cellfun(@isempty, strfind(blocks, 'tavex.parse("examples/fourbar.xml")')), 1)};
+example = blocks{find(!cellfun(@isempty, strfind(blocks, 'tavex.parse("fourbar.xml")')), 1)};
 lines = strsplit(strtrim(example), "\n");
+assert(lines{1}, "octave");  % the block's language
+lines = lines(2:end);
 assert(numel(lines) >= 9);
 said = "";
 for i = 1:numel(lines)

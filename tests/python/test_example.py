@@ -12,8 +12,7 @@ from conftest import EXAMPLES, fourbar, readme_example
 
 
 def test_readme_example_line_by_line(tmp_path, monkeypatch, capsys):
-    (tmp_path / "examples").mkdir()
-    shutil.copy(EXAMPLES / "fourbar.xml", tmp_path / "examples")
+    shutil.copy(EXAMPLES / "fourbar.xml", tmp_path)
     monkeypatch.chdir(tmp_path)
     lines = readme_example()
     assert len(lines) >= 8
