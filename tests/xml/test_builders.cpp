@@ -31,6 +31,7 @@ TEST(Builders, TreeAndPackedAgree) {
   };
   std::vector<std::string> inputs(std::begin(texts), std::end(texts));
   for (const auto& entry : std::filesystem::directory_iterator("examples")) {
+    if (entry.path().extension() != ".xml") continue;
     std::ifstream file(entry.path(), std::ios::binary);
     inputs.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }
