@@ -34,6 +34,7 @@ bench:
 	@scripts/setup.sh build bench
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTAVEX_BENCH=ON -DTAVEX_TESTS=OFF -DTAVEX_OCTAVE=ON >/dev/null
 	cmake --build build-bench -j$(JOBS)
+	bench/figures.sh build-bench
 	bench/run.sh build-bench
 	bench/check_files.sh build-bench
 	bench/bulk_set.sh build-bench

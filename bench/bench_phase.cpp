@@ -18,11 +18,13 @@
 //   pugi_parse     pugixml's in-place parse of the document in memory
 //   pugi_numbers   the same, then every number in element text converted to double
 //   pugi_save      pugixml's save of the parsed document to a file
-//   pugi_convert   file to DOM with numbers converted and back to a file as safely as the
-//                  tool writes (a temporary file beside it, flushed to the disk, renamed
-//                  over it); a whole process
-//   pugi_first     pugixml's load_file, then every number converted: the first call of a
-//                  fresh process, as "read" is for tavex
+//   pugi_safe_save the same save made as safely as the tool writes (a temporary file beside
+//                  the output, flushed to the disk, renamed over it, the folder flushed)
+//   pugi_convert   file to DOM with every number converted and every string copied, and
+//                  back to a file as pugi_safe_save writes it; a whole process
+//   pugi_first     pugixml's load_file, then every number converted and every string
+//                  copied, as a model keeps them: the first call of a fresh process, as
+//                  "read" is for tavex
 //   read_repeated  "read" <count> times in one process (default 3); the figures are the
 //                  median call's, the peak that of all
 //   pugi_repeated  "pugi_first" the same way
@@ -126,9 +128,11 @@ object_ptr read_model(const char* path) {
   return root;
 }
 
-// Every number in element text converted, as a model reader does: comma-separated values,
-// quoted strings passed over, a minus sign before a number taken with it.
-std::size_t convert_numbers(const pugi::xml_node& root, double& sum) {
+// Every number in element text converted and every string copied, as a model reader
+// does: comma-separated values, quoted strings kept (unescaped) in `strings`, a minus sign
+// before a number taken with it.
+std::size_t convert_numbers(const pugi::xml_node& root, double& sum,
+                            std::vector<std::string>& strings) {
   std::size_t count = 0;
   for (pugi::xml_node node = root.first_child(); node;) {
     if (node.type() == pugi::node_pcdata) {
@@ -136,8 +140,12 @@ std::size_t convert_numbers(const pugi::xml_node& root, double& sum) {
       while (*p) {
         while (*p == ' ' || *p == '\n' || *p == '\t' || *p == ',') ++p;
         if (*p == '"') {
+          std::string& text = strings.emplace_back();
           ++p;
-          while (*p && *p != '"') p += (*p == '\\' && p[1]) ? 2 : 1;
+          while (*p && *p != '"') {
+            if (*p == '\\' && p[1]) ++p;
+            text.push_back(*p++);
+          }
           if (*p) ++p;
           continue;
         }
@@ -163,6 +171,38 @@ std::size_t convert_numbers(const pugi::xml_node& root, double& sum) {
     }
   }
   return count;
+}
+
+// The numbers and strings of a loaded document taken as a model reader takes them; the
+// count of numbers.
+double take_values(const pugi::xml_document& dom) {
+  double sum = 0;
+  std::vector<std::string> strings;
+  const std::size_t count = convert_numbers(dom, sum, strings);
+  if (sum == 0.125 && strings.empty()) std::puts("");  // keeps the work from being left out
+  return static_cast<double>(count);
+}
+
+// pugixml's save as safely as the tool writes: a temporary file in the output's folder,
+// flushed to the disk, renamed over the output, and the folder flushed so that the rename
+// lasts. Any failure ends the process.
+void safe_save(const pugi::xml_document& dom, const char* output) {
+  std::string temporary = std::string(output) + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) std::exit(1);
+  FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) std::exit(1);
+  pugi::xml_writer_file writer(file);
+  dom.save(writer, "  ");
+  if (std::fflush(file) != 0 || fsync(fd) != 0 || std::fclose(file) != 0 ||
+      std::rename(temporary.c_str(), output) != 0) {
+    std::exit(1);
+  }
+  std::string folder = output;
+  const std::size_t slash = folder.rfind('/');
+  folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+  const int entries = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (entries < 0 || fsync(entries) != 0 || close(entries) != 0) std::exit(1);
 }
 
 // A model whose `count` port ends are written in full and each referred to by one joint
@@ -225,7 +265,7 @@ int spawn(char** program) {
   const double wall = std::chrono::duration<double>(clock_type::now() - start).count();
   const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-  std::printf("%.6f 0 %ld %d %.6f\n", cpu, usage.ru_maxrss,
+  std::printf("%.9f 0 %ld %d %.9f\n", cpu, usage.ru_maxrss,
               WIFEXITED(status) ? WEXITSTATUS(status) : 128, wall);
   return 0;
 }
@@ -319,9 +359,7 @@ int main(int argc, char** argv) {
       } else {
         pugi::xml_document dom;
         if (!dom.load_file(input)) return 1;
-        double sum = 0;
-        check = static_cast<double>(convert_numbers(dom, sum));
-        if (sum == 0.125) std::puts("");
+        check = take_values(dom);
       }
       wall.push_back(std::chrono::duration<double>(clock_type::now() - start).count());
       cpu.push_back(cpu_now() - cpu_start);
@@ -341,40 +379,28 @@ int main(int argc, char** argv) {
     pugi::xml_document dom;
     timed([&] {
       if (!dom.load_buffer_inplace(document.data(), document.size())) std::exit(1);
-      if (phase == "pugi_numbers") {
-        double sum = 0;
-        check = static_cast<double>(convert_numbers(dom, sum));
-        if (sum == 0.125) std::puts("");  // keeps the conversions from being left out
-      }
+      if (phase == "pugi_numbers") check = take_values(dom);
     });
-  } else if (phase == "pugi_save") {
+  } else if (phase == "pugi_save" || phase == "pugi_safe_save") {
     std::string document = file_bytes(input);
     pugi::xml_document dom;
     if (!dom.load_buffer_inplace(document.data(), document.size())) return 1;
     reset_kb = status_kb("VmRSS:");
     reset_peak();
     timed([&] {
-      if (!dom.save_file(output, "  ")) std::exit(1);
+      if (phase == "pugi_safe_save") {
+        safe_save(dom, output);
+      } else if (!dom.save_file(output, "  ")) {
+        std::exit(1);
+      }
     });
     bytes = file_size(output);
   } else if (phase == "pugi_convert") {
     timed([&] {
       pugi::xml_document dom;
       if (!dom.load_file(input)) std::exit(1);
-      double sum = 0;
-      check = static_cast<double>(convert_numbers(dom, sum));
-      if (sum == 0.125) std::puts("");
-      std::string temporary = std::string(output) + ".XXXXXX";
-      const int fd = mkstemp(temporary.data());
-      if (fd < 0) std::exit(1);
-      FILE* file = fdopen(fd, "wb");
-      if (file == nullptr) std::exit(1);
-      pugi::xml_writer_file writer(file);
-      dom.save(writer, "  ");
-      if (std::fflush(file) != 0 || fsync(fd) != 0 || std::fclose(file) != 0 ||
-          std::rename(temporary.c_str(), output) != 0) {
-        std::exit(1);
-      }
+      check = take_values(dom);
+      safe_save(dom, output);
     });
   } else if (phase == "shared_emit" || phase == "unshared_emit") {
     object_ptr root = shared_objects_model(count, phase == "shared_emit");
@@ -413,7 +439,7 @@ int main(int argc, char** argv) {
   }
 
   const long peak_kb = status_kb("VmHWM:") - (reset_kb >= 0 ? reset_kb : base_kb);
-  std::printf("%.6f %lld %ld %.0f %.6f\n", seconds, bytes, peak_kb, check, wall_seconds);
+  std::printf("%.9f %lld %ld %.0f %.9f\n", seconds, bytes, peak_kb, check, wall_seconds);
   std::fflush(stdout);
   // The objects and trees still held go with the process; freeing them is not measured.
   _exit(0);

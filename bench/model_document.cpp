@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "xml/values.hpp"
@@ -273,9 +274,9 @@ std::string generate(const model_shape& shape, std::size_t reserve) {
 
 }  // namespace
 
-model_shape shape_for_size(std::size_t bytes) {
+model_shape shape_for_size(std::size_t bytes, int depth_limit) {
   // Nested less where even one body per subsystem would be too much.
-  for (int depth = model_shape{}.depth;; --depth) {
+  for (int depth = depth_limit;; --depth) {
     model_shape one;
     one.depth = depth;
     one.bodies = 1;
@@ -378,9 +379,35 @@ std::string make_hostile_document(hostile_shape shape, int count) {
       text += "</frames></Body></bodies></Subsystem>\n";
       break;
     }
+    case hostile_shape::empty_elements:
+      text.reserve(n * 8 + 256);
+      text += "<Subsystem><bodies><Body>\n";
+      for (std::size_t i = 0; i < n; ++i) text += "<e></e>\n";
+      text += "</Body></bodies></Subsystem>\n";
+      break;
   }
   text += "</subsystem>\n</KinovarXMLFile>\n";
   return text;
+}
+
+bool hostile_shape_named(std::string_view name, hostile_shape& shape) {
+  static constexpr std::pair<std::string_view, hostile_shape> names[] = {
+      {"value_dense", hostile_shape::value_dense},
+      {"subsystem_targets", hostile_shape::subsystem_targets},
+      {"frame_targets", hostile_shape::frame_targets},
+      {"deep_nesting", hostile_shape::deep_nesting},
+      {"joint_chain", hostile_shape::joint_chain},
+      {"findings_on_one_line", hostile_shape::findings_on_one_line},
+      {"findings_on_lines", hostile_shape::findings_on_lines},
+      {"empty_elements", hostile_shape::empty_elements},
+  };
+  for (const auto& [known, value] : names) {
+    if (known == name) {
+      shape = value;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace tavex::bench

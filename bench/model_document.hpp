@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace tavex::bench {
 
@@ -20,7 +21,8 @@ struct model_shape {
 // The shape whose document is about `bytes` long: the bodies per subsystem are chosen to
 // fit, everything else stays as in the default shape, except that small documents are
 // nested less deep (down to one subsystem) where one body per subsystem would not fit.
-model_shape shape_for_size(std::size_t bytes);
+// `depth` nests at most that deep (0: one flat subsystem holding every body).
+model_shape shape_for_size(std::size_t bytes, int depth = model_shape{}.depth);
 
 // A deterministic document of that shape, byte for byte as the document writer prints it
 // without a DOCTYPE line (apart from which object gets which ref number).
@@ -36,7 +38,8 @@ std::string make_model_document(std::size_t bytes);
 //   deep_nesting       subsystems nested `count` levels deep
 // joint_chain: a ground and N bodies, each joined to the one before it. findings_on_one_line
 // and findings_on_lines: N frames whose start tags carry an attribute no class reads (one
-// finding each), all on one line or each on a line of its own.
+// finding each), all on one line or each on a line of its own. empty_elements: one body
+// holding N empty elements that no class reads.
 enum class hostile_shape {
   value_dense,
   subsystem_targets,
@@ -45,7 +48,10 @@ enum class hostile_shape {
   joint_chain,
   findings_on_one_line,
   findings_on_lines,
+  empty_elements,
 };
 std::string make_hostile_document(hostile_shape shape, int count);
+// The shape of that name ("value_dense", ...), or false where there is none.
+bool hostile_shape_named(std::string_view name, hostile_shape& shape);
 
 }  // namespace tavex::bench
