@@ -1,7 +1,6 @@
 // Reading and writing child elements by the shared leaf, list and slot rules.
 #include "core/element_rules.hpp"
 
-#include <algorithm>
 #include <string>
 
 #include "core/owned_fields.hpp"
@@ -31,7 +30,6 @@ void write_nested(xml_writer& writer, const tavex_base* object) {
 }  // namespace
 
 void read_text_leaf(xml_reader& reader, std::string_view name, std::string& field) {
-  field.clear();
   reader.select_leaf(name);
   if (reader.has_more()) {
     int counter = 0;
@@ -41,14 +39,12 @@ void read_text_leaf(xml_reader& reader, std::string_view name, std::string& fiel
 }
 
 void read_real_leaf(xml_reader& reader, std::string_view name, double& field) {
-  field = 0.0;
   reader.select_leaf(name);
   if (reader.has_more()) field = value_as_real(reader.next_value());
   reader.clear_leaf();
 }
 
 void read_real_array_leaf(xml_reader& reader, std::string_view name, std::span<double> field) {
-  std::fill(field.begin(), field.end(), 0.0);
   reader.select_leaf(name);
   for (double& element : field) {
     if (!reader.has_more()) break;

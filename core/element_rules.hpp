@@ -23,13 +23,16 @@ class xml_writer;
 // to four entries of the parser's stack, which holds 10000.
 inline constexpr int max_nesting_depth = 2000;
 
-// A leaf with one string value; the text is empty when the leaf is missing or its first
+// The leaf readers are called by reading constructors on fields that hold their class's
+// defaults (the members' initializers): what the leaf does not give keeps the default, so
+// that a file without the element reads as a new object is made.
+// A leaf with one string value; the default stays when the leaf is missing or its first
 // value is not a string. Further values are ignored.
 void read_text_leaf(xml_reader& reader, std::string_view name, std::string& field);
-// A leaf with one number; 0 when missing, an integer converted, a string as 0.
+// A leaf with one number; the default when missing, an integer converted, a string as 0.
 void read_real_leaf(xml_reader& reader, std::string_view name, double& field);
-// A leaf with up to field.size() numbers; every element not given is 0, further values
-// are ignored.
+// A leaf with up to field.size() numbers; every element not given keeps its default,
+// further values are ignored.
 void read_real_array_leaf(xml_reader& reader, std::string_view name, std::span<double> field);
 // A compound element holding any number of object elements, appended in file order with
 // `owner` as their parent. Elements that yield no object are passed over.
