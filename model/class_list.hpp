@@ -1,6 +1,7 @@
-// Every model class as one list of types, in host registration order. The class table and
-// the walk over the objects a model object holds are both made from it, so a new class is
-// named once.
+// Every model class as one list of types, in host registration order. The class table (host
+// classes and element factories) and the walk over the objects a model object holds are
+// made from it, so a new class is named once; a class that a listed class derives from or
+// holds but that is missing here does not compile (class_table.cpp).
 #pragma once
 
 #include "core/kv_object.hpp"

@@ -1,9 +1,10 @@
-// The sixteen model classes with their host properties, in host registration order, and
-// their element factories in the module's load order.
+// The model classes with their host properties and element factories, in host registration
+// order, all from the one list of the classes.
 #include "model/class_table.hpp"
 
 #include <array>
 #include <cstring>
+#include <string_view>
 
 #include "core/owned_fields.hpp"
 #include "model/class_list.hpp"
@@ -25,12 +26,44 @@ std::array<class_description, sizeof...(Classes)> describe(class_list<Classes...
                             Classes::field_infos()}...};
 }
 
-// The order in which the module registers the element factories while it loads.
-constexpr const char* factory_order[] = {
-    "Block",      "Body",      "Connectable",       "Frame",     "Ground",         "Handle",
-    "Joint",      "JointSide", "MasslessConnector", "KVObject",  "KinovarXMLFile", "Port",
-    "PortHandle", "Primitive", "SimpleJoint",       "Subsystem",
-};
+// The plain descriptions of a class's own fields; none for a class that adds no field.
+template <class T>
+constexpr auto own_field_infos() {
+  if constexpr (requires { T::fields; }) {
+    return field_infos<T::fields>();
+  } else {
+    return std::array<field_info, 0>{};
+  }
+}
+
+// True when the class's superclass and every class its fields hold are in the list, so that
+// each has its host class and its element factory: a class left out of the list although a
+// listed class derives from it or holds it does not compile.
+template <class T, class... Classes>
+constexpr bool names_listed_classes(class_list<Classes...>) {
+  auto listed = [](const char* name) {
+    return ((std::string_view(name) == Classes::element) || ...);
+  };
+  const bool root = std::string_view(T::superclass()) == "tavex_base";
+  if (!root && !listed(T::superclass())) return false;
+  for (const field_info& field : own_field_infos<T>()) {
+    if (field.class_name != nullptr && !listed(field.class_name)) return false;
+  }
+  return true;
+}
+
+template <class List, class T>
+constexpr void check_listed() {
+  static_assert(names_listed_classes<T>(List{}),
+                "T derives from or holds a model class missing from model_class_list");
+}
+
+template <class... Classes>
+constexpr bool every_class_complete(class_list<Classes...> list) {
+  (check_listed<decltype(list), Classes>(), ...);
+  return true;
+}
+static_assert(every_class_complete(model_class_list{}));
 
 }  // namespace
 
@@ -49,8 +82,8 @@ const class_description* find_model_class(const char* name) {
 
 int register_model_factories(element_factory_registry& registry) {
   int added = 0;
-  for (const char* name : factory_order) {
-    if (registry.register_factory(name, find_model_class(name)->factory)) ++added;
+  for (const class_description& cls : model_classes()) {
+    if (registry.register_factory(cls.name, cls.factory)) ++added;
   }
   return added;
 }

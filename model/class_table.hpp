@@ -9,18 +9,14 @@
 
 namespace tavex {
 
-// The sixteen model classes in host registration order: "KVObject", "Handle",
-// "PortHandle", "Connectable", "Frame", "JointSide", "Primitive", "Block", "Body", "Joint",
-// "SimpleJoint", "MasslessConnector", "Ground", "Subsystem", "Port", "KinovarXMLFile".
+// Every model class in host registration order, as model_class_list names them.
 std::span<const class_description> model_classes();
 
 // The description of one class by name, or null.
 const class_description* find_model_class(const char* name);
 
-// Registers the sixteen element factories in the module's load order ("Block", "Body",
-// "Connectable", "Frame", "Ground", "Handle", "Joint", "JointSide", "MasslessConnector",
-// "KVObject", "KinovarXMLFile", "Port", "PortHandle", "Primitive", "SimpleJoint",
-// "Subsystem"); returns how many names were new.
+// Registers the element factory of every model class, each under its element name; returns
+// how many names were new.
 int register_model_factories(element_factory_registry& registry);
 
 }  // namespace tavex

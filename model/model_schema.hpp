@@ -17,7 +17,7 @@ struct class_schema {
   std::span<const field_info> fields;
 };
 
-// The sixteen classes in host registration order.
+// Every model class in host registration order.
 std::span<const class_schema> model_schema();
 
 // The host class every model class derives from, which no class describes ("tavex_base").

@@ -3,6 +3,10 @@
 // so that lint, JSON and diff judge each property as the module's reader and writer do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "frontend/class_fields.hpp"
 #include "frontend/property.hpp"
 #include "runtime/runtime.hpp"
@@ -37,10 +41,11 @@ TEST(ClassFields, DescribeEveryPropertyOfEveryModelClass) {
   const KDClass* base =
       package->findClass(std::string(tavex::frontend::model_base_class_name()).c_str());
   ASSERT_NE(base, nullptr);
-  int classes = 0, references = 0, host_only = 0;
+  std::vector<std::string> classes;
+  int references = 0, host_only = 0;
   for (const KDClass* cls : package->classes()) {
     if (cls == base || !cls->isA(base)) continue;
-    ++classes;
+    classes.emplace_back(cls->getName());
     for (const tavex::frontend::property_info& property : tavex::frontend::properties_of(cls)) {
       const tavex::field_info* field = tavex::frontend::find_field(cls->getName(), property.name);
       ASSERT_NE(field, nullptr) << cls->getName() << "." << property.name;
@@ -49,7 +54,10 @@ TEST(ClassFields, DescribeEveryPropertyOfEveryModelClass) {
       host_only += property.stored ? 0 : 1;
     }
   }
-  EXPECT_EQ(classes, 16);
+  // The walk reaches the document root and a class that adds no field of its own.
+  for (const char* name : {"KinovarXMLFile", "PortHandle", "Body"}) {
+    EXPECT_NE(std::find(classes.begin(), classes.end(), name), classes.end()) << name;
+  }
   // Both distinctions the host cannot show are there to be made.
   EXPECT_GT(references, 0);
   EXPECT_GT(host_only, 0);

@@ -19,7 +19,7 @@ std::string type_name(const KDDataType* type) {
   return type != nullptr ? type->getName() : "(none)";
 }
 
-TEST(Registration, PackageHoldsTheSixteenClassesThenTheBaseThenXml) {
+TEST(Registration, PackageHoldsTheModelClassesThenTheBaseThenXml) {
   module();
   EXPECT_NE(module().symbol("vnkFunction"), nullptr);
   const std::vector<std::string> expected = {

@@ -38,19 +38,21 @@ TEST(ClassTable, ConstructionFunctionsAndFactoriesMakeObjectsOfTheirClass) {
   EXPECT_EQ(find_model_class(nullptr), nullptr);
 }
 
-TEST(ClassTable, RegistersTheSixteenFactoriesOnce) {
+// The registry holds each class's factory under its element name, and nothing else: no
+// factory for "tavex_base", which stands for no object.
+TEST(ClassTable, RegistersEveryClassFactoryOnce) {
   element_factory_registry registry;
-  EXPECT_EQ(register_model_factories(registry), 16);
+  EXPECT_EQ(register_model_factories(registry), static_cast<int>(model_classes().size()));
   EXPECT_EQ(register_model_factories(registry), 0);
-  std::vector<std::string> names;
-  for (const auto& [name, factory] : registry.factories()) {
-    names.push_back(name);
-    EXPECT_EQ(factory, find_model_class(name.c_str())->factory);
+  std::map<std::string, element_factory> expected;
+  for (const class_description& cls : model_classes()) expected[cls.name] = cls.factory;
+  std::map<std::string, element_factory> registered(registry.factories().begin(),
+                                                    registry.factories().end());
+  EXPECT_EQ(registered, expected);
+  EXPECT_EQ(registry.lookup("tavex_base"), nullptr);
+  for (const char* name : {"KVObject", "MasslessConnector", "KinovarXMLFile"}) {
+    EXPECT_NE(registry.lookup(name), nullptr) << name;
   }
-  EXPECT_EQ(names, (std::vector<std::string>{
-                       "Block", "Body", "Connectable", "Frame", "Ground", "Handle", "Joint",
-                       "JointSide", "KVObject", "KinovarXMLFile", "MasslessConnector", "Port",
-                       "PortHandle", "Primitive", "SimpleJoint", "Subsystem"}));
 }
 
 std::vector<std::string> asked_for;
