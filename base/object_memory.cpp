@@ -17,6 +17,8 @@
 #include <new>
 #include <utility>
 
+#include "base/large_pages.hpp"
+
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/mman.h>
 #define TAVEX_OBJECT_REGIONS 1
@@ -124,7 +126,10 @@ class object_reading_scope::region {
   // Memory for an object, or null when the region has none to give.
   void* allocate(std::size_t size) {
     const std::size_t need = (size + header_size + 7) & ~std::size_t{7};
-    if (static_cast<std::size_t>(limit_ - cursor_) < need && !open_block(need)) return nullptr;
+    if (static_cast<std::size_t>(limit_ - cursor_) < need && !ready_more(need) &&
+        !open_block(need)) {
+      return nullptr;
+    }
     void* memory = cursor_;
     cursor_ += need;
     TAVEX_UNPOISON(memory, need);
@@ -133,8 +138,17 @@ class object_reading_scope::region {
   }
 
  private:
-  static constexpr std::size_t large_page = std::size_t{2} << 20;
+  static constexpr std::size_t large_page = large_pages::size;
   static constexpr std::size_t page = 4096;
+
+  // A large block is readied a large page at a time as it fills: true when that made room.
+  bool ready_more(std::size_t need) {
+    while (limit_ < block_end_ && static_cast<std::size_t>(limit_ - cursor_) < need) {
+      large_pages::prepare(limit_, large_page);
+      limit_ += large_page;
+    }
+    return static_cast<std::size_t>(limit_ - cursor_) >= need;
+  }
 
   bool open_block(std::size_t need) {
 #if TAVEX_OBJECT_REGIONS
@@ -148,9 +162,13 @@ class object_reading_scope::region {
     }
     if (at + size > end_ || at + size < at) return false;
     if (::mprotect(at, size, PROT_READ | PROT_WRITE) != 0) return false;
-#if defined(MADV_HUGEPAGE)
-    if (size >= large_page) (void)::madvise(at, size, MADV_HUGEPAGE);
-#endif
+    // Readied as far as this object reaches before the header is written: a page touched
+    // first would keep its large page from being made.
+    std::size_t ready = size;
+    if (size >= large_page) {
+      ready = (block_header + need + large_page - 1) & ~(large_page - 1);
+      large_pages::prepare(at, ready);
+    }
     close_block();
     // A gap left for alignment goes back at once.
     if (at > next_) ::munmap(next_, static_cast<std::size_t>(at - next_));
@@ -160,8 +178,9 @@ class object_reading_scope::region {
     b->size = size;
     current_ = b;
     cursor_ = at + block_header;
-    limit_ = at + size;
-    TAVEX_POISON(cursor_, static_cast<std::size_t>(limit_ - cursor_));
+    block_end_ = at + size;
+    limit_ = at + ready;
+    TAVEX_POISON(cursor_, static_cast<std::size_t>(block_end_ - cursor_));
     if (block_size_ < largest_block) block_size_ *= 2;
     return true;
 #else
@@ -174,7 +193,7 @@ class object_reading_scope::region {
     if (current_ == nullptr) return;
     block* b = current_;
     current_ = nullptr;
-    cursor_ = limit_ = nullptr;
+    cursor_ = limit_ = block_end_ = nullptr;
     let_go(b, open_bias);
   }
 
@@ -186,7 +205,8 @@ class object_reading_scope::region {
   char* end_ = nullptr;
   block* current_ = nullptr;
   char* cursor_ = nullptr;
-  char* limit_ = nullptr;
+  char* limit_ = nullptr;      // end of the part of the block readied for use
+  char* block_end_ = nullptr;  // end of the block
   std::size_t block_size_ = first_block;
 };
 

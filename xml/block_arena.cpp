@@ -1,13 +1,16 @@
 // Blocks grow from small to large, so that a small document takes little memory and a large
-// one few blocks. The large blocks are aligned to the size of the system's large pages and,
-// where the system offers them on request, asked to be backed by them: a document of
-// hundreds of megabytes then costs a few hundred page faults instead of tens of thousands.
+// one few blocks. The large blocks are aligned to the size of the system's large pages and
+// readied a large page at a time as they fill (on large pages while those come cheap): a
+// document of hundreds of megabytes then costs a few hundred calls instead of tens of
+// thousands of page faults.
 #include "xml/block_arena.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <new>
+
+#include "base/large_pages.hpp"
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/mman.h>
@@ -17,7 +20,7 @@ namespace tavex {
 
 namespace {
 
-constexpr std::size_t large_page = std::size_t{2} << 20;
+constexpr std::size_t large_page = large_pages::size;
 constexpr std::size_t largest_block = std::size_t{8} << 20;
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -43,9 +46,6 @@ void* system_block(std::size_t size) {
   if (aligned > start) ::munmap(memory, aligned - start);
   const std::uintptr_t end = start + mapped, used_end = aligned + size;
   if (end > used_end) ::munmap(reinterpret_cast<void*>(used_end), end - used_end);
-#if defined(MADV_HUGEPAGE)
-  (void)::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
-#endif
   return reinterpret_cast<void*>(aligned);
 }
 
@@ -165,6 +165,17 @@ block_arena::~block_arena() {
 }
 
 void* block_arena::allocate_in_new_block(std::size_t size) {
+  // A large block is readied step by step as it fills.
+  while (limit_ < block_end_ &&
+         (cursor_ > limit_ || static_cast<std::size_t>(limit_ - cursor_) < size)) {
+    large_pages::prepare(limit_, large_page);
+    limit_ += large_page;
+  }
+  if (has_room(size)) {
+    void* p = cursor_;
+    cursor_ += size;
+    return p;
+  }
   constexpr std::size_t header = (sizeof(block) + 7) & ~std::size_t{7};
   std::size_t wanted =
       round_block(std::max(next_size_ != 0 ? next_size_ : first_block, size + header));
@@ -174,7 +185,19 @@ void* block_arena::allocate_in_new_block(std::size_t size) {
     memory = ::operator new(wanted);
     from_heap = true;
   }
-  if (memory == nullptr) memory = system_block(wanted);
+  // A new block on large page boundaries is readied as far as this allocation reaches,
+  // before anything is written to it (a page touched first would keep its large page from
+  // being made); one kept from an earlier arena has its pages already.
+  char* ready_end = nullptr;
+  if (memory == nullptr) {
+    memory = system_block(wanted);
+    if (wanted >= large_page && reinterpret_cast<std::uintptr_t>(memory) % large_page == 0) {
+      const std::size_t used = (header + size + large_page - 1) & ~(large_page - 1);
+      large_pages::prepare(memory, used);
+      ready_end = static_cast<char*>(memory) + used;
+    }
+  }
+  if (ready_end == nullptr) ready_end = static_cast<char*>(memory) + wanted;
   auto* b = static_cast<block*>(memory);
   b->next = blocks_;
   b->size = wanted;
@@ -184,7 +207,8 @@ void* block_arena::allocate_in_new_block(std::size_t size) {
   next_size_ = std::min(wanted * 2, largest_block);
   char* start = static_cast<char*>(memory) + header;
   cursor_ = start + size;
-  limit_ = static_cast<char*>(memory) + wanted;
+  block_end_ = static_cast<char*>(memory) + wanted;
+  limit_ = ready_end;
   return start;
 }
 

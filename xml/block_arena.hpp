@@ -50,7 +50,8 @@ class block_arena {
 
   block* blocks_ = nullptr;
   char* cursor_ = nullptr;
-  char* limit_ = nullptr;
+  char* limit_ = nullptr;      // end of the part of the current block readied for use
+  char* block_end_ = nullptr;  // end of the current block
   std::size_t next_size_ = 0;
   std::size_t reserved_ = 0;
 };

@@ -3,6 +3,7 @@
 // deleted after the rest, in any order, on other threads, stay whole until then.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "base/object_memory.hpp"
 #include "support/test_objects.hpp"
+#include "xml/block_arena.hpp"
 #include "xml/parser.hpp"
 
 namespace {
@@ -94,6 +96,42 @@ struct releaser {
   void operator()(tavex_base* object) const { tavex_base::release(object); }
 };
 using owned = std::unique_ptr<tavex_base, releaser>;
+
+// Large blocks are readied a part at a time as they fill: pieces that end a part, span
+// two, or need more than one, and text written in place past a part's end, all keep what
+// was written to them while the arena grows through several large blocks.
+TEST(BlockArena, PiecesAcrossTheReadiedPartsOfLargeBlocksKeepTheirBytes) {
+  tavex::block_arena arena;
+  struct piece {
+    unsigned char* at;
+    std::size_t size;
+  };
+  std::vector<piece> pieces;
+  const std::size_t sizes[] = {40, 3 << 20, 8, 1 << 20, 777, 5 << 20, 16};
+  std::size_t total = 0;
+  for (int i = 0; total < (std::size_t{40} << 20); ++i) {
+    const std::size_t size = sizes[i % std::size(sizes)] + static_cast<std::size_t>(i % 5);
+    unsigned char* at = nullptr;
+    if (i % 3 == 0) {
+      at = arena.room(size);
+      std::memset(at, i & 0xff, size);
+      arena.take(size);
+    } else {
+      at = static_cast<unsigned char*>(i % 2 ? arena.allocate(size) : arena.allocate_bytes(size));
+      std::memset(at, i & 0xff, size);
+    }
+    pieces.push_back({at, size});
+    total += size;
+  }
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const piece& p = pieces[i];
+    const auto byte = static_cast<unsigned char>(i & 0xff);
+    ASSERT_EQ(p.at[0], byte) << "piece " << i;
+    ASSERT_EQ(p.at[p.size / 2], byte) << "piece " << i;
+    ASSERT_EQ(p.at[p.size - 1], byte) << "piece " << i;
+  }
+  EXPECT_GE(arena.reserved(), total);
+}
 
 TEST(ObjectMemory, ObjectsKeptFromAReadOutliveTheRestOnAnyThread) {
   const std::int64_t before = tavex::live_object_count();
