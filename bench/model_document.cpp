@@ -379,6 +379,20 @@ std::string make_hostile_document(hostile_shape shape, int count) {
       text += "</frames></Body></bodies></Subsystem>\n";
       break;
     }
+    case hostile_shape::named_bodies:
+      text += "<Subsystem><bodies>\n";
+      for (std::size_t i = 0; i < n; ++i) {
+        text += "<Body><name>\"b" + std::to_string(i) + "\"</name></Body>\n";
+      }
+      text += "</bodies></Subsystem>\n";
+      break;
+    case hostile_shape::named_subsystems:
+      text += "<Subsystem><subsystems>\n";
+      for (std::size_t i = 0; i < n; ++i) {
+        text += "<Subsystem><name>\"s" + std::to_string(i) + "\"</name></Subsystem>\n";
+      }
+      text += "</subsystems></Subsystem>\n";
+      break;
     case hostile_shape::empty_elements:
       text.reserve(n * 8 + 256);
       text += "<Subsystem><bodies><Body>\n";
@@ -400,6 +414,8 @@ bool hostile_shape_named(std::string_view name, hostile_shape& shape) {
       {"findings_on_one_line", hostile_shape::findings_on_one_line},
       {"findings_on_lines", hostile_shape::findings_on_lines},
       {"empty_elements", hostile_shape::empty_elements},
+      {"named_bodies", hostile_shape::named_bodies},
+      {"named_subsystems", hostile_shape::named_subsystems},
   };
   for (const auto& [known, value] : names) {
     if (known == name) {

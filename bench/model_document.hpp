@@ -39,7 +39,8 @@ std::string make_model_document(std::size_t bytes);
 // joint_chain: a ground and N bodies, each joined to the one before it. findings_on_one_line
 // and findings_on_lines: N frames whose start tags carry an attribute no class reads (one
 // finding each), all on one line or each on a line of its own. empty_elements: one body
-// holding N empty elements that no class reads.
+// holding N empty elements that no class reads. named_bodies and named_subsystems: N bodies,
+// or N subsystems, that give only their name, every other field left to its default.
 enum class hostile_shape {
   value_dense,
   subsystem_targets,
@@ -49,6 +50,8 @@ enum class hostile_shape {
   findings_on_one_line,
   findings_on_lines,
   empty_elements,
+  named_bodies,
+  named_subsystems,
 };
 std::string make_hostile_document(hostile_shape shape, int count);
 // The shape of that name ("value_dense", ...), or false where there is none.
