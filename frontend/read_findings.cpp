@@ -12,15 +12,34 @@ namespace tavex::frontend {
 
 namespace {
 
-using observe_function = void (*)(read_callback, void*);
+using observe_function = void (*)(read_callback, void*, read_event_kinds);
 
 observe_function observe_reading() {
   return reinterpret_cast<observe_function>(
-      module_link::get().module().symbol(observe_reading_symbol));
+      module_link::get().module().symbol(observe_reading_kinds_symbol));
 }
 
 void keep_event(void* context, const read_event* event) {
   auto& into = *static_cast<read_findings*>(context);
+  switch (event->kind) {
+    case read_event_kind::comment:
+      ++into.comments;
+      return;
+    case read_event_kind::instruction:
+      ++into.instructions;
+      return;
+    case read_event_kind::real_rounded:
+      ++into.rounded;
+      return;
+    case read_event_kind::doctype_line:
+      into.doctype_line = std::string(event->detail);
+      return;
+    case read_event_kind::line_ends:
+      into.ends = event->detail == "\r\n" ? line_end_form::crlf : line_end_form::lf;
+      return;
+    default:
+      break;
+  }
   if (is_unread(event->kind) && into.unread++ >= into.unread_kept) return;
   into.findings.push_back({event->kind, event->line, event->column, std::string(event->path),
                            std::string(event->name), std::string(event->detail)});
@@ -54,11 +73,11 @@ bool is_unread(read_event_kind kind) {
 }
 
 read_listening::read_listening(read_findings& into) {
-  if (observe_function observe = observe_reading()) observe(&keep_event, &into);
+  if (observe_function observe = observe_reading()) observe(&keep_event, &into, into.kinds);
 }
 
 read_listening::~read_listening() {
-  if (observe_function observe = observe_reading()) observe(nullptr, nullptr);
+  if (observe_function observe = observe_reading()) observe(nullptr, nullptr, 0);
 }
 
 std::vector<dropped_connection> dropped_connections(const vornel::Ref& root,
@@ -88,7 +107,7 @@ std::vector<dropped_connection> dropped_connections(const vornel::Ref& root,
 
 vornel::Ref parse_model(const std::string& path) {
   // Only the connections undone are wanted here.
-  read_findings found(0);
+  read_findings found(0, kind_bit(read_event_kind::dropped_reference));
   vornel::Ref root;
   {
     const read_listening listening(found);

@@ -6,9 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "files/line_ends.hpp"
 #include "runtime/runtime.hpp"
 #include "xml/read_observer.hpp"
 
@@ -20,13 +22,37 @@ struct read_finding {
   std::string path, name, detail;
 };
 
-// What a read told. Content passed over may run to millions of findings in a hostile file:
-// all are counted, the first `unread_kept` kept.
+// What the reader finds of the model it reads: content passed over, literals their numbers
+// do not hold, connections undone.
+inline constexpr read_event_kinds model_findings =
+    kind_bit(read_event_kind::unread_element) | kind_bit(read_event_kind::unread_values) |
+    kind_bit(read_event_kind::unread_attribute) | kind_bit(read_event_kind::real_beyond_range) |
+    kind_bit(read_event_kind::real_reads_as_zero) | kind_bit(read_event_kind::dropped_reference);
+// What a write of the document again needs of its text: the DOCTYPE line and the line ends.
+inline constexpr read_event_kinds text_form =
+    kind_bit(read_event_kind::doctype_line) | kind_bit(read_event_kind::line_ends);
+// What of the text a write of it again loses: comments, instructions, reals rounded.
+inline constexpr read_event_kinds text_losses = kind_bit(read_event_kind::comment) |
+                                                kind_bit(read_event_kind::instruction) |
+                                                kind_bit(read_event_kind::real_rounded);
+
+// What a read told, of the kinds asked for. Content passed over may run to millions of
+// findings in a hostile file: all are counted, the first `unread_kept` kept. What the text
+// holds besides the model is counted or kept apart, never as findings.
 struct read_findings {
-  explicit read_findings(std::size_t unread_kept = SIZE_MAX) : unread_kept(unread_kept) {}
+  explicit read_findings(std::size_t unread_kept = SIZE_MAX,
+                         read_event_kinds kinds = model_findings)
+      : unread_kept(unread_kept), kinds(kinds) {}
   std::vector<read_finding> findings;
   std::size_t unread = 0;  // elements, attributes and values the model does not read
   std::size_t unread_kept;
+  read_event_kinds kinds;
+  // The text's DOCTYPE line as written, if it has one; how its lines end, if it has a line
+  // end; its comments, its processing instructions (the XML declaration aside) and the
+  // number literals the writer writes as other numbers.
+  std::optional<std::string> doctype_line;
+  std::optional<line_end_form> ends;
+  std::size_t comments = 0, instructions = 0, rounded = 0;
 };
 // Content the model does not read: an element, an attribute or values.
 bool is_unread(read_event_kind kind);

@@ -43,9 +43,13 @@ namespace {
 // The callback a front end set for its thread's reads.
 class callback_observer final : public read_observer {
  public:
-  void observe(const read_event& event) override { callback(context, &event); }
+  void observe(const read_event& event) override {
+    if ((wanted & kind_bit(event.kind)) != 0) callback(context, &event);
+  }
+  read_event_kinds kinds() const override { return wanted; }
   read_callback callback = nullptr;
   void* context = nullptr;
+  read_event_kinds wanted = all_read_events;
 };
 thread_local callback_observer thread_observer;
 
@@ -55,9 +59,10 @@ read_observer* reading_observer() {
   return thread_observer.callback != nullptr ? &thread_observer : nullptr;
 }
 
-void observe_reading(read_callback callback, void* context) {
+void observe_reading(read_callback callback, void* context, read_event_kinds kinds) {
   thread_observer.callback = callback;
   thread_observer.context = callback != nullptr ? context : nullptr;
+  thread_observer.wanted = kinds;
 }
 
 tavex_base* read_document_file(const char* path, read_observer* observer) {

@@ -18,7 +18,9 @@ tavex_base* read_document_file(const char* path, read_observer* observer = nullp
 
 // What parse tells on this thread: the callback tavex_observe_reading set, or null.
 read_observer* reading_observer();
-void observe_reading(read_callback callback, void* context);
+// Events of the kinds given alone go to the callback.
+void observe_reading(read_callback callback, void* context,
+                     read_event_kinds kinds = all_read_events);
 
 // Writes `root` and everything it owns as a document to `path`, with the DOCTYPE line
 // the three parts give (none without a name). Refuses, with a GenericException* naming

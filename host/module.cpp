@@ -67,6 +67,10 @@ TAVEX_EXPORT int tavex_take_failure(int* system_error, int* refusal, char* reaso
 TAVEX_EXPORT void tavex_observe_reading(tavex::read_callback callback, void* context) {
   tavex::observe_reading(callback, context);
 }
+TAVEX_EXPORT void tavex_observe_reading_kinds(tavex::read_callback callback, void* context,
+                                              tavex::read_event_kinds kinds) {
+  tavex::observe_reading(callback, context, kinds);
+}
 
 #ifdef _WIN32
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {

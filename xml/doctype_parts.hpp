@@ -3,6 +3,10 @@
 // than written where the line would not read back as one DOCTYPE line.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 namespace tavex {
 
 // Null when the parts can be written, else why not. Without a name no line is written and
@@ -11,5 +15,15 @@ namespace tavex {
 // content); a double quote in the literal would close it early, leaving a line that is no
 // DOCTYPE line for any reader but the scanner. Null parts are left out of the line.
 const char* doctype_problem(const char* name, const char* word, const char* literal);
+
+// The parts of a DOCTYPE line as the writer writes them again.
+struct doctype_line_form {
+  std::string name, word, literal;
+};
+// The parts of a DOCTYPE line as read (from "<!DOCTYPE" to its closing '>'), when the
+// writer's form holds them: a name, then anything, then a quoted literal (SYSTEM "x.dtd",
+// PUBLIC "id" "x.dtd"); nothing for a line beyond that form (a name alone, an internal
+// subset).
+std::optional<doctype_line_form> doctype_line_parts(std::string_view line);
 
 }  // namespace tavex

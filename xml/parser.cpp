@@ -38,15 +38,18 @@
 #include "xml/parser.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "xml/markup_teller.hpp"
 #include "xml/packed_builder.hpp"
 #include "xml/read_observer.hpp"
 #include "xml/scanner.hpp"
@@ -78,7 +81,22 @@ class parser {
          read_observer* observer = nullptr)
       : scanner_(&in, limits.token_buffer, limits.initial_buffer),
         diagnostic_(diagnostic),
-        observer_(observer) {}
+        observer_(observer) {
+    if (observer == nullptr) return;
+    const read_event_kinds kinds = observer->kinds();
+    const auto wants = [kinds](read_event_kind kind) { return (kinds & kind_bit(kind)) != 0; };
+    tell_fit_ =
+        wants(read_event_kind::real_beyond_range) || wants(read_event_kind::real_reads_as_zero);
+    tell_rounded_ = wants(read_event_kind::real_rounded);
+    tell_octal_ = wants(read_event_kind::octal_integer);
+    tell_unread_ = wants(read_event_kind::unread_attribute);
+    if (markup_teller::tells_any(kinds)) {
+      markup_.emplace(*observer, kinds);
+      scanner_.listen(&*markup_);
+    }
+    // Nothing per value is wanted: no look at values at all.
+    if (!tell_fit_ && !tell_rounded_ && !tell_octal_) observer_for_values_ = nullptr;
+  }
   parser(const parser&) = delete;
   parser& operator=(const parser&) = delete;
 
@@ -109,11 +127,15 @@ class parser {
             std::string_view detail) {
     tavex::tell(*observer_, kind, {}, name, detail, line, column);
   }
-  void tell_real_fit();
+  void tell_value_findings();
 
   scanner scanner_;
   parse_diagnostic* diagnostic_;
   read_observer* observer_;
+  // The observer, where it is told of anything a value shows; null otherwise.
+  read_observer* observer_for_values_ = observer_;
+  bool tell_fit_ = false, tell_rounded_ = false, tell_octal_ = false, tell_unread_ = false;
+  std::optional<markup_teller> markup_;
   std::size_t depth_ = 1;  // entries of the automaton's stack; its first state is there
   int lookahead_ = 0;
   bool has_lookahead_ = false;
@@ -165,6 +187,9 @@ void parser<Builder>::fail(std::string message) {
 
 template <class Builder>
 typename Builder::result parser<Builder>::run() {
+  // What the scanner skips before the root element's start tag comes with the first token.
+  peek();
+  if (markup_) markup_->root_reached();
   for (;;) {
     // An element begins: TAG_OPEN NAME attributes '>' (rules 9 to 13).
     start_tag();
@@ -223,7 +248,7 @@ void parser<Builder>::start_tag() {
       // What the reader never sees is told once the attribute is known to be one.
       std::string unread;
       std::int64_t line = 0, column = 0;
-      if (observer_ != nullptr && (!is_ref || open_.back().has_ref)) {
+      if (tell_unread_ && (!is_ref || open_.back().has_ref)) {
         unread = scanner_.text();
         line = scanner_.line();
         column = scanner_.column();
@@ -292,18 +317,41 @@ void parser<Builder>::value() {
   shift();
   if (next == '-') reduce(2);  // rule 18
   builder_.add_value(scanner_, next == '-');
-  if (observer_ != nullptr && scanner_.number_base() == 0) tell_real_fit();
+  if (observer_for_values_ != nullptr) tell_value_findings();
 }
 
-// A real literal that the double it reads as does not hold.
+// What a number literal's value shows: a real the double it reads as does not hold, a
+// number the writer writes as another, an octal integer that reads otherwise as decimal.
 template <class Builder>
-void parser<Builder>::tell_real_fit() {
+void parser<Builder>::tell_value_findings() {
+  const int base = scanner_.number_base();
+  if (base < 0) return;
   const std::string_view literal = scanner_.text();
-  const literal_fit fit = real_literal_fit(literal, scanner_.real_value());
-  if (fit == literal_fit::fits) return;
-  tell(fit == literal_fit::beyond_range ? read_event_kind::real_beyond_range
-                                        : read_event_kind::real_reads_as_zero,
-       scanner_.line(), scanner_.column(), builder_.open_name(), literal);
+  const double value =
+      base == 0 ? scanner_.real_value() : static_cast<double>(scanner_.integer_value());
+  if (base == 0 && tell_fit_) {
+    const literal_fit fit = real_literal_fit(literal, value);
+    if (fit != literal_fit::fits) {
+      tell(fit == literal_fit::beyond_range ? read_event_kind::real_beyond_range
+                                            : read_event_kind::real_reads_as_zero,
+           scanner_.line(), scanner_.column(), builder_.open_name(), literal);
+    }
+  }
+  if (tell_rounded_ && !((base == 10 || base == 0) && six_digits_or_fewer(literal)) &&
+      !written_exactly(value)) {
+    tell(read_event_kind::real_rounded, scanner_.line(), scanner_.column(), builder_.open_name(),
+         literal);
+  }
+  if (base == 8 && tell_octal_) {
+    // Octal only misleads where the digits read as decimal would give another number.
+    double decimal = 0;
+    const std::string_view digits = literal.substr(0, literal.find_first_not_of("0123456789"));
+    std::from_chars(digits.data(), digits.data() + digits.size(), decimal);
+    if (decimal != value) {
+      tell(read_event_kind::octal_integer, scanner_.line(), scanner_.column(), builder_.open_name(),
+           literal);
+    }
+  }
 }
 
 template <class Builder>

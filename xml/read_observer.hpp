@@ -30,7 +30,33 @@ enum class read_event_kind : int {
   // of counted references. path: the object holding it; name: the reference's element;
   // detail: the path of the target (the root's class name for the root).
   dropped_reference = 6,
+  // What the text holds besides elements and values, which a document read and written
+  // again does not have, told by the parser as the scanner passes over it. line, column:
+  // where it starts. A comment:
+  comment = 7,
+  // A processing instruction other than the XML declaration before the root element.
+  // name: its target.
+  instruction = 8,
+  // The first DOCTYPE declaration before the root element. detail: as written, from
+  // "<!DOCTYPE" to its closing '>' (doctype_line_parts gives the writer's form of it).
+  doctype_line = 9,
+  // How the text's lines end, as its first line end shows: detail is "\n" or "\r\n".
+  // Told once, and not for a text without one.
+  line_ends = 10,
+  // A number literal the writer's six significant digits write as another number. name:
+  // the leaf; detail: the literal as written (its sign apart). By the parser.
+  real_rounded = 11,
+  // An integer literal with a leading zero whose digits read as octal give another number
+  // than read as decimal. As real_rounded.
+  octal_integer = 12,
 };
+
+// A set of event kinds, one bit for each.
+using read_event_kinds = std::uint32_t;
+constexpr read_event_kinds kind_bit(read_event_kind kind) {
+  return read_event_kinds{1} << static_cast<int>(kind);
+}
+inline constexpr read_event_kinds all_read_events = ~read_event_kinds{0};
 
 struct read_event {
   read_event_kind kind = read_event_kind::unread_element;
@@ -49,6 +75,9 @@ struct read_event {
 class read_observer {
  public:
   virtual void observe(const read_event& event) = 0;
+  // The kinds this observer is told of. Asked once as a read starts; finding the others
+  // costs the read nothing.
+  virtual read_event_kinds kinds() const { return all_read_events; }
 
  protected:
   ~read_observer() = default;
@@ -73,8 +102,12 @@ inline void tell(read_observer& to, read_event_kind kind, std::string_view path,
 //   void tavex_observe_reading(tavex::read_callback callback, void* context);
 // which makes every parse on the calling thread tell `callback` (with `context`) of each
 // event, until it is called again with a null callback. The event and its texts are valid
-// during the call only.
+// during the call only. The module also exports
+//   void tavex_observe_reading_kinds(tavex::read_callback callback, void* context,
+//                                    tavex::read_event_kinds kinds);
+// which does the same for the events of the given kinds alone.
 using read_callback = void (*)(void* context, const read_event* event);
 inline constexpr const char* observe_reading_symbol = "tavex_observe_reading";
+inline constexpr const char* observe_reading_kinds_symbol = "tavex_observe_reading_kinds";
 
 }  // namespace tavex

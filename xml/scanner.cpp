@@ -283,6 +283,7 @@ bool scanner::refill() {
   }
   if (keep == capacity_) grow();
   const std::size_t got = read_chunk(end_, std::min(capacity_ - keep, chunk_size));
+  if (listener_ != nullptr && !line_end_seen_ && got != 0) note_line_end(end_, got);
   end_ += got;
   end_[0] = end_[1] = 0;
   if (got == 0) {
@@ -290,6 +291,18 @@ bool scanner::refill() {
     return false;
   }
   return true;
+}
+
+// Looks for the first line feed in `size` bytes just read at `at`.
+void scanner::note_line_end(const unsigned char* at, std::size_t size) {
+  const void* feed = std::memchr(at, '\n', size);
+  if (feed == nullptr) {
+    last_read_cr_ = at[size - 1] == '\r';
+    return;
+  }
+  line_end_seen_ = true;
+  const auto* lf = static_cast<const unsigned char*>(feed);
+  listener_->first_line_end(lf != at ? lf[-1] == '\r' : last_read_cr_);
 }
 
 // Doubles the buffer, or grows it by an eighth where doubling would pass the limit.

@@ -31,6 +31,19 @@ enum token_code : int {
   SCANNER_FAILED = -1,  // a fatal error ended the scan; see error_message()
 };
 
+// Told of what a scan passes over that is more than bytes between tokens.
+class skipped_markup_listener {
+ public:
+  // A piece of one-line markup skipped whole ("<!...>" or "<?...?>", to the last closing
+  // mark on its line), where it starts; `text` is valid during the call only.
+  virtual void skipped_markup(std::string_view text, std::int64_t line, std::int64_t column) = 0;
+  // The text's first line end: CR LF or LF.
+  virtual void first_line_end(bool crlf) = 0;
+
+ protected:
+  ~skipped_markup_listener() = default;
+};
+
 // One scan of one input stream. The scanner keeps no state outside the object, so several
 // documents may be scanned at the same time.
 class scanner {
@@ -73,6 +86,10 @@ class scanner {
   // The same for a name known beforehand (an end tag repeating its start tag's name).
   inline bool take_known_name_and_close(std::string_view name);
 
+  // Tells `listener` (or no one, for null) of the markup skipped from here on and, when
+  // it has not yet been read, of the first line end.
+  void listen(skipped_markup_listener* listener) { listener_ = listener; }
+
   // Position of the last token's first byte (1-based; bytes, not characters).
   std::int64_t line() const { return token_line_; }
   std::int64_t column() const { return token_column_; }
@@ -112,6 +129,7 @@ class scanner {
   std::size_t markup_end(int kind);
 
   bool refill();
+  void note_line_end(const unsigned char* at, std::size_t size);
   void grow();
   std::size_t read_chunk(unsigned char* into, std::size_t want);
   void restart();
@@ -151,8 +169,11 @@ class scanner {
   // dead_from_ ran through it in step and failed at dead_until_.
   std::uint64_t dead_from_ = UINT64_MAX;
   std::uint64_t dead_until_ = 0;
-  markup_cache bang_;   // "<!...>"
-  markup_cache query_;  // "<?...?>"
+  skipped_markup_listener* listener_ = nullptr;
+  bool line_end_seen_ = false;  // the first line feed has been read
+  bool last_read_cr_ = false;   // the last byte read so far is a CR
+  markup_cache bang_;           // "<!...>"
+  markup_cache query_;          // "<?...?>"
   std::string error_;
 };
 
@@ -261,6 +282,7 @@ inline int scanner::match_open() {
   if (next == '!' || next == '?') {
     if (const std::size_t end = markup_end(next)) {
       length_ = end;
+      if (listener_ != nullptr) listener_->skipped_markup(text(), token_line_, token_column_);
       return kSkipped;
     }
   }

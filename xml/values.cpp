@@ -387,6 +387,32 @@ void append_quoted(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
+bool written_exactly(double value) {
+  if (std::isnan(value)) return false;
+  if (std::isinf(value)) return true;
+  char text[32];
+  return parse_real(std::string_view(
+             text, static_cast<std::size_t>(format_real(text, value) - text))) == value;
+}
+
+bool six_digits_or_fewer(std::string_view literal) {
+  int digits = 0;
+  int zeros = 0;  // zeros seen after the first significant digit, not yet followed by another
+  bool significant = false;
+  for (const char c : literal) {
+    if (c == 'e' || c == 'E') break;
+    if (c < '0' || c > '9') continue;
+    if (c == '0') {
+      if (significant) ++zeros;
+      continue;
+    }
+    significant = true;
+    digits += zeros + 1;
+    zeros = 0;
+  }
+  return digits <= 6;
+}
+
 std::string text_read_back(std::string_view text) {
   std::string out;
   append_quoted(out, text);

@@ -117,6 +117,13 @@ inline double exact_decimal(std::uint64_t digits, std::int32_t scale) {
 void append_real(std::string& out, double value);
 // The same text written at `out`, which has room for 32 bytes; the end of the text.
 char* format_real(char* out, double value);
+// Whether the text format_real writes for `value` reads back as `value` itself: an
+// infinity does (1e999), NaN does not, and a real that needs more than six significant
+// digits does not.
+bool written_exactly(double value);
+// Whether a number literal has at most six significant digits, so that the writer's form of
+// what it reads as is the same number: the common case, told without converting.
+bool six_digits_or_fewer(std::string_view literal);
 // Appends a string value's quoted form, escaping only what would not read back.
 void append_quoted(std::string& out, std::string_view text);
 // Whether a string value's quoted form is the text in double quotes: without a backslash or

@@ -717,6 +717,7 @@ TEST_F(Reader, AnObserverIsToldOfEverythingTheReadPassesOver) {
   ASSERT_NE(root, nullptr);
   const std::vector<std::string> expected = {
       // The parser's, with their places.
+      k(kind::line_ends) + "0:0 ||\n",
       k(kind::unread_attribute) + "1:8 |x|Group",
       k(kind::unread_attribute) + "1:26 |ref|Group",
       k(kind::real_beyond_range) + "4:35 |position|1e309",
