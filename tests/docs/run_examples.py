@@ -289,10 +289,13 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the folder the page ran in")
     parser.add_argument("pages", nargs="+", help="Markdown files, relative to --source")
     args = parser.parse_args()
+    for folder in ("python_path", "octave_path"):
+        if getattr(args, folder):
+            setattr(args, folder, os.path.abspath(getattr(args, folder)))
 
     all_failures = []
     total_run = total_commands = 0
-    anything_ran = False
+    only_skipped = True  # every page ran nothing, and skipped something
     for name in args.pages:
         work = tempfile.mkdtemp(prefix="tavex-docs-")
         folder = os.path.join(work, "here")
@@ -320,10 +323,12 @@ def main():
         env.pop("TAVEX_MODULE", None)
         if args.python_path:
             env["PYTHONPATH"] = args.python_path
+        else:
+            env.pop("PYTHONPATH", None)
         outputs, rest = run(page, folder, env)
         failures = check(page, outputs, rest)
         all_failures += failures
-        anything_ran = anything_ran or bool(page.checks)
+        only_skipped = only_skipped and not page.checks and bool(page.skipped)
         total_run += page.run_blocks
         total_commands += len(page.checks)
         print("%s: %d blocks run (%d steps), %d not run, %d skipped"
@@ -343,7 +348,7 @@ def main():
         print("\n" + f, file=sys.stderr)
     if all_failures:
         return 1
-    return 0 if anything_ran else SKIP_STATUS
+    return SKIP_STATUS if only_skipped else 0
 
 
 if __name__ == "__main__":
