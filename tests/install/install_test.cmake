@@ -109,15 +109,15 @@ if(PKG_CONFIG)
   expect("the pkg-config consumer" "${OUT}" "module ${prefix}/lib/tavex/tavex.so\nname link\nmass 2.5\n")
 endif()
 
-# The README's smallest program, built with the README's command (its compiler swapped for
-# the build's) against the prefix, prints what the README says it prints.
+# The installing guide's smallest program, built with its command (its compiler swapped for
+# the build's) against the prefix, prints what the guide says it prints.
 if(PKG_CONFIG)
-  file(READ ${SOURCE_DIR}/README.md readme)
+  file(READ ${SOURCE_DIR}/docs/installing.md readme)
   string(FIND "${readme}" "```cpp\n" code_start)
   string(FIND "${readme}" "\n$ g++ " command_start)
   string(FIND "${readme}" "\n$ ./mass examples/fourbar.xml\n" run_start)
   if(code_start EQUAL -1 OR command_start EQUAL -1 OR run_start EQUAL -1)
-    message(FATAL_ERROR "README.md shows no C++ program with its g++ command and ./mass run")
+    message(FATAL_ERROR "docs/installing.md shows no C++ program with its g++ command and ./mass run")
   endif()
   math(EXPR code_start "${code_start} + 7")
   string(SUBSTRING "${readme}" ${code_start} -1 code)
@@ -128,7 +128,7 @@ if(PKG_CONFIG)
   math(EXPR command_length "${run_start} - ${command_start}")
   string(SUBSTRING "${readme}" ${command_start} ${command_length} command)
   string(REGEX REPLACE "^g\\+\\+" "\"${CXX}\" ${CXX_FLAGS}" command "${command}")
-  run("the README's build command" sh -c "${command}")
+  run("the guide's build command" sh -c "${command}")
   math(EXPR run_start "${run_start} + 31")
   string(SUBSTRING "${readme}" ${run_start} -1 shown)
   string(FIND "${shown}" "```" shown_end)
@@ -136,8 +136,8 @@ if(PKG_CONFIG)
   execute_process(COMMAND ${WORK_DIR}/mass examples/fourbar.xml WORKING_DIRECTORY ${SOURCE_DIR}
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT status EQUAL 0 OR NOT out STREQUAL shown)
-    message(FATAL_ERROR "the README's program (exit ${status}) printed\n${out}${err}\n"
-                        "where the README shows\n${shown}")
+    message(FATAL_ERROR "the guide's program (exit ${status}) printed\n${out}${err}\n"
+                        "where the guide shows\n${shown}")
   endif()
 endif()
 

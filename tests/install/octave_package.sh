@@ -23,7 +23,7 @@ session() {
 
 version=$(sed -n 's/^project(tavex VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
 shown="pkg install build/octave-package/tavex-$version.tar.gz"
-grep -qF "$shown" "$source/README.md" || fail "README.md does not show '$shown'"
+grep -qF "$shown" "$source/docs/installing.md" || fail "docs/installing.md does not show '$shown'"
 
 session "pkg install '$package'" || fail "pkg install failed"
 out=$(session "

@@ -38,12 +38,12 @@ print("ok")
 PY
 }
 
-# The README gives the same commands.
+# The installing guide gives the same commands.
 for command in '/usr/bin/python3 -m venv --system-site-packages venv' \
   'TAVEX_BUILD_DIR=build venv/bin/pip install --no-build-isolation --no-index .' \
   'TAVEX_BUILD_DIR=build /usr/bin/python3 -m build --no-isolation --wheel' \
   'venv/bin/pip install --no-index dist/tavex-*.whl'; do
-  grep -qF "\`$command\`" "$source/README.md" || fail "README.md does not show \`$command\`"
+  grep -qF "\`$command\`" "$source/docs/installing.md" || fail "docs/installing.md does not show \`$command\`"
 done
 
 "$python" -m venv --system-site-packages "$work/pip"

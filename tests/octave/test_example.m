@@ -2,11 +2,10 @@
 % file stays for the command-line tool to read back.
 copyfile(fullfile(getenv("TAVEX_SOURCE_DIR"), "examples", "fourbar.xml"), ".");
 
-% The README's example (the block of its Octave section that reads the four-bar linkage),
+% The Octave guide's first example (its first block that reads the four-bar linkage),
 % run line by line as a user types it.
-readme = fileread(fullfile(getenv("TAVEX_SOURCE_DIR"), "README.md"));
-section = readme(strfind(readme, "## From GNU Octave")(1):end);
-blocks = strsplit(section, "```");
+guide = fileread(fullfile(getenv("TAVEX_SOURCE_DIR"), "docs", "octave.md"));
+blocks = strsplit(guide, "```");
 example = blocks{find(!cellfun(@isempty, strfind(blocks, 'tavex.parse("fourbar.xml")')), 1)};
 lines = strsplit(strtrim(example), "\n");
 assert(lines{1}, "octave");  % the block's language

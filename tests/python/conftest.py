@@ -22,11 +22,10 @@ FOURBAR = EXAMPLES / "fourbar.xml"
 
 
 def readme_example():
-    """The lines of the README's Python example (the block after "## From Python" that
-    starts with an import)."""
-    text = (SOURCE / "README.md").read_text()
-    section = text[text.index("## From Python"):]
-    blocks = section.split("```python\n")[1:]
+    """The lines of the Python guide's first example (its first block that starts with an
+    import)."""
+    text = (SOURCE / "docs" / "python.md").read_text()
+    blocks = text.split("```python\n")[1:]
     block = next(b for b in blocks if b.startswith("import"))
     return block[:block.index("```")].splitlines()
 

@@ -1,4 +1,4 @@
-# The README's Python example, run line by line as a user types it, then what it did.
+# The Python guide's first example, run line by line as a user types it, then what it did.
 import os
 import shutil
 import subprocess
@@ -18,7 +18,7 @@ def test_readme_example_line_by_line(tmp_path, monkeypatch, capsys):
     assert len(lines) >= 8
     scope = {}
     for line in lines:
-        exec(compile(line, "README.md", "exec"), scope)
+        exec(compile(line, "docs/python.md", "exec"), scope)
     m, b, f, j, crank = scope["m"], scope["b"], scope["f"], scope["j"], scope["crank"]
 
     assert type(m) is tavex.KinovarXMLFile and type(b) is tavex.Body

@@ -1,5 +1,5 @@
 # The package's type information, as mypy --strict reads it for a user who has the package
-# on the path: it accepts the README's example and a model built with every class, and
+# on the path: it accepts the Python guide's example and a model built with every class, and
 # refuses wrong uses with the error each one deserves.
 import ast
 import inspect
