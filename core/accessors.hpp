@@ -128,12 +128,12 @@ object_list::iterator list_access(tavex_base* owner, int mode, tavex_base* objec
 // Property rows, one per host property.
 template <auto Field>
 constexpr property_row text_property(const char* name) {
-  return {.name = name, .kind = property_kind::text, .text = &text_access<Field>};
+  return {.name = name, .kind = field_kind::text, .text = &text_access<Field>};
 }
 
 template <auto Field>
 constexpr property_row real_property(const char* name) {
-  return {.name = name, .kind = property_kind::real, .real = &real_access<Field>};
+  return {.name = name, .kind = field_kind::real, .real = &real_access<Field>};
 }
 
 // Three reals are a "three_vector", nine a "three_by_three".
@@ -142,22 +142,20 @@ constexpr property_row matrix_property(const char* name) {
   using field = typename accessor_detail::member_of<decltype(Field)>::field;
   constexpr std::size_t size = accessor_detail::array_size<field>::value;
   static_assert(size == 3 || size == 9, "a matrix property holds three or nine reals");
-  return {.name = name,
-          .kind = size == 3 ? property_kind::vector3 : property_kind::matrix33,
-          .matrix = &matrix_access<Field>};
+  return {.name = name, .kind = field_kind::reals, .count = size, .matrix = &matrix_access<Field>};
 }
 
-// An object property, owned or shared by the access function it is given
-// (owned_object_access or shared_object_access).
-constexpr property_row object_property(const char* name, const char* class_name,
+// An object property: owned (kind object, with owned_object_access) or shared (kind
+// reference, with shared_object_access).
+constexpr property_row object_property(const char* name, field_kind kind, const char* class_name,
                                        object_accessor access) {
-  return {.name = name, .kind = property_kind::object, .class_name = class_name, .object = access};
+  return {.name = name, .kind = kind, .class_name = class_name, .object = access};
 }
 
 template <auto Field, construction_function MakeDefault>
 constexpr property_row list_property(const char* name, const char* class_name) {
   return {.name = name,
-          .kind = property_kind::list,
+          .kind = field_kind::list,
           .class_name = class_name,
           .list = &list_access<Field, MakeDefault>};
 }

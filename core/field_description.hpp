@@ -53,30 +53,25 @@ void write_leaf(xml_writer& writer, std::string_view name, const std::array<doub
   write_real_array_leaf(writer, name, field);
 }
 
-// The host's data type of each kind of leaf; a leaf of any other type does not compile.
+// The kind of each type of leaf, and how many reals it holds; a leaf of any other type does
+// not compile. The host has a data type for three reals and for nine.
 template <class Value>
 struct leaf_kind;
 template <>
-struct leaf_kind<std::string> : std::integral_constant<property_kind, property_kind::text> {};
+struct leaf_kind<std::string> : std::integral_constant<field_kind, field_kind::text> {};
 template <>
-struct leaf_kind<double> : std::integral_constant<property_kind, property_kind::real> {};
-template <>
-struct leaf_kind<std::array<double, 3>>
-    : std::integral_constant<property_kind, property_kind::vector3> {};
-template <>
-struct leaf_kind<std::array<double, 9>>
-    : std::integral_constant<property_kind, property_kind::matrix33> {};
+struct leaf_kind<double> : std::integral_constant<field_kind, field_kind::real> {};
+template <std::size_t N>
+requires(N == 3 || N == 9) struct leaf_kind<std::array<double, N>>
+    : std::integral_constant<field_kind, field_kind::reals> {
+};
 
-// The plain description of each kind of leaf.
 template <class Value>
-constexpr field_info leaf_info(const char* name) {
-  constexpr property_kind kind = leaf_kind<Value>::value;
-  if constexpr (kind == property_kind::text) {
-    return {name, field_kind::text, 0, nullptr, true};
-  } else if constexpr (kind == property_kind::real) {
-    return {name, field_kind::real, 0, nullptr, true};
+constexpr std::size_t leaf_count() {
+  if constexpr (leaf_kind<Value>::value == field_kind::reals) {
+    return std::tuple_size_v<Value>;
   } else {
-    return {name, field_kind::reals, std::tuple_size_v<Value>, nullptr, true};
+    return 0;
   }
 }
 
@@ -85,7 +80,7 @@ constexpr field_info leaf_info(const char* name) {
 // A leaf holding a text, a real or a fixed array of reals.
 template <class Owner, class Value>
 struct leaf_field {
-  static constexpr property_kind host_kind = field_detail::leaf_kind<Value>::value;
+  static constexpr field_kind kind = field_detail::leaf_kind<Value>::value;
   const char* name;
   Value Owner::*field;
   void read(xml_reader& reader, Owner& owner) const {
@@ -95,13 +90,15 @@ struct leaf_field {
     field_detail::write_leaf(writer, name, owner.*field);
   }
   void copy(const Owner& source, Owner& owner) const { owner.*field = source.*field; }
-  constexpr field_info info() const { return field_detail::leaf_info<Value>(name); }
+  constexpr field_info info() const {
+    return {name, kind, field_detail::leaf_count<Value>(), nullptr, true};
+  }
 };
 
 // An owned list of objects; host users add new `make_default` objects to it.
 template <class Owner>
 struct list_field {
-  static constexpr property_kind host_kind = property_kind::list;
+  static constexpr field_kind kind = field_kind::list;
   const char* name;
   object_list Owner::*field;
   construction_function make_default;
@@ -115,7 +112,7 @@ struct list_field {
   void copy(const Owner& source, Owner& owner) const {
     clone_list(source.*field, &owner, owner.*field);
   }
-  constexpr field_info info() const { return {name, field_kind::list, 0, class_name, true}; }
+  constexpr field_info info() const { return {name, kind, 0, class_name, true}; }
   void release(Owner& owner) const { release_field(&owner, owner.*field); }
   template <class Visit>
   void visit_held(const Owner& owner, Visit& visit) const {
@@ -128,7 +125,7 @@ struct list_field {
 // A slot that always holds one owned object, `make_default`'s when nothing else is given.
 template <class Owner>
 struct slot_field {
-  static constexpr property_kind host_kind = property_kind::object;
+  static constexpr field_kind kind = field_kind::object;
   const char* name;
   tavex_base* Owner::*field;
   construction_function make_default;
@@ -143,7 +140,7 @@ struct slot_field {
   void copy(const Owner& source, Owner& owner) const {
     clone_into(source.*field, &owner, owner.*field);
   }
-  constexpr field_info info() const { return {name, field_kind::object, 0, class_name, true}; }
+  constexpr field_info info() const { return {name, kind, 0, class_name, true}; }
   void release(Owner& owner) const { release_field(&owner, owner.*field); }
   template <class Visit>
   void visit_held(const Owner& owner, Visit& visit) const {
@@ -214,15 +211,15 @@ void fill_fields(Owner& owner, const std::tuple<Fields...>& fields, Fill fill) {
 template <const auto& Fields, std::size_t I>
 constexpr property_row host_row() {
   constexpr const auto& entry = std::get<I>(Fields);
-  constexpr property_kind kind = std::decay_t<decltype(entry)>::host_kind;
-  if constexpr (kind == property_kind::text) {
+  constexpr field_kind kind = std::decay_t<decltype(entry)>::kind;
+  if constexpr (kind == field_kind::text) {
     return text_property<entry.field>(entry.name);
-  } else if constexpr (kind == property_kind::real) {
+  } else if constexpr (kind == field_kind::real) {
     return real_property<entry.field>(entry.name);
-  } else if constexpr (kind == property_kind::vector3 || kind == property_kind::matrix33) {
+  } else if constexpr (kind == field_kind::reals) {
     return matrix_property<entry.field>(entry.name);
-  } else if constexpr (kind == property_kind::object) {
-    return object_property(entry.name, entry.class_name, &owned_object_access<entry.field>);
+  } else if constexpr (kind == field_kind::object) {
+    return object_property(entry.name, kind, entry.class_name, &owned_object_access<entry.field>);
   } else {
     return list_property<entry.field, entry.make_default>(entry.name, entry.class_name);
   }

@@ -4,6 +4,7 @@
 // binding code of its own.
 #pragma once
 
+#include <cstddef>
 #include <span>
 
 #include "base/tavex_base.hpp"
@@ -12,22 +13,18 @@
 
 namespace tavex {
 
-enum class property_kind {
-  text,      // "string"
-  real,      // "double"
-  vector3,   // "three_vector": three reals
-  matrix33,  // "three_by_three": nine reals
-  object,    // interface of `class_name`; the accessor stores a clone or shares
-  list,      // vector of interfaces of `class_name`; an "add_" method follows the property
-};
-
+// A host property is registered by the kind of its field: a text as "string", a real as
+// "double", three reals as "three_vector" and nine as "three_by_three", an owned object or a
+// reference as an interface of `class_name` (the accessor stores a clone or shares), a list
+// as a vector of interfaces of `class_name`, followed by its "add_" method.
 struct property_row {
   const char* name;
-  property_kind kind;
+  field_kind kind;
+  std::size_t count = 0;             // the number of reals of a `reals` property
   const char* class_name = nullptr;  // host class of the objects an object or list holds
   text_accessor text = nullptr;
   real_accessor real = nullptr;
-  matrix_accessor matrix = nullptr;  // vector3 and matrix33
+  matrix_accessor matrix = nullptr;  // reals
   object_accessor object = nullptr;
   list_accessor list = nullptr;
 };

@@ -59,20 +59,22 @@ kd_property* make_list(const property_row& row) {
 }
 
 struct adapter_kind {
-  property_kind kind;
+  field_kind kind;
+  std::size_t count;  // of reals
   kd_property* (*make)(const property_row&);
   bool has_add_method;
 };
 
 constexpr adapter_kind adapter_kinds[] = {
-    {property_kind::text, make_text, false},       {property_kind::real, make_real, false},
-    {property_kind::vector3, make_vector3, false}, {property_kind::matrix33, make_matrix33, false},
-    {property_kind::object, make_object, false},   {property_kind::list, make_list, true},
+    {field_kind::text, 0, make_text, false},     {field_kind::real, 0, make_real, false},
+    {field_kind::reals, 3, make_vector3, false}, {field_kind::reals, 9, make_matrix33, false},
+    {field_kind::object, 0, make_object, false}, {field_kind::reference, 0, make_object, false},
+    {field_kind::list, 0, make_list, true},
 };
 
 void register_property(tavex_base_KDC* cls, const property_row& row) {
   for (const adapter_kind& kind : adapter_kinds) {
-    if (kind.kind != row.kind) continue;
+    if (kind.kind != row.kind || kind.count != row.count) continue;
     cls->addProperty(kind.make(row));
     if (kind.has_add_method) {
       cls->addMethod(new kd_tavex_base_container_add_method<list_position>(row.name, row.list, cls,

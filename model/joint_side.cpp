@@ -94,7 +94,7 @@ void JointSide::connection_fixup(void* side, tavex_base* target) {
 
 std::span<const property_row> JointSide::host_properties() {
   static constexpr property_row rows[] = {
-      object_property("connection", "Connectable",
+      object_property("connection", field_kind::reference, "Connectable",
                       &shared_object_access<&JointSide::connection, &JointSide::would_cycle>),
   };
   return rows;

@@ -51,14 +51,13 @@ TEST(Accessors, EveryScalarRowReadsAndWritesAFieldOfItsOwn) {
     each_row([&](const property_row& r) {
       ++n;
       switch (r.kind) {
-        case property_kind::text:
+        case field_kind::text:
           r.text(object.get(), access_mode::set, r.name);
           break;
-        case property_kind::real:
+        case field_kind::real:
           r.real(object.get(), access_mode::set, n);
           break;
-        case property_kind::vector3:
-        case property_kind::matrix33: {
+        case field_kind::reals: {
           double values[9];
           for (int i = 0; i < 9; ++i) values[i] = n * 10 + i;
           r.matrix(object.get(), access_mode::set, values);
@@ -72,17 +71,16 @@ TEST(Accessors, EveryScalarRowReadsAndWritesAFieldOfItsOwn) {
     each_row([&](const property_row& r) {
       ++n;
       switch (r.kind) {
-        case property_kind::text:
+        case field_kind::text:
           EXPECT_EQ(r.text(object.get(), access_mode::get, ""), r.name) << cls.name;
           break;
-        case property_kind::real:
+        case field_kind::real:
           EXPECT_EQ(r.real(object.get(), access_mode::get, 0), n) << cls.name << "." << r.name;
           break;
-        case property_kind::vector3:
-        case property_kind::matrix33: {
+        case field_kind::reals: {
           const double* values = r.matrix(object.get(), access_mode::get, nullptr);
-          const int size = r.kind == property_kind::vector3 ? 3 : 9;
-          for (int i = 0; i < size; ++i) EXPECT_EQ(values[i], n * 10 + i) << r.name;
+          ASSERT_TRUE(r.count == 3 || r.count == 9) << r.name;
+          for (std::size_t i = 0; i < r.count; ++i) EXPECT_EQ(values[i], n * 10 + i) << r.name;
           break;
         }
         default:
@@ -204,7 +202,7 @@ TEST(Accessors, ListsAddDefaultsAndCopiesClearAndWalk) {
   for (const list_case& c : cases) {
     object_ptr owner(find_model_class(c.owner)->construct(nullptr));
     const property_row& r = row(c.owner, c.list);
-    ASSERT_EQ(r.kind, property_kind::list);
+    ASSERT_EQ(r.kind, field_kind::list);
     EXPECT_STREQ(r.class_name, c.element);
     tavex_base* o = owner.get();
 

@@ -102,13 +102,8 @@ TEST(ModelSchema, StoredFieldsAreTheChildElementsWrittenInOrder) {
   EXPECT_EQ(find_class_schema("tavex_base"), nullptr);
 }
 
-// The plain description names the same fields as the host properties, with matching kinds.
+// The plain description names the same fields as the host properties, of the same kinds.
 TEST(ModelSchema, FieldsMatchTheHostPropertiesOfEachClass) {
-  const std::map<property_kind, field_kind> kinds = {
-      {property_kind::text, field_kind::text},     {property_kind::real, field_kind::real},
-      {property_kind::vector3, field_kind::reals}, {property_kind::matrix33, field_kind::reals},
-      {property_kind::list, field_kind::list},
-  };
   for (const class_description& cls : model_classes()) {
     const class_schema* plain = find_class_schema(cls.name);
     ASSERT_NE(plain, nullptr) << cls.name;
@@ -117,15 +112,8 @@ TEST(ModelSchema, FieldsMatchTheHostPropertiesOfEachClass) {
       const property_row& row = cls.properties[i];
       const field_info& field = plain->fields[i];
       EXPECT_STREQ(field.name, row.name);
-      if (row.kind == property_kind::object) {
-        EXPECT_TRUE(field.kind == field_kind::object || field.kind == field_kind::reference);
-      } else {
-        EXPECT_EQ(field.kind, kinds.at(row.kind)) << field.name;
-      }
-      EXPECT_EQ(field.count, row.kind == property_kind::vector3    ? 3u
-                             : row.kind == property_kind::matrix33 ? 9u
-                                                                   : 0u)
-          << field.name;
+      EXPECT_EQ(field.kind, row.kind) << field.name;
+      EXPECT_EQ(field.count, row.count) << field.name;
       EXPECT_EQ(field.class_name == nullptr, row.class_name == nullptr) << field.name;
       if (row.class_name != nullptr) {
         EXPECT_STREQ(field.class_name, row.class_name);
