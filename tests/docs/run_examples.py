@@ -23,7 +23,9 @@ error, so that nothing meant to run is passed over.
 
 All blocks of a page run in one shell, in a fresh folder holding a copy of examples/ and
 a link "build" to the build, with the tool first on PATH: a block may use what an earlier
-one made, its folder and exported variables included.
+one made, its folder and exported variables included. Each Python and Octave block runs in
+an interpreter of its own, in the shell's folder at that point; a block whose front end
+this build lacks is skipped, saying so, with its output block.
 """
 
 import argparse
@@ -156,6 +158,7 @@ class Page:
 
     def plan(self, blocks):
         pending = None  # a script block whose output block may follow
+        skipped = False  # the block before was skipped: so is its output
 
         for block in blocks:
             where = "%s:%d" % (self.name, block.line)
@@ -163,6 +166,9 @@ class Page:
                 raise ValueError("%s: a block without a language (write ```text for one "
                                  "that is only shown)" % where)
             if block.language == "output":
+                if skipped:
+                    skipped = False
+                    continue
                 if pending is None:
                     raise ValueError("%s: an output block after no script block that runs"
                                      % where)
@@ -174,6 +180,7 @@ class Page:
                 command, at, kind = pending
                 self.unit(command, at, "the %s block" % kind, None, kind in SHELL)
                 pending = None
+            skipped = True
             if "no-run" in block.words:
                 self.not_run.append("%s (%s)" % (where, block.language))
                 continue
@@ -181,6 +188,7 @@ class Page:
             if needs and shutil.which(needs) is None:
                 self.skipped.append("%s (%s is not installed)" % (where, needs))
                 continue
+            skipped = False
             name = block.word("file")
             if name is not None:
                 self.run_blocks += 1
@@ -197,6 +205,7 @@ class Page:
                         self.unit(command, "%s:%d" % (self.name, at), "$ " + command, shown)
             elif block.language in SCRIPT:
                 command = self.script_command(block, where)
+                skipped = command is None
                 if command is not None:
                     self.run_blocks += 1
                     pending = (command, where, block.language)
