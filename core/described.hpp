@@ -27,6 +27,10 @@
 
 namespace tavex {
 
+// The plain description of a described class's own fields, as a constant of its own.
+template <class Self>
+inline constexpr auto described_field_infos = field_infos<Self::fields>();
+
 template <class Self, class Members, element_literal Name>
 class described : public element_kind<Self, Members, Name> {
   using kind = element_kind<Self, Members, Name>;
@@ -55,11 +59,9 @@ class described : public element_kind<Self, Members, Name> {
     static constexpr auto rows = host_rows<Self::fields>();
     return rows;
   }
-  // The plain description of the same fields, in the same order.
-  static std::span<const field_info> field_infos() {
-    static constexpr auto infos = tavex::field_infos<Self::fields>();
-    return infos;
-  }
+  // The plain description of the same fields, in the same order; a constant, so that code
+  // that links no model code can read it.
+  static constexpr std::span<const field_info> field_infos() { return described_field_infos<Self>; }
 
   // Calls visit(held, false) with every object that `object`, one of this class, owns through
   // its base's fields and its own.

@@ -50,7 +50,7 @@ class element_kind : public Base {
   // The host properties and plain descriptions of the class's own fields: none here, so
   // that the base's are not taken for this class's.
   static std::span<const property_row> host_properties() { return {}; }
-  static std::span<const field_info> field_infos() { return {}; }
+  static constexpr std::span<const field_info> field_infos() { return {}; }
 };
 
 }  // namespace tavex

@@ -1,14 +1,14 @@
-// Lookups in the model classes' field descriptions, generated at build time.
+// Lookups in the model classes' field descriptions, which are constants of the model.
 #include "class_fields.hpp"
+
+#include "model/schema_constants.hpp"
 
 namespace tavex::frontend {
 
 namespace {
 
-#include "class_fields.inc"
-
 const class_schema* find_class(std::string_view name) {
-  for (const class_schema& cls : model_classes) {
+  for (const class_schema& cls : model_class_schemas) {
     if (name == cls.name) return &cls;
   }
   return nullptr;
@@ -39,7 +39,7 @@ bool has_reference(std::string_view class_name) {
 }
 
 std::string_view model_base_class_name() {
-  return model_base_class;
+  return model_host_base;
 }
 
 }  // namespace tavex::frontend

@@ -1,7 +1,8 @@
 // What the front ends know of each model class's fields beyond what the host shows: whether a
 // field is stored in the file or kept for host users only, and whether an object field owns
-// its object or refers to one elsewhere. The data is written at build time from the classes'
-// own field tables (generate_class_fields), so no front end lists a field of its own.
+// its object or refers to one elsewhere. The data is the classes' own field tables, taken as
+// constants at compile time, so no front end lists a field of its own and none links the
+// model.
 #pragma once
 
 #include <string_view>

@@ -100,11 +100,4 @@ std::span<const property_row> JointSide::host_properties() {
   return rows;
 }
 
-std::span<const field_info> JointSide::field_infos() {
-  static constexpr field_info infos[] = {
-      {"connection", field_kind::reference, 0, "Connectable", true},
-  };
-  return infos;
-}
-
 }  // namespace tavex

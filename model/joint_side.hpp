@@ -23,7 +23,10 @@ class JointSide : public element_kind<JointSide, Connectable, "JointSide"> {
 
   void write(xml_writer& writer) const override;
   static std::span<const property_row> host_properties();
-  static std::span<const field_info> field_infos();
+  static constexpr field_info own_fields[] = {
+      {"connection", field_kind::reference, 0, "Connectable", true},
+  };
+  static constexpr std::span<const field_info> field_infos() { return own_fields; }
 
   // Calls visit(held, shared) with every object a joint side holds: what a connectable
   // owns, and the connection (shared).

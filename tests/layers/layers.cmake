@@ -32,8 +32,8 @@ endfunction()
 # The parser, the element tree and values it gives back, and what it collects on the way.
 set(parser_headers xml/parser.hpp xml/node.hpp xml/values.hpp xml/scanner.hpp
                    xml/read_observer.hpp)
-# The classes' fields as plain data.
-set(field_headers model/model_schema.hpp core/field_info.hpp)
+# The classes' fields as plain data, and as the constants the front-end layer reads.
+set(field_headers model/model_schema.hpp model/schema_constants.hpp core/field_info.hpp)
 
 # The host's libraries and runtime know nothing of tavex.
 tavex_layer(vn FOLDER vornel/vn TARGETS vn)
