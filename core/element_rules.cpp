@@ -31,16 +31,13 @@ void write_nested(xml_writer& writer, const tavex_base* object) {
 
 void read_text_leaf(xml_reader& reader, std::string_view name, std::string& field) {
   reader.select_leaf(name);
-  if (reader.has_more()) {
-    int counter = 0;
-    read_string_value(counter, field, reader.next_value());
-  }
+  if (reader.has_more()) reader.next_text(field);
   reader.clear_leaf();
 }
 
 void read_real_leaf(xml_reader& reader, std::string_view name, double& field) {
   reader.select_leaf(name);
-  if (reader.has_more()) field = value_as_real(reader.next_value());
+  if (reader.has_more()) field = reader.next_real();
   reader.clear_leaf();
 }
 
@@ -48,7 +45,7 @@ void read_real_array_leaf(xml_reader& reader, std::string_view name, std::span<d
   reader.select_leaf(name);
   for (double& element : field) {
     if (!reader.has_more()) break;
-    element = value_as_real(reader.next_value());
+    element = reader.next_real();
   }
   reader.clear_leaf();
 }

@@ -235,6 +235,39 @@ const xml_data* xml_reader::next_value() {
   }
 }
 
+bool xml_reader::next_packed(packed_value& v) {
+  if (leaf_ == nullptr || values_left_ == 0) return false;
+  --values_left_;
+  value_position_ = packed_values::decode(value_position_, v);
+  return true;
+}
+
+double xml_reader::next_real() {
+  packed_value v;
+  if (!next_packed(v)) return 0.0;
+  switch (v.kind) {
+    case packed_value::real_value:
+      return v.real;
+    case packed_value::integer_value:
+      return v.integer;
+    case packed_value::string_value:
+      return 0.0;
+    default:
+      return value_as_real(v.borrowed);
+  }
+}
+
+void xml_reader::next_text(std::string& target) {
+  packed_value v;
+  if (!next_packed(v)) return;
+  if (v.kind == packed_value::string_value) {
+    target.assign(v.text, v.length);
+  } else if (v.kind == packed_value::borrowed_value && v.borrowed != nullptr &&
+             v.borrowed->kind() == value_kind::string) {
+    target = static_cast<const xml_string_data*>(v.borrowed)->value;
+  }
+}
+
 void xml_reader::select_list(std::string_view name) {
   if (observer_ != nullptr && leaf_ != nullptr) leave_leaf();
   leaf_ = nullptr;

@@ -73,6 +73,11 @@ class xml_reader {
   bool has_more();
   // The next value of the selected leaf; it stays valid while that leaf is selected.
   const xml_data* next_value();
+  // The same value without a value object made of it: as a number (0 for a value that is
+  // none, or when no value is left), or as a text put into `target` (left as it is for a
+  // value that is not a string).
+  double next_real();
+  void next_text(std::string& target);
   void select_list(std::string_view name);
   void end_list();
   // The next object of the selected list, read at once (its own children still come later,
@@ -131,6 +136,7 @@ class xml_reader {
   const packed_element* next_child_object();
   void read_pending(std::size_t from);
   void resolve_references();
+  bool next_packed(packed_value& v);
 
   // For an observer. Each object read has a step of its path: the object it was read from,
   // its field, and its index there (none in a slot).

@@ -187,6 +187,44 @@ TEST_F(Reader, LeavesAreFoundByNameAndReadUpToTheirSize) {
   }
 }
 
+// Leaf rules take values as numbers and texts without value objects: the same numbers and
+// texts as the value objects hold, for every kind of value, long texts and octal, hex and
+// exponent forms among them, and nothing once the leaf's values are used up.
+TEST_F(Reader, NumbersAndTextsTakenDirectlyAreThoseOfTheValueObjects) {
+  const std::string long_text(300, 'x');
+  const std::string text = "<Script><values>7,-2.5,\"short\",\"" + long_text +
+                           "\",010,0x1F,-1e-300,L\"wide\",-0,123456789012</values></Script>";
+  int leaves = 0;
+  script_object::current = [&](xml_reader& r, script_object*) {
+    std::vector<double> numbers, direct_numbers;
+    std::vector<std::string> texts, direct_texts;
+    r.select_leaf("values");
+    while (r.has_more()) {
+      const tavex::xml_data* value = r.next_value();
+      numbers.push_back(tavex::value_as_real(value));
+      int counter = 0;
+      tavex::read_string_value(counter, texts.emplace_back("kept"), value);
+    }
+    r.select_leaf("values");
+    while (r.has_more()) direct_numbers.push_back(r.next_real());
+    r.select_leaf("values");
+    while (r.has_more()) r.next_text(direct_texts.emplace_back("kept"));
+    EXPECT_EQ(r.next_real(), 0.0);
+    std::string untouched = "kept";
+    r.next_text(untouched);
+    EXPECT_EQ(untouched, "kept");
+    r.clear_leaf();
+    ASSERT_EQ(numbers.size(), 10u);
+    EXPECT_EQ(direct_numbers, numbers);
+    EXPECT_EQ(direct_texts, texts);
+    EXPECT_EQ(texts[3], long_text);
+    ++leaves;
+  };
+  owned object = read_text(text);
+  EXPECT_NE(object, nullptr);
+  EXPECT_EQ(leaves, 1);
+}
+
 TEST_F(Reader, ListsHoldOnlyTheObjectsTheirChildrenMake) {
   // Unregistered elements are passed over, empty object elements give no object, and the
   // loop still ends.
