@@ -26,6 +26,7 @@ file_source::file_source(const char* path, std::size_t block) {
     positioned_ = true;
     if (info.st_size >= 0 && static_cast<unsigned long long>(info.st_size) < block) {
       size_ = static_cast<std::size_t>(info.st_size) + 1;
+      known_size_ = info.st_size;
     }
   }
   buffer_ = std::make_unique_for_overwrite<char[]>(size_);
@@ -37,7 +38,7 @@ file_source::~file_source() {
 
 file_source::int_type file_source::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-  if (file_ < 0) return traits_type::eof();
+  if (file_ < 0 || at_end_) return traits_type::eof();
   ssize_t got;
   do {
     got = positioned_ ? ::pread(file_, buffer_.get(), size_, static_cast<off_t>(offset_))
@@ -46,6 +47,9 @@ file_source::int_type file_source::underflow() {
   // A failure to read ends the bytes: the document is then incomplete, and the parse says so.
   if (got <= 0) return traits_type::eof();
   offset_ += got;
+  // A block asked for a byte more than the file held and given exactly what it held has
+  // found the end: no call is needed to learn it again.
+  at_end_ = static_cast<std::size_t>(got) < size_ && offset_ == known_size_;
   setg(buffer_.get(), buffer_.get(), buffer_.get() + got);
   return traits_type::to_int_type(*gptr());
 }

@@ -32,6 +32,8 @@ class file_source final : public std::streambuf {
   bool owned_ = false;       // whether file_ is ours to close
   bool positioned_ = false;  // a regular file, read at offset_ without moving its offset
   long long offset_ = 0;
+  long long known_size_ = -1;  // of a regular file read in one block, as it was opened
+  bool at_end_ = false;        // that block came back short at that size: nothing follows
   std::size_t size_ = 0;
   std::unique_ptr<char[]> buffer_;
 };
