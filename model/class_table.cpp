@@ -46,8 +46,12 @@ constexpr bool names_listed_classes(class_list<Classes...>) {
   };
   const bool root = std::string_view(T::superclass()) == "tavex_base";
   if (!root && !listed(T::superclass())) return false;
+  // Leaves hold no class. (Told by the kind: a sanitizing build does not take the address of
+  // a name compared with null as a constant.)
   for (const field_info& field : own_field_infos<T>()) {
-    if (field.class_name != nullptr && !listed(field.class_name)) return false;
+    const bool leaf = field.kind == field_kind::text || field.kind == field_kind::real ||
+                      field.kind == field_kind::reals;
+    if (!leaf && !listed(field.class_name)) return false;
   }
   return true;
 }
