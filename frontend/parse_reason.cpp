@@ -26,12 +26,15 @@ const KDClass* reading_class(const KDApplication* package, const KDClass* base,
 }
 
 std::optional<std::string> root_problem(const xml_node& root, const KDApplication* package) {
-  if (reading_class(package, model_base_class(package), root.name) == nullptr) {
-    return "the root element <" + root.name + "> names no class; no object is read";
+  return root_problem(root.name, root.kind() == node_kind::compound, package);
+}
+
+std::optional<std::string> root_problem(const std::string& name, bool compound,
+                                        const KDApplication* package) {
+  if (reading_class(package, model_base_class(package), name) == nullptr) {
+    return "the root element <" + name + "> names no class; no object is read";
   }
-  if (root.kind() != node_kind::compound) {
-    return "the root element <" + root.name + "> is empty; no object is read";
-  }
+  if (!compound) return "the root element <" + name + "> is empty; no object is read";
   return std::nullopt;
 }
 

@@ -22,6 +22,9 @@ const KDClass* reading_class(const KDApplication* package, const KDClass* base,
 
 // Why the reader makes no object of the root element, or nothing when it makes one.
 std::optional<std::string> root_problem(const xml_node& root, const KDApplication* package);
+// The same for a root element of that name, compound (holding elements) or not.
+std::optional<std::string> root_problem(const std::string& name, bool compound,
+                                        const KDApplication* package);
 
 // The reason the file must not or cannot be read; empty when it may be read.
 std::string reason_not_to_read(const std::string& file);

@@ -13,10 +13,16 @@ namespace tavex::frontend {
 namespace {
 
 using observe_function = void (*)(read_callback, void*, read_event_kinds);
+using observe_documents_function = void (*)(document_callback, void*);
 
 observe_function observe_reading() {
   return reinterpret_cast<observe_function>(
       module_link::get().module().symbol(observe_reading_kinds_symbol));
+}
+
+observe_documents_function observe_documents() {
+  return reinterpret_cast<observe_documents_function>(
+      module_link::get().module().symbol(observe_documents_symbol));
 }
 
 void keep_event(void* context, const read_event* event) {
@@ -78,6 +84,30 @@ read_listening::read_listening(read_findings& into) {
 
 read_listening::~read_listening() {
   if (observe_function observe = observe_reading()) observe(nullptr, nullptr, 0);
+}
+
+document_listening::document_listening(std::function<void(const packed_document&)> take)
+    : take_(std::move(take)) {
+  if (observe_documents_function observe = observe_documents()) observe(&hand, this);
+}
+
+document_listening::~document_listening() {
+  if (observe_documents_function observe = observe_documents()) observe(nullptr, nullptr);
+}
+
+void document_listening::hand(void* context, const packed_document* document) {
+  auto& self = *static_cast<document_listening*>(context);
+  self.handed_ = true;
+  // Nothing may pass back through the module.
+  try {
+    self.take_(*document);
+  } catch (...) {
+    self.failure_ = std::current_exception();
+  }
+}
+
+void document_listening::rethrow() const {
+  if (failure_) std::rethrow_exception(failure_);
 }
 
 std::vector<dropped_connection> dropped_connections(const vornel::Ref& root,

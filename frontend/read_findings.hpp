@@ -6,12 +6,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "files/line_ends.hpp"
 #include "runtime/runtime.hpp"
+#include "xml/packed_document.hpp"
 #include "xml/read_observer.hpp"
 
 namespace tavex::frontend {
@@ -65,6 +68,28 @@ class read_listening {
   read_listening(const read_listening&) = delete;
   read_listening& operator=(const read_listening&) = delete;
   ~read_listening();
+};
+
+// While alive, every parse of this thread (parse_file) hands `take` the document it parsed,
+// with the places of its elements and the notes on its text, before the reader reads it:
+// a linter looks at it in the same one pass over the file. What `take` throws is kept and
+// thrown again by rethrow(). A module without the channel hands nothing.
+class document_listening {
+ public:
+  explicit document_listening(std::function<void(const packed_document&)> take);
+  document_listening(const document_listening&) = delete;
+  document_listening& operator=(const document_listening&) = delete;
+  ~document_listening();
+  // Whether a document was handed over.
+  bool handed() const { return handed_; }
+  // Throws what `take` threw, if it threw.
+  void rethrow() const;
+
+ private:
+  static void hand(void* context, const packed_document* document);
+  std::function<void(const packed_document&)> take_;
+  std::exception_ptr failure_;
+  bool handed_ = false;
 };
 
 // A joint side whose connection the reader undid: holding its target would have closed a

@@ -44,19 +44,32 @@ namespace {
 class callback_observer final : public read_observer {
  public:
   void observe(const read_event& event) override {
-    if ((wanted & kind_bit(event.kind)) != 0) callback(context, &event);
+    if (callback != nullptr && (wanted & kind_bit(event.kind)) != 0) callback(context, &event);
   }
-  read_event_kinds kinds() const override { return wanted; }
+  // A document alone may be wanted: then no event is.
+  read_event_kinds kinds() const override { return callback != nullptr ? wanted : 0; }
+  bool wants_document() const override { return document_callback != nullptr; }
+  void parsed(const packed_document& document) override {
+    document_callback(document_context, &document);
+  }
+  bool any() const { return callback != nullptr || document_callback != nullptr; }
   read_callback callback = nullptr;
   void* context = nullptr;
   read_event_kinds wanted = all_read_events;
+  tavex::document_callback document_callback = nullptr;
+  void* document_context = nullptr;
 };
 thread_local callback_observer thread_observer;
 
 }  // namespace
 
 read_observer* reading_observer() {
-  return thread_observer.callback != nullptr ? &thread_observer : nullptr;
+  return thread_observer.any() ? &thread_observer : nullptr;
+}
+
+void observe_documents(document_callback callback, void* context) {
+  thread_observer.document_callback = callback;
+  thread_observer.document_context = callback != nullptr ? context : nullptr;
 }
 
 void observe_reading(read_callback callback, void* context, read_event_kinds kinds) {

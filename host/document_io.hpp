@@ -21,6 +21,7 @@ read_observer* reading_observer();
 // Events of the kinds given alone go to the callback.
 void observe_reading(read_callback callback, void* context,
                      read_event_kinds kinds = all_read_events);
+void observe_documents(document_callback callback, void* context);
 
 // Writes `root` and everything it owns as a document to `path`, with the DOCTYPE line
 // the three parts give (none without a name). Refuses, with a GenericException* naming

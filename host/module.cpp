@@ -71,6 +71,9 @@ TAVEX_EXPORT void tavex_observe_reading_kinds(tavex::read_callback callback, voi
                                               tavex::read_event_kinds kinds) {
   tavex::observe_reading(callback, context, kinds);
 }
+TAVEX_EXPORT void tavex_observe_documents(tavex::document_callback callback, void* context) {
+  tavex::observe_documents(callback, context);
+}
 
 #ifdef _WIN32
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {

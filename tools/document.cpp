@@ -64,7 +64,7 @@ std::string reading_problem(const input_file& input) {
       }
       return place + ": " + error->message;
     }
-    if (auto problem = root_problem(*tree, host_module::get().package())) {
+    if (auto problem = frontend::root_problem(*tree, host_module::get().package())) {
       return shown + ": " + *problem;
     }
   } catch (const failure& e) {

@@ -41,6 +41,26 @@ struct regular_only {
   std::size_t largest;
 };
 
+// The bytes of a file as they stand, mapped into memory rather than read where the system
+// allows: only the pages looked at are brought in, so showing the lines a few messages are
+// about costs those lines. Elsewhere the bytes are read into memory.
+class file_view {
+ public:
+  file_view() = default;
+  file_view(file_view&& other) noexcept { *this = std::move(other); }
+  file_view& operator=(file_view&& other) noexcept;
+  ~file_view();
+  std::string_view text() const {
+    return mapped_ != nullptr ? std::string_view(mapped_, size_) : read_;
+  }
+
+ private:
+  friend class input_file;
+  const char* mapped_ = nullptr;
+  std::size_t size_ = 0;
+  std::string read_;
+};
+
 class input_file {
  public:
   // Opens the file ("-": standard input) and, when it is not a regular file, reads it to
@@ -63,6 +83,8 @@ class input_file {
   void read_all(const std::function<void(std::string_view)>& take) const;
   // Every byte of the file, from its start.
   std::string text() const;
+  // The same bytes, mapped where they can be.
+  file_view view() const;
 
  private:
   void open_named();

@@ -5,10 +5,10 @@
 
 #include "frontend/object_walk.hpp"
 #include "frontend/property.hpp"
-#include "tools/check/source_map.hpp"
 #include "tools/failure.hpp"
 #include "tools/value_text.hpp"
 #include "xml/scanner.hpp"
+#include "xml/values.hpp"
 
 namespace tavex::tool {
 

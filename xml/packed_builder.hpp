@@ -27,6 +27,16 @@ class packed_builder {
 
   packed_builder() : document_(std::make_unique<packed_document>()) {}
 
+  // Keeps where each element stands, and the notes the parser adds: for a linter.
+  void keep_places() { document_->keep_places(); }
+  bool keeps_places() const { return document_->keeps_places(); }
+  // The place of the element just opened, and its notes, where places are kept.
+  void place(std::uint32_t line, std::uint32_t column) { tags_.back().place = {line, column}; }
+  void note(text_note_kind kind, std::uint32_t line, std::uint32_t column, std::string_view text,
+            double value = 0) {
+    document_->add_note({tags_.back().place, {line, column}, kind, std::string(text), value});
+  }
+
   void open(std::string_view name) {
     // Start tags come in the same order again and again (the children of every Frame, every
     // Body): the name that followed this one's predecessor last time is tried first.
@@ -41,7 +51,7 @@ class packed_builder {
       }
     }
     previous_ = number;
-    tags_.push_back({number, 0, children_.size()});
+    tags_.push_back({number, 0, children_.size(), {}});
   }
   std::string_view open_name() const { return document_->name(tags_.back().name); }
   void set_ref(std::int32_t ref) { tags_.back().ref_number = ref; }
@@ -75,6 +85,7 @@ class packed_builder {
   }
   void close_leaf() {
     const std::int32_t ref = tags_.back().ref_number;
+    const element_place place = tags_.back().place;
     packed_element e = finish(node_kind::leaf, value_count_);
     if (value_count_ != 0) {
       e.items = document_->end_values();
@@ -82,23 +93,34 @@ class packed_builder {
       e.keep_ref_in_place(ref);
     }
     value_count_ = 0;
-    done(e);
+    done(e, place);
   }
   void close_compound() {
     const std::size_t first = tags_.back().first_child;
     const std::int32_t ref = tags_.back().ref_number;
+    const element_place place = tags_.back().place;
     packed_element e = finish(node_kind::compound, children_.size() - first);
-    e.items = document_->keep_children(children_.data() + first, e.count, ref);
+    if (keeps_places()) {
+      e.items =
+          document_->keep_children(children_.data() + first, places_.data() + first, e.count, ref);
+      places_.resize(first);
+    } else {
+      e.items = document_->keep_children(children_.data() + first, e.count, ref);
+    }
     children_.resize(first);
-    done(e);
+    done(e, place);
   }
-  result take_result() { return std::move(document_); }
+  result take_result() {
+    if (keeps_places()) document_->sort_notes();
+    return std::move(document_);
+  }
 
  private:
   struct open_tag {
     std::uint32_t name;
     std::int32_t ref_number;
     std::size_t first_child;
+    element_place place;  // where places are kept
   };
 
   packed_element finish(node_kind kind, std::size_t count) {
@@ -111,11 +133,13 @@ class packed_builder {
     tags_.pop_back();
     return e;
   }
-  void done(const packed_element& e) {
+  void done(const packed_element& e, element_place place) {
     if (tags_.empty()) {
       document_->set_root(e);
+      document_->set_root_place(place);
     } else {
       children_.push_back(e);
+      if (keeps_places()) places_.push_back(place);
     }
   }
 
@@ -125,6 +149,7 @@ class packed_builder {
   std::vector<open_tag> tags_;
   std::size_t value_count_ = 0;  // of the open value list
   std::vector<packed_element> children_;
+  std::vector<element_place> places_;  // beside children_, where places are kept
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The packed document: its name table and the building of its elements and values.
 #include "xml/packed_document.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "xml/module_error.hpp"
@@ -163,6 +164,25 @@ const packed_element* packed_document::keep_children(const packed_element* child
   auto* copy = reinterpret_cast<packed_element*>(at + packed_element::compound_ref_room);
   for (std::size_t i = 0; i < count; ++i) copy[i] = children[i];
   return copy;
+}
+
+const packed_element* packed_document::keep_children(const packed_element* children,
+                                                     const element_place* places, std::size_t count,
+                                                     std::int32_t ref) {
+  if (count == 0) return nullptr;
+  const std::size_t room = ref == 0 ? 0 : packed_element::compound_ref_room;
+  char* at = static_cast<char*>(
+      arena_.allocate(room + count * (sizeof(packed_element) + sizeof(element_place))));
+  if (ref != 0) std::memcpy(at, &ref, sizeof ref);
+  auto* copy = reinterpret_cast<packed_element*>(at + room);
+  std::memcpy(static_cast<void*>(copy), children, count * sizeof(packed_element));
+  std::memcpy(static_cast<void*>(copy + count), places, count * sizeof(element_place));
+  return copy;
+}
+
+void packed_document::sort_notes() {
+  std::stable_sort(notes_.begin(), notes_.end(),
+                   [](const text_note& a, const text_note& b) { return a.element < b.element; });
 }
 
 void packed_document::set_root(const packed_element& root) {

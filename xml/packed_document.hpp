@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -171,6 +172,32 @@ struct packed_element {
 };
 static_assert(sizeof(packed_element) == 16 || sizeof(void*) != 8);
 
+// Where an element's start tag ("<") stands in the text: 1-based line and byte column. No
+// two elements share one, so it also names the element.
+struct element_place {
+  std::uint32_t line = 0;
+  std::uint32_t column = 0;
+  friend bool operator==(const element_place&, const element_place&) = default;
+  friend auto operator<=>(const element_place&, const element_place&) = default;
+};
+
+// What the text of an element shows that its packed form does not keep, for a linter.
+enum class text_note_kind : std::uint8_t {
+  end_tag_differs,  // text: the end tag's name (the element's own name differs)
+  attribute,        // text: the attribute's name, one other than "ref"
+  second_ref,       // a second "ref" attribute
+  octal,            // text: the number as written; value: what it reads as
+  rounded,          // text: the number as written; value: what it reads as
+  self_closing,     // the start tag is written "<name/>"
+};
+struct text_note {
+  element_place element;  // the element it is about
+  element_place at;       // where in the text
+  text_note_kind kind;
+  std::string text;
+  double value = 0;
+};
+
 class packed_document {
  public:
   packed_document();
@@ -189,6 +216,16 @@ class packed_document {
     return kept.size() == name.size() && short_bytes::equal(kept.data(), name.data(), name.size());
   }
   std::size_t name_count() const { return names_.size(); }
+
+  // Kept only in a document parsed for a linter (keeps_places): where each element stands,
+  // eight bytes an element beside its siblings, and the notes on the text, by element in
+  // the order of the text.
+  bool keeps_places() const { return keeps_places_; }
+  element_place root_place() const { return root_place_; }
+  element_place place_of(const packed_element& parent, std::size_t child) const {
+    return reinterpret_cast<const element_place*>(parent.children() + parent.count)[child];
+  }
+  const std::vector<text_note>& notes() const { return notes_; }
 
   // Building (the parser, or packing an element tree).
   std::uint32_t intern(std::string_view name);
@@ -218,7 +255,15 @@ class packed_document {
   // An element's children, with its ref number (other than 0) in front of them.
   const packed_element* keep_children(const packed_element* children, std::size_t count,
                                       std::int32_t ref);
+  // The same with the children's places behind them, in a document that keeps places.
+  const packed_element* keep_children(const packed_element* children, const element_place* places,
+                                      std::size_t count, std::int32_t ref);
   void set_root(const packed_element& root);
+  void keep_places() { keeps_places_ = true; }
+  void set_root_place(element_place place) { root_place_ = place; }
+  void add_note(text_note note) { notes_.push_back(std::move(note)); }
+  // Puts the notes in the order of their elements, each element's in the order they came.
+  void sort_notes();
 
  private:
   static std::size_t hash(std::string_view name);
@@ -233,6 +278,9 @@ class packed_document {
   std::vector<std::uint32_t> table_;     // open addressing: name number + 1, 0 for empty
   std::vector<std::unique_ptr<xml_data>> owned_;
   const packed_element* root_ = nullptr;
+  bool keeps_places_ = false;
+  element_place root_place_;
+  std::vector<text_note> notes_;
 };
 
 }  // namespace tavex

@@ -65,6 +65,11 @@ constexpr std::size_t stack_limit = parser_stack::entries + 1;
 // The most bytes of a token a message shows: a token may run to megabytes.
 constexpr std::size_t token_shown = 40;
 
+// A line or column as a place keeps it.
+std::uint32_t place_part(std::int64_t n) {
+  return static_cast<std::uint32_t>(std::clamp<std::int64_t>(n, 0, UINT32_MAX));
+}
+
 // Why a parse ended without a tree; the diagnostic is written where it happens.
 struct parse_failed {};
 
@@ -102,6 +107,7 @@ class parser {
 
   // The document, or throws parse_failed with the diagnostic filled.
   typename Builder::result run();
+  void keep_places() { builder_.keep_places(); }
 
  private:
   // The look-ahead token, read only when a state needs it to decide.
@@ -127,7 +133,8 @@ class parser {
             std::string_view detail) {
     tavex::tell(*observer_, kind, {}, name, detail, line, column);
   }
-  void tell_value_findings();
+  void value_findings(bool negative);
+  void note_self_closing(std::int64_t line, std::int64_t column);
 
   scanner scanner_;
   parse_diagnostic* diagnostic_;
@@ -140,6 +147,9 @@ class parser {
   int lookahead_ = 0;
   bool has_lookahead_ = false;
   std::vector<open_state> open_;
+  // For a diagnostic: the first start tag written "<name/>".
+  element_place self_closing_;
+  std::string self_closing_name_;
   Builder builder_;
 };
 
@@ -181,6 +191,11 @@ void parser<Builder>::fail(std::string message) {
     diagnostic_->line = static_cast<int>(std::min(scanner_.line(), most));
     diagnostic_->column = static_cast<int>(std::min(scanner_.column(), most));
     diagnostic_->message = std::move(message);
+    diagnostic_->self_closing_line =
+        static_cast<int>(std::min<std::int64_t>(self_closing_.line, most));
+    diagnostic_->self_closing_column =
+        static_cast<int>(std::min<std::int64_t>(self_closing_.column, most));
+    diagnostic_->self_closing_name = self_closing_name_;
   }
   throw parse_failed{};
 }
@@ -228,6 +243,7 @@ typename Builder::result parser<Builder>::run() {
 template <class Builder>
 void parser<Builder>::start_tag() {
   if (peek() != TAG_OPEN) reject();
+  const std::int64_t tag_line = scanner_.line(), tag_column = scanner_.column();
   shift();
   // A plain start tag, name and '>' in one step: two shifts, and rule 9 takes the three
   // entries.
@@ -235,11 +251,13 @@ void parser<Builder>::start_tag() {
   if (depth_ + 2 < stack_limit && scanner_.take_name_and_close(plain)) {
     open_.emplace_back();
     builder_.open(plain);
+    if (builder_.keeps_places()) builder_.place(place_part(tag_line), place_part(tag_column));
     return;  // depth_ + 2 - 2
   }
   if (peek() != NAME) reject();
   open_.emplace_back();
   builder_.open(scanner_.text());
+  if (builder_.keeps_places()) builder_.place(place_part(tag_line), place_part(tag_column));
   shift();
   if (peek() == NAME) {
     bool first = true;
@@ -248,7 +266,12 @@ void parser<Builder>::start_tag() {
       // What the reader never sees is told once the attribute is known to be one.
       std::string unread;
       std::int64_t line = 0, column = 0;
-      if (tell_unread_ && (!is_ref || open_.back().has_ref)) {
+      const bool unread_one = !is_ref || open_.back().has_ref;
+      if (unread_one && builder_.keeps_places()) {
+        builder_.note(is_ref ? text_note_kind::second_ref : text_note_kind::attribute,
+                      place_part(scanner_.line()), place_part(scanner_.column()), scanner_.text());
+      }
+      if (tell_unread_ && unread_one) {
         unread = scanner_.text();
         line = scanner_.line();
         column = scanner_.column();
@@ -272,13 +295,30 @@ void parser<Builder>::start_tag() {
       first = false;
     } while (peek() == NAME);
     if (lookahead_ != '>') reject();
+    note_self_closing(tag_line, tag_column);
     shift();
     reduce(4);  // rule 10
     return;
   }
   if (lookahead_ != '>') reject();
+  note_self_closing(tag_line, tag_column);
   shift();
   reduce(3);  // rule 9
+}
+
+// A start tag written "<name/>": the scanner passes over the '/', and the element goes on.
+template <class Builder>
+void parser<Builder>::note_self_closing(std::int64_t line, std::int64_t column) {
+  const bool for_failure = diagnostic_ != nullptr && self_closing_.line == 0;
+  if ((!builder_.keeps_places() && !for_failure) || !scanner_.slash_before_token()) return;
+  if (builder_.keeps_places()) {
+    builder_.note(text_note_kind::self_closing, place_part(line), place_part(column),
+                  builder_.open_name());
+  }
+  if (for_failure) {
+    self_closing_ = {place_part(line), place_part(column)};
+    self_closing_name_ = builder_.open_name();
+  }
 }
 
 template <class Builder>
@@ -317,13 +357,14 @@ void parser<Builder>::value() {
   shift();
   if (next == '-') reduce(2);  // rule 18
   builder_.add_value(scanner_, next == '-');
-  if (observer_for_values_ != nullptr) tell_value_findings();
+  if (observer_for_values_ != nullptr || builder_.keeps_places()) value_findings(next == '-');
 }
 
 // What a number literal's value shows: a real the double it reads as does not hold, a
 // number the writer writes as another, an octal integer that reads otherwise as decimal.
+// Told to the observer that wants them, and noted in a document that keeps places.
 template <class Builder>
-void parser<Builder>::tell_value_findings() {
+void parser<Builder>::value_findings(bool negative) {
   const int base = scanner_.number_base();
   if (base < 0) return;
   const std::string_view literal = scanner_.text();
@@ -337,21 +378,33 @@ void parser<Builder>::tell_value_findings() {
            scanner_.line(), scanner_.column(), builder_.open_name(), literal);
     }
   }
-  if (tell_rounded_ && !((base == 10 || base == 0) && six_digits_or_fewer(literal)) &&
-      !written_exactly(value)) {
-    tell(read_event_kind::real_rounded, scanner_.line(), scanner_.column(), builder_.open_name(),
-         literal);
-  }
-  if (base == 8 && tell_octal_) {
+  const bool notes = builder_.keeps_places();
+  const bool rounded = (tell_rounded_ || notes) &&
+                       !((base == 10 || base == 0) && six_digits_or_fewer(literal)) &&
+                       !written_exactly(value);
+  bool octal = false;
+  if (base == 8 && (tell_octal_ || notes)) {
     // Octal only misleads where the digits read as decimal would give another number.
     double decimal = 0;
     const std::string_view digits = literal.substr(0, literal.find_first_not_of("0123456789"));
     std::from_chars(digits.data(), digits.data() + digits.size(), decimal);
-    if (decimal != value) {
-      tell(read_event_kind::octal_integer, scanner_.line(), scanner_.column(), builder_.open_name(),
-           literal);
-    }
+    octal = decimal != value;
   }
+  if (rounded && tell_rounded_) {
+    tell(read_event_kind::real_rounded, scanner_.line(), scanner_.column(), builder_.open_name(),
+         literal);
+  }
+  if (octal && tell_octal_) {
+    tell(read_event_kind::octal_integer, scanner_.line(), scanner_.column(), builder_.open_name(),
+         literal);
+  }
+  if (!notes || (!octal && !rounded)) return;
+  // As written, sign and all, and as the reader negates: an integer has no negative zero.
+  const std::string shown = (negative ? "-" : "") + std::string(literal);
+  const double read = !negative ? value : base != 0 && value == 0 ? 0.0 : -value;
+  const std::uint32_t line = place_part(scanner_.line()), column = place_part(scanner_.column());
+  if (octal) builder_.note(text_note_kind::octal, line, column, shown, read);
+  if (rounded) builder_.note(text_note_kind::rounded, line, column, shown, read);
 }
 
 template <class Builder>
@@ -360,11 +413,22 @@ void parser<Builder>::end_tag() {
   // Name and '>' in one step, most often the start tag's name again: two shifts, and rule
   // 14 takes the three entries.
   std::string_view name;
-  if (depth_ + 2 < stack_limit && (scanner_.take_known_name_and_close(builder_.open_name()) ||
-                                   scanner_.take_name_and_close(name))) {
+  if (depth_ + 2 < stack_limit && scanner_.take_known_name_and_close(builder_.open_name())) {
+    return;
+  }
+  if (depth_ + 2 < stack_limit && scanner_.take_name_and_close(name)) {
+    // The name stands right before the '>' the scanner is at.
+    if (builder_.keeps_places()) {
+      builder_.note(text_note_kind::end_tag_differs, place_part(scanner_.line()),
+                    place_part(scanner_.column() - static_cast<std::int64_t>(name.size())), name);
+    }
     return;
   }
   if (peek() != NAME) reject();
+  if (builder_.keeps_places() && scanner_.text() != builder_.open_name()) {
+    builder_.note(text_note_kind::end_tag_differs, place_part(scanner_.line()),
+                  place_part(scanner_.column()), scanner_.text());
+  }
   shift();
   if (peek() != '>') reject();
   shift();
@@ -382,9 +446,11 @@ void out_of_memory(parse_diagnostic* diagnostic) {
 // A document beyond what the builder can count throws its module_error, which says so.
 template <class Builder>
 typename Builder::result run_parse(std::istream& in, parse_diagnostic* diagnostic,
-                                   const parse_limits& limits, read_observer* observer = nullptr) {
+                                   const parse_limits& limits, read_observer* observer = nullptr,
+                                   bool keep_places = false) {
   try {
     parser<Builder> p(in, limits, diagnostic, observer);
+    if (keep_places) p.keep_places();
     return p.run();
   } catch (const parse_failed&) {
     return {};
@@ -415,8 +481,9 @@ xml_node* parse_document(std::istream& in, parse_diagnostic* diagnostic,
   }
 }
 
-std::unique_ptr<packed_document> parse_packed_document(std::istream& in, read_observer* observer) {
-  return run_parse<packed_builder>(in, nullptr, parse_limits{}, observer);
+std::unique_ptr<packed_document> parse_packed_document(std::istream& in, read_observer* observer,
+                                                       bool keep_places) {
+  return run_parse<packed_builder>(in, nullptr, parse_limits{}, observer, keep_places);
 }
 
 }  // namespace tavex

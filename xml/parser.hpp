@@ -19,6 +19,11 @@ struct parse_diagnostic {
   int line = 0;    // 1-based line of the offending token, 0 when unknown
   int column = 0;  // 1-based column of its first byte
   std::string message;
+  // The first start tag before the failure written "<name/>": the format reads it as a start
+  // tag whose element goes on, often why the text fails. Line 0 when there is none.
+  int self_closing_line = 0;
+  int self_closing_column = 0;
+  std::string self_closing_name;
 };
 
 // The root element of the document, owned by the caller, or null when the text is not
@@ -31,8 +36,11 @@ xml_node* parse_document(std::istream& in, parse_diagnostic* diagnostic = nullpt
 // of the attributes the document does not keep and of the real literals their numbers do
 // not hold, with their lines and columns, as they are met (also in a text that then fails
 // to parse).
+// With keep_places, the document also keeps where each element stands and the notes on
+// the text a linter reports (packed_document::keeps_places).
 std::unique_ptr<packed_document> parse_packed_document(std::istream& in,
-                                                       read_observer* observer = nullptr);
+                                                       read_observer* observer = nullptr,
+                                                       bool keep_places = false);
 
 // The parser's shift-reduce stack, as far as what may be written depends on it: it holds
 // at most `entries` entries (the shift that would fill it to one more ends the parse), and

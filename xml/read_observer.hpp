@@ -72,12 +72,19 @@ struct read_event {
   std::string_view detail;
 };
 
+class packed_document;
+
 class read_observer {
  public:
   virtual void observe(const read_event& event) = 0;
   // The kinds this observer is told of. Asked once as a read starts; finding the others
   // costs the read nothing.
   virtual read_event_kinds kinds() const { return all_read_events; }
+  // Whether the observer is handed the document parsed, before the reader reads it: then
+  // the parse also keeps where each element stands and what its text shows besides
+  // (packed_document::keeps_places), which a linter reports in the same one pass.
+  virtual bool wants_document() const { return false; }
+  virtual void parsed(const packed_document& /*document*/) {}
 
  protected:
   ~read_observer() = default;
@@ -109,5 +116,12 @@ inline void tell(read_observer& to, read_event_kind kind, std::string_view path,
 using read_callback = void (*)(void* context, const read_event* event);
 inline constexpr const char* observe_reading_symbol = "tavex_observe_reading";
 inline constexpr const char* observe_reading_kinds_symbol = "tavex_observe_reading_kinds";
+// And
+//   void tavex_observe_documents(tavex::document_callback callback, void* context);
+// which makes every parse on the calling thread hand `callback` the document it parsed, with
+// its places, before the reader reads it (read_observer::parsed), until it is called again
+// with a null callback. The document is valid during the call only.
+using document_callback = void (*)(void* context, const packed_document* document);
+inline constexpr const char* observe_documents_symbol = "tavex_observe_documents";
 
 }  // namespace tavex

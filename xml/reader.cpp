@@ -112,7 +112,9 @@ tavex_base* xml_reader::read_document(std::istream& in, read_observer* observer)
     read_observer*& observer;
     ~observer_reset() { observer = nullptr; }
   } reset{observer_};
-  std::unique_ptr<packed_document> document = parse_packed_document(in, observer);
+  const bool hand_over = observer != nullptr && observer->wants_document();
+  std::unique_ptr<packed_document> document = parse_packed_document(in, observer, hand_over);
+  if (hand_over && document != nullptr) observer->parsed(*document);
   read_scope scope(*this, document.get());
   owned_object root(read_root(document != nullptr ? document->root() : nullptr));
   // The document is no longer needed: free it before the references are resolved.

@@ -89,6 +89,14 @@ class scanner {
   // Tells `listener` (or no one, for null) of the markup skipped from here on and, when
   // it has not yet been read, of the first line end.
   void listen(skipped_markup_listener* listener) { listener_ = listener; }
+  // Whether a '/' stands right before the last token, spaces and tabs apart: the scanner
+  // passes over it, as in "<name/>". What lies between the token before it and it is
+  // always still buffered.
+  bool slash_before_token() const {
+    const unsigned char* p = token_;
+    while (p > buffer_ && (p[-1] == ' ' || p[-1] == '\t')) --p;
+    return p > buffer_ && p[-1] == '/';
+  }
 
   // Position of the last token's first byte (1-based; bytes, not characters).
   std::int64_t line() const { return token_line_; }

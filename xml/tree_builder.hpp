@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "xml/node.hpp"
+#include "xml/packed_document.hpp"
 #include "xml/scanner.hpp"
 
 namespace tavex {
@@ -42,6 +43,11 @@ class tree_builder {
   void open(std::string_view name) { tags_.push_back({std::string(name), 0, children_.size()}); }
   std::string_view open_name() const { return tags_.back().name; }
   void set_ref(std::int32_t ref) { tags_.back().ref_number = ref; }
+  // An element tree keeps no places.
+  void keep_places() {}
+  bool keeps_places() const { return false; }
+  void place(std::uint32_t, std::uint32_t) {}
+  void note(text_note_kind, std::uint32_t, std::uint32_t, std::string_view, double = 0) {}
   void add_value(const scanner& scan, bool negative) {
     std::unique_ptr<xml_data> made(scan.make_value());
     if (negative) made->negate();

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tools/check/source_map.hpp"
+#include "tools/check/source_lines.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/check/source_map.hpp"
+#include "tools/check/source_lines.hpp"
 #include "tools/json_writer.hpp"
 
 namespace tavex::tool {

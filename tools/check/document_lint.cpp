@@ -18,26 +18,49 @@ namespace tavex::tool {
 
 namespace {
 
-std::string element_text(const xml_node& element) {
-  return "<" + element.name + ">";
-}
+// One of the first values of a leaf, as the linter looks at it.
+struct leaf_value {
+  bool text = false;
+  double number = 0;      // a number's
+  std::string_view held;  // a text's
+};
 
-const xml_compound_node* as_compound(const xml_node* node) {
-  return node != nullptr && node->kind() == node_kind::compound
-             ? static_cast<const xml_compound_node*>(node)
-             : nullptr;
-}
-
-// The name an object element gives its object: the text of its first <name>, as read.
-std::string name_in(const xml_compound_node& element) {
-  for (const xml_node* child : element.children) {
-    if (child->name != "name") continue;
-    if (child->kind() != node_kind::leaf) return {};
-    const auto& values = static_cast<const xml_terminal_node*>(child)->values;
-    if (values.empty() || values[0]->kind() != value_kind::string) return {};
-    return static_cast<const xml_string_data*>(values[0])->value;
+// The first `most` values of a leaf (a leaf may hold millions; classes read a few).
+std::vector<leaf_value> values_of(const packed_element& leaf, std::size_t most) {
+  std::vector<leaf_value> values;
+  if (leaf.kind() != node_kind::leaf) return values;
+  const unsigned char* at = leaf.values();
+  for (std::uint32_t i = 0; i < leaf.count && i < most; ++i) {
+    packed_value v;
+    at = packed_values::decode(at, v);
+    leaf_value value;
+    switch (v.kind) {
+      case packed_value::string_value:
+        value.text = true;
+        value.held = std::string_view(v.text, v.length);
+        break;
+      case packed_value::integer_value:
+        value.number = v.integer;
+        break;
+      case packed_value::real_value:
+        value.number = v.real;
+        break;
+      case packed_value::borrowed_value:
+        value.text = v.borrowed == nullptr || v.borrowed->kind() == value_kind::string;
+        if (value.text && v.borrowed != nullptr) {
+          value.held = static_cast<const xml_string_data*>(v.borrowed)->value;
+        } else {
+          value.number = value_as_real(v.borrowed);
+        }
+        break;
+    }
+    values.push_back(value);
   }
-  return {};
+  return values;
+}
+
+text_position position(element_place at) {
+  return {at.line, at.column};
 }
 
 // True when objects of the class are joint sides: they connect to an object elsewhere.
@@ -47,18 +70,19 @@ bool is_side(const KDClass* cls) {
 
 class linter {
  public:
-  linter(const KDApplication* package, const source_map* map)
-      : package_(package), map_(map), base_(model_base_class(package)) {}
+  linter(const packed_document& document, const KDApplication* package)
+      : document_(document), package_(package), base_(model_base_class(package)) {}
 
-  const KDClass* reader_of(const std::string& name) const {
-    return reading_class(package_, base_, name);
+  const KDClass* reader_of(std::string_view name) const {
+    return reading_class(package_, base_, std::string(name));
   }
 
   std::map<std::string, text_position>* reference_places = nullptr;
 
-  std::vector<diagnostic> run(const xml_node& root) {
-    objects_.push_back({0, 0, 0, 0, 0, 0, nullptr});
-    object(static_cast<const xml_compound_node&>(root), 0, *reader_of(root.name));
+  std::vector<diagnostic> run() {
+    const packed_element& root = *document_.root();
+    objects_.push_back({0, 0, 0, 0, 0, document_.root_place(), nullptr});
+    object(root, document_.root_place(), *reader_of(name_of(root)));
     std::reverse(pending_.begin(), pending_.end());
     read_pending();
     objects_[0].last = static_cast<std::uint32_t>(objects_.size() - 1);
@@ -82,7 +106,7 @@ class linter {
     std::uint32_t step_size;  // of the part after the owner's path
     std::size_t step_begin;   // of that part in steps_
     std::uint32_t last;       // the last object inside it
-    std::uint32_t element;    // the element it is read from
+    element_place element;    // the element it is read from
     const KDClass* cls;       // the class it is read as; null for the root
   };
   struct definition {
@@ -92,8 +116,8 @@ class linter {
   struct reference {
     std::int32_t ref;
     std::uint32_t side;
-    std::uint32_t element;      // the element that refers
-    std::string_view property;  // the side's property, named by the element tree
+    element_place element;      // the element that refers
+    std::string_view property;  // the side's property, named by the document
   };
 
   // Extends the current path by a step for as long as it lives.
@@ -112,45 +136,64 @@ class linter {
     std::size_t size_;
   };
 
-  // Elements are numbered in document order; an element's children follow it, the first
-  // right after it, each next one after everything inside the one before.
-  std::uint32_t after(std::uint32_t element) const {
-    const auto& elements = map_->elements();
-    return element < elements.size() ? elements[element].after : element + 1;
+  std::string_view name_of(const packed_element& element) const {
+    return document_.name(element.name());
+  }
+  std::string element_text(const packed_element& element) const {
+    return "<" + std::string(name_of(element)) + ">";
+  }
+  // Each child of a compound element with its place.
+  template <class Each>
+  void each_child(const packed_element& parent, Each each) const {
+    if (parent.kind() != node_kind::compound) return;
+    for (std::uint32_t i = 0; i < parent.count; ++i) {
+      each(parent.children()[i], document_.place_of(parent, i));
+    }
+  }
+  // The name an object element gives its object: the text of its first <name>, as read.
+  std::string name_in(const packed_element& element) const {
+    std::string name;
+    bool found = false;
+    each_child(element, [&](const packed_element& child, element_place) {
+      if (found || name_of(child) != "name") return;
+      found = true;
+      const std::vector<leaf_value> first = values_of(child, 1);
+      if (!first.empty() && first[0].text) name = first[0].held;
+    });
+    return name;
   }
 
   void warn_at(const char* name, text_position at, const std::string& where, std::string message,
                std::string hint = {}) {
     findings_.push_back({severity::warning, name, at, where, std::move(message), std::move(hint)});
   }
-  void warn(const char* name, std::uint32_t element, const std::string& where, std::string message,
+  void warn(const char* name, element_place element, const std::string& where, std::string message,
             std::string hint = {}) {
-    warn_at(name, map_->position_of(element), where, std::move(message), std::move(hint));
+    warn_at(name, position(element), where, std::move(message), std::move(hint));
   }
   // A finding that fails the check without --strict, though it still has a name that
   // -Wno-NAME silences: ref numbers carried twice, or referred to and carried by no object
   // the reader can take, are what a text merge of two edits leaves, and the reader then
   // connects sides otherwise than either edit did, or not at all.
-  void fail(const char* name, std::uint32_t element, const std::string& where,
+  void fail(const char* name, element_place element, const std::string& where,
             std::string message) {
-    findings_.push_back(
-        {severity::error, name, map_->position_of(element), where, std::move(message), {}});
+    findings_.push_back({severity::error, name, position(element), where, std::move(message), {}});
   }
 
-  // The map's notes about an element.
-  std::pair<std::vector<source_note>::const_iterator, std::vector<source_note>::const_iterator>
-  notes_of(std::uint32_t element) const {
-    const auto& notes = map_->notes();
+  // The notes on the text of an element.
+  std::pair<std::vector<text_note>::const_iterator, std::vector<text_note>::const_iterator>
+  notes_of(element_place element) const {
+    const auto& notes = document_.notes();
     auto first =
         std::lower_bound(notes.begin(), notes.end(), element,
-                         [](const source_note& n, std::uint32_t e) { return n.element < e; });
+                         [](const text_note& n, element_place e) { return n.element < e; });
     auto last = first;
     while (last != notes.end() && last->element == element) ++last;
     return {first, last};
   }
 
   // Keeps the path of an element the text's notes are about, for their messages.
-  void keep_path(std::uint32_t element, const std::string& path) {
+  void keep_path(element_place element, const std::string& path) {
     const auto [first, last] = notes_of(element);
     if (first != last) paths_.emplace(element, path);
   }
@@ -166,13 +209,13 @@ class linter {
 
   // An object element the reader makes an object of, and every part of it; the current path
   // names the object.
-  void object(const xml_compound_node& element, std::uint32_t number, const KDClass& cls) {
-    std::set<std::string> seen;
+  void object(const packed_element& element, element_place number, const KDClass& cls) {
+    std::set<std::string_view> seen;
     std::set<std::string> sides_given;
     // Parts of the root object are named by their own names; the root itself by its class.
     const std::uint32_t self = current_;
     auto here = [&] { return path_.empty() ? std::string(cls.getName()) : path_; };
-    auto keep_here = [&](std::uint32_t n) {
+    auto keep_here = [&](element_place n) {
       if (path_.empty()) {
         keep_path(n, cls.getName());
       } else {
@@ -183,28 +226,27 @@ class linter {
     struct checked_value {
       std::string property;
       std::vector<double> numbers;
-      std::uint32_t element;
+      element_place element;
     };
     std::vector<checked_value> checked;
     std::string orientation_type;
     bool referred = false;
-    std::uint32_t child_number = number + 1;
-    for (const xml_node* child : element.children) {
-      const std::uint32_t n = child_number;
-      child_number = after(n);
-      const KDPropInfo* property = find_property(&cls, child->name);
+    each_child(element, [&](const packed_element& child_element, element_place n) {
+      const packed_element* child = &child_element;
+      const std::string child_name(name_of(*child));
+      const KDPropInfo* property = find_property(&cls, child_name);
       const property_info info = property == nullptr ? property_info{} : describe(&cls, property);
       if (property == nullptr || !info.stored) {
         keep_here(n);
         warn(warning::unread, n, here(),
              element_text(*child) + " is no part of a " + cls.getName() + " and is not read");
-        continue;
+        return;
       }
-      const step part(path_, child->name);
+      const step part(path_, child_name);
       keep_path(n, path_);
-      if (!seen.insert(child->name).second) {
+      if (!seen.insert(name_of(*child)).second) {
         warn(warning::unread, n, path_, "appears more than once; only the first is read");
-        continue;
+        return;
       }
       switch (info.kind) {
         case property_kind::text:
@@ -212,29 +254,29 @@ class linter {
         case property_kind::numbers:
           values(*child, n, info, path_);
           if (child->kind() == node_kind::leaf) {
-            const auto& given = static_cast<const xml_terminal_node&>(*child).values;
-            if (child->name == "orientationType" && !given.empty() &&
-                given[0]->kind() == value_kind::string) {
-              orientation_type = static_cast<const xml_string_data*>(given[0])->value;
+            const std::size_t wanted = info.kind == property_kind::numbers ? info.count : 1;
+            const std::vector<leaf_value> given = values_of(*child, wanted);
+            if (child_name == "orientationType" && !given.empty() && given[0].text) {
+              orientation_type = given[0].held;
             }
-            if (const char* dimension = unit_dimension_of(child->name);
-                dimension != nullptr && !given.empty() && given[0]->kind() == value_kind::string) {
-              unit(static_cast<const xml_string_data*>(given[0])->value, dimension, n);
+            if (const char* dimension = unit_dimension_of(child_name);
+                dimension != nullptr && !given.empty() && given[0].text) {
+              unit(std::string(given[0].held), dimension, n);
             }
-            if (info.kind != property_kind::text && physically_checked(child->name)) {
-              std::vector<double> numbers(info.kind == property_kind::numbers ? info.count : 1);
+            if (info.kind != property_kind::text && physically_checked(child_name)) {
+              std::vector<double> numbers(wanted);
               for (std::size_t i = 0; i < given.size() && i < numbers.size(); ++i) {
-                numbers[i] = value_as_real(given[i]);
+                numbers[i] = given[i].text ? 0 : given[i].number;
               }
-              checked.push_back({child->name, std::move(numbers), n});
+              checked.push_back({child_name, std::move(numbers), n});
             }
           }
           break;
         case property_kind::object:
           if (info.reference) {
-            referred = refers(*child, n, path_, self, child->name) || referred;
+            referred = refers(*child, n, path_, self, name_of(*child)) || referred;
           } else if (holder(*child, n) && is_side(info.object_class)) {
-            sides_given.insert(child->name);
+            sides_given.insert(child_name);
           }
           break;
         case property_kind::list:
@@ -243,7 +285,7 @@ class linter {
         case property_kind::other:
           break;
       }
-    }
+    });
     for (const checked_value& value : checked) {
       if (auto problem = check_physical(value.property, value.numbers, orientation_type)) {
         const step part(path_, value.property);
@@ -281,7 +323,7 @@ class linter {
 
   // A unit name, where the current path names the property giving it: known, of the
   // quantity's kind, and the one the model uses for that kind wherever it gives one.
-  void unit(const std::string& name, const char* dimension, std::uint32_t number) {
+  void unit(const std::string& name, const char* dimension, element_place number) {
     if (name.empty()) return;
     if (auto problem = check_unit(name, dimension)) {
       const bool unknown = std::string_view(problem->warning) == warning::unknown_unit;
@@ -298,7 +340,7 @@ class linter {
     }
   }
 
-  void values(const xml_node& element, std::uint32_t number, const property_info& info,
+  void values(const packed_element& element, element_place number, const property_info& info,
               const std::string& where) {
     const char* fallback = info.kind == property_kind::text ? "empty" : "0";
     if (element.kind() != node_kind::leaf) {
@@ -307,14 +349,15 @@ class linter {
                (info.kind == property_kind::numbers ? "zeros" : fallback));
       return;
     }
-    const auto& given = static_cast<const xml_terminal_node&>(element).values;
-    if (given.empty()) return;
+    if (element.count == 0) return;
     const std::size_t wanted = info.kind == property_kind::numbers ? info.count : 1;
+    const std::vector<leaf_value> given = values_of(element, wanted);
+    const std::size_t count = element.count;
     const bool want_text = info.kind == property_kind::text;
     for (std::size_t i = 0; i < given.size() && i < wanted; ++i) {
-      const bool text = given[i]->kind() == value_kind::string;
+      const bool text = given[i].text;
       if (text && want_text) {
-        nul_in_text(static_cast<const xml_string_data&>(*given[i]).value, number, where);
+        nul_in_text(given[i].held, number, where);
         continue;
       }
       if (text == want_text) continue;
@@ -324,25 +367,25 @@ class linter {
            which + " is " + (text ? "a text" : "a number") + " where " +
                (want_text ? "a text" : "a number") + " belongs; it reads as " + fallback);
     }
-    if (given.size() > wanted) {
+    if (count > wanted) {
       warn(warning::unread, number, where,
-           "holds " + count_text(given.size(), "value", "values") + "; only the first " +
+           "holds " + count_text(count, "value", "values") + "; only the first " +
                (wanted == 1 ? std::string("is") : std::to_string(wanted) + " are") + " read");
-    } else if (given.size() < wanted) {
+    } else if (count < wanted) {
       warn(warning::unread, number, where,
-           "holds " + std::to_string(given.size()) + " of " + std::to_string(wanted) +
+           "holds " + std::to_string(count) + " of " + std::to_string(wanted) +
                " numbers; the rest read as 0");
     }
     if (want_text) return;
     const auto [first, last] = notes_of(number);
     for (auto note = first; note != last; ++note) {
-      if (note->kind == source_note_kind::octal) {
-        warn_at(warning::octal, note->at, where,
+      if (note->kind == text_note_kind::octal) {
+        warn_at(warning::octal, position(note->at), where,
                 note->text + " has a leading zero and reads as the octal number " +
                     format_real(note->value),
                 "write " + format_real(note->value) + " if that is meant, else leave out the 0");
-      } else if (note->kind == source_note_kind::rounded) {
-        warn_at(warning::rounding, note->at, where,
+      } else if (note->kind == text_note_kind::rounded) {
+        warn_at(warning::rounding, position(note->at), where,
                 note->text + " is written back as " + written_form(note->value) +
                     ": the file keeps six significant digits");
       }
@@ -351,57 +394,53 @@ class linter {
 
   // A text is kept in the file whole, but it crosses the host interface as a C string: the
   // host, and every front end, sees it only up to its first NUL byte.
-  void nul_in_text(const std::string& text, std::uint32_t number, const std::string& where) {
+  void nul_in_text(std::string_view text, element_place number, const std::string& where) {
     const std::size_t nul = text.find('\0');
-    if (nul == std::string::npos) return;
+    if (nul == std::string_view::npos) return;
     warn(warning::nul_in_text, number, where,
          "the text holds a NUL byte (byte " + std::to_string(nul + 1) + " of " +
-             std::to_string(text.size()) + "); the host sees only \"" + text.substr(0, nul) + "\"",
+             std::to_string(text.size()) + "); the host sees only \"" +
+             std::string(text.substr(0, nul)) + "\"",
          "leave the NUL byte out, or what follows it is seen by no host user");
   }
 
   // The children of a list or holder element that name a class, in the order the reader
   // meets them, with word of those it passes over for naming none.
   template <class Visit>
-  void objects_in(const xml_node& container, std::uint32_t number, const std::string& where,
+  void objects_in(const packed_element& container, element_place number, const std::string& where,
                   Visit visit) {
-    const xml_compound_node* compound = as_compound(&container);
-    if (compound == nullptr) {
-      const auto& given = static_cast<const xml_terminal_node&>(container).values;
-      if (!given.empty()) {
+    if (container.kind() != node_kind::compound) {
+      if (container.count != 0) {
         warn(warning::unread, number, where,
              "holds values where objects belong; they are not read");
       }
       return;
     }
-    std::uint32_t child_number = number + 1;
-    for (const xml_node* child : compound->children) {
-      const std::uint32_t n = child_number;
-      child_number = after(n);
-      if (const KDClass* cls = reader_of(child->name)) {
-        visit(*child, n, *cls);
+    each_child(container, [&](const packed_element& child, element_place n) {
+      if (const KDClass* cls = reader_of(name_of(child))) {
+        visit(child, n, *cls);
       } else {
         keep_path(n, where);
         warn(warning::unread, n, where,
-             element_text(*child) + " is passed over: no class is named " + child->name);
+             element_text(child) + " is passed over: no class is named " +
+                 std::string(name_of(child)));
       }
-    }
+    });
   }
 
   // The current path names the list or holder element.
-  void list(const xml_node& container, std::uint32_t number) {
+  void list(const packed_element& container, element_place number) {
     std::size_t index = 0;
     std::map<std::string, std::size_t> named;  // name -> index of the first element so named
     objects_in(container, number, path_,
-               [&](const xml_node& child, std::uint32_t n, const KDClass& cls) {
-                 if (child.kind() != node_kind::compound) {
+               [&](const packed_element& element, element_place n, const KDClass& cls) {
+                 if (element.kind() != node_kind::compound) {
                    keep_path(n, path_);
                    warn(warning::unread, n, path_,
-                        "the empty element " + element_text(child) +
+                        "the empty element " + element_text(element) +
                             " is passed over: an object element holds at least its name");
                    return;
                  }
-                 const auto& element = static_cast<const xml_compound_node&>(child);
                  const std::size_t at = index++;
                  const std::string name = name_in(element);
                  const step item(path_, "[" + std::to_string(at) + "]");
@@ -423,11 +462,11 @@ class linter {
   // An element holding one object: the reader takes the first element that names a class,
   // and a default object stands in when that one is empty or there is none. True when an
   // object is read from it.
-  bool holder(const xml_node& container, std::uint32_t number) {
+  bool holder(const packed_element& container, element_place number) {
     bool taken = false;
     bool read_one = false;
     objects_in(container, number, path_,
-               [&](const xml_node& child, std::uint32_t n, const KDClass& cls) {
+               [&](const packed_element& child, element_place n, const KDClass& cls) {
                  keep_path(n, path_);
                  if (taken) {
                    warn(warning::unread, n, path_,
@@ -441,7 +480,7 @@ class linter {
                             " reads as no object; a default one stands in");
                    return;
                  }
-                 read(static_cast<const xml_compound_node&>(child), n, cls);
+                 read(child, n, cls);
                  read_one = true;
                });
     return read_one;
@@ -449,7 +488,7 @@ class linter {
 
   // An object the reader makes from a list or holder, named by the current path: looked at
   // once the object holding it is, in the order the reader makes the objects.
-  void read(const xml_compound_node& element, std::uint32_t number, const KDClass& cls) {
+  void read(const packed_element& element, element_place number, const KDClass& cls) {
     const std::uint32_t owner_size = objects_[current_].path_size;
     pending_.push_back({&element, number, &cls, current_, path_.substr(owner_size)});
   }
@@ -464,8 +503,8 @@ class linter {
       pending_object& next = pending_.back();
       if (next.self != 0) {
         objects_[next.self].last = static_cast<std::uint32_t>(objects_.size() - 1);
-        if (next.element->ref_number != 0) {
-          definitions_.push_back({next.element->ref_number, next.self});
+        if (const std::int32_t ref = next.element->ref_number(); ref != 0) {
+          definitions_.push_back({ref, next.self});
         }
         pending_.pop_back();
         continue;
@@ -489,38 +528,35 @@ class linter {
 
   // A joint side's connection: the first element of a known class refers, by its ref
   // number, to the object defined elsewhere under that number. True when there is one.
-  bool refers(const xml_node& container, std::uint32_t number, const std::string& where,
+  bool refers(const packed_element& container, element_place, const std::string& where,
               std::uint32_t side, std::string_view property) {
-    const xml_compound_node* compound = as_compound(&container);
-    if (compound == nullptr) return false;  // read as no connection, as an empty list is
+    // A leaf is read as no connection, as an empty list is.
     bool taken = false;
-    std::uint32_t child_number = number + 1;
-    for (const xml_node* child : compound->children) {
-      const std::uint32_t n = child_number;
-      child_number = after(n);
+    each_child(container, [&](const packed_element& child, element_place n) {
       keep_path(n, where);
-      if (reader_of(child->name) == nullptr) {
-        if (child->name != model_base_class_name()) {
+      const std::string_view name = name_of(child);
+      if (reader_of(name) == nullptr) {
+        if (name != model_base_class_name()) {
           warn(warning::unread, n, where,
-               element_text(*child) + " is passed over: no class is named " + child->name);
+               element_text(child) + " is passed over: no class is named " + std::string(name));
         }
-        continue;
+        return;
       }
       if (taken) {
         warn(warning::unread, n, where,
-             element_text(*child) + " is passed over: only the first reference is read");
-        continue;
+             element_text(child) + " is passed over: only the first reference is read");
+        return;
       }
       taken = true;
-      if (child->ref_number == 0) {
+      if (child.ref_number() == 0) {
         warn(warning::undefined_ref, n, where,
-             element_text(*child) +
+             element_text(child) +
                  " carries no ref number, so it refers to nothing; the side is read "
                  "unconnected");
       } else {
-        references_.push_back({child->ref_number, side, n, property});
+        references_.push_back({child.ref_number(), side, n, property});
       }
-    }
+    });
     return taken;
   }
 
@@ -550,7 +586,7 @@ class linter {
       std::string where = path_of(r.side);
       if (!where.empty()) where += '.';
       where += r.property;
-      if (reference_places != nullptr) (*reference_places)[where] = map_->position_of(r.element);
+      if (reference_places != nullptr) (*reference_places)[where] = position(r.element);
       const std::string number = "ref " + std::to_string(r.ref);
       auto it = carriers.find(r.ref);
       if (it == carriers.end()) {
@@ -601,50 +637,68 @@ class linter {
 
   // What the text holds and the element tree does not keep.
   void text_notes() {
-    for (const source_note& note : map_->notes()) {
+    for (const text_note& note : document_.notes()) {
       auto known = paths_.find(note.element);
       const std::string path = known == paths_.end() ? std::string() : known->second;
       switch (note.kind) {
-        case source_note_kind::end_tag_differs: {
-          warn_at(warning::end_tag, note.at, path,
-                  "the end tag </" + note.text + "> closes <" + note.start +
+        case text_note_kind::end_tag_differs: {
+          const std::string start = start_name(note.element);
+          warn_at(warning::end_tag, position(note.at), path,
+                  "the end tag </" + note.text + "> closes <" + start +
                       ">: the reader does not compare their names",
-                  "write </" + note.start + ">");
+                  "write </" + start + ">");
           break;
         }
-        case source_note_kind::attribute:
-          warn_at(warning::attribute, note.at, path,
+        case text_note_kind::attribute:
+          warn_at(warning::attribute, position(note.at), path,
                   "the attribute \"" + note.text + "\" is not read: only \"ref\" means something");
           break;
-        case source_note_kind::second_ref:
-          warn_at(warning::attribute, note.at, path,
+        case text_note_kind::second_ref:
+          warn_at(warning::attribute, position(note.at), path,
                   "a second \"ref\" attribute is not read: the first decides");
           break;
-        case source_note_kind::self_closing:
-          warn_at(warning::self_closing, note.at, path,
+        case text_note_kind::self_closing:
+          warn_at(warning::self_closing, position(note.at), path,
                   "<" + note.text + "/> reads as the start tag <" + note.text +
                       ">: what follows is read as inside it",
                   "write <" + note.text + "></" + note.text + "> for an empty element");
           break;
-        case source_note_kind::octal:
-        case source_note_kind::rounded:
+        case text_note_kind::octal:
+        case text_note_kind::rounded:
           break;  // reported with the values they are about
       }
     }
   }
 
+  // The name of the element at a place: the start tag an end tag closes. Found by a walk
+  // towards it, which only a document with a mismatched end tag needs.
+  std::string start_name(element_place target) const {
+    if (document_.root_place() == target) return std::string(name_of(*document_.root()));
+    const packed_element* at = document_.root();
+    for (;;) {
+      if (at->kind() != node_kind::compound || at->count == 0) return {};
+      // The last child that starts at or before the place holds it, or is it.
+      std::uint32_t i = at->count;
+      while (i > 0 && target < document_.place_of(*at, i - 1)) --i;
+      if (i == 0) return {};
+      const packed_element& child = at->children()[i - 1];
+      if (document_.place_of(*at, i - 1) == target) return std::string(name_of(child));
+      at = &child;
+    }
+  }
+
+  const packed_document& document_;
   const KDApplication* package_;
-  const source_map* map_;
   const KDClass* base_ = nullptr;
   std::vector<diagnostic> findings_;
-  std::map<std::uint32_t, std::string> paths_;
+  std::map<element_place, std::string> paths_;
   std::vector<definition> definitions_;
   std::vector<reference> references_;
   std::string path_;
   std::uint32_t current_ = 0;  // the object the current path is in
   struct pending_object {
-    const xml_compound_node* element;
-    std::uint32_t number;
+    const packed_element* element;
+    element_place number;
     const KDClass* cls;
     std::uint32_t owner;
     std::string step;        // its path after its owner's
@@ -662,12 +716,18 @@ class linter {
 
 }  // namespace
 
-std::vector<diagnostic> lint_document(const xml_node& root, const source_map& map,
-                                      const KDApplication* package,
+std::optional<std::string> root_problem(const packed_document& document,
+                                        const KDApplication* package) {
+  const packed_element& root = *document.root();
+  return frontend::root_problem(std::string(document.name(root.name())),
+                                root.kind() == node_kind::compound, package);
+}
+
+std::vector<diagnostic> lint_document(const packed_document& document, const KDApplication* package,
                                       std::map<std::string, text_position>* reference_places) {
-  linter lint(package, &map);
+  linter lint(document, package);
   lint.reference_places = reference_places;
-  return lint.run(root);
+  return lint.run();
 }
 
 }  // namespace tavex::tool

@@ -14,16 +14,10 @@ std::optional<diagnostic> parse_text(std::string_view text, std::unique_ptr<xml_
   }
   diagnostic error;
   error.level = severity::error;
-  const source_map map(text);
-  auto before_failure = [&](text_position at) {
-    return why.line <= 0 || at.line < static_cast<std::uint32_t>(why.line) ||
-           (at.line == static_cast<std::uint32_t>(why.line) &&
-            at.column <= static_cast<std::uint32_t>(why.column));
-  };
-  for (const source_note& note : map.notes()) {
-    if (note.kind != source_note_kind::self_closing || !before_failure(note.at)) continue;
-    const std::string& name = note.text;
-    error.at = note.at;
+  if (why.self_closing_line > 0) {
+    const std::string& name = why.self_closing_name;
+    error.at = {static_cast<std::uint32_t>(why.self_closing_line),
+                static_cast<std::uint32_t>(why.self_closing_column)};
     error.message = "<" + name +
                     "/> is read as a start tag, whose element is never closed: the format has "
                     "no self-closing tags";

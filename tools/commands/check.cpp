@@ -24,6 +24,7 @@
 #include "tools/document.hpp"
 #include "tools/failure.hpp"
 #include "tools/host_module.hpp"
+#include "tools/input_file.hpp"
 #include "tools/map_in_order.hpp"
 #include "tools/model_files.hpp"
 #include "tools/output.hpp"
@@ -187,44 +188,57 @@ void add_reader_findings(const read_report& read,
   });
 }
 
-// The findings for one file, and its text for the source lines.
-std::vector<diagnostic> check_file(const std::string& name, std::string& shown, std::string& text) {
+// The findings for one file, and its text for the source lines. The file is read once: the
+// module's parse hands the linter the document it packed, with where each element stands,
+// before its reader reads it, and the reader then tells what it did.
+std::vector<diagnostic> check_file(const std::string& name, std::string& shown, file_view& text) {
   shown = name == "-" ? "<stdin>" : name;
   std::optional<input_file> input;
   try {
     input.emplace(name);
-    // The same bytes for the diagnostics and, below, for the reader: the input is read once.
-    text = input->text();
   } catch (const input_problem& e) {
     return {error(e.problem())};
   }
-  std::unique_ptr<xml_node> tree;
-  if (auto problem = parse_text(text, &tree)) return {*problem};
-  const source_map map(text);
   const KDApplication* package = host_module::get().package();
-  if (auto problem = root_problem(*tree, package)) return {error(*problem, map.position_of(0))};
+  std::vector<diagnostic> findings;
   std::map<std::string, text_position> reference_places;
-  std::vector<diagnostic> findings = lint_document(*tree, map, package, &reference_places);
-  tree.reset();  // the reader below builds its own; the two need not be held at once
-
-  // The reader itself has the last word: it may refuse what the element tree allows (a
-  // model nested deeper than it reads), and it tells what it reads otherwise than written.
+  std::optional<diagnostic> root_error;
+  // The reader itself has the last word: it may refuse what the linter allows (a model
+  // nested deeper than it reads), and it tells what it reads otherwise than written.
   read_report read(0);  // the linter names what reading passes over
+  bool parsed = false;
+  vornel::Ref root;
   try {
-    if (!read_document_or_null(*input, &read)) {
-      return {error("the reader makes no object of the document")};
-    }
+    const document_listening listening([&](const packed_document& document) {
+      if (auto problem = root_problem(document, package)) {
+        const element_place at = document.root_place();
+        root_error = error(*problem, {at.line, at.column});
+        return;
+      }
+      findings = lint_document(document, package, &reference_places);
+    });
+    root = read_document_or_null(*input, &read);
+    listening.rethrow();
+    parsed = listening.handed();
   } catch (const failure& e) {
     return {error(e.what())};
   }
+  if (!parsed) {
+    // Only a text the parser refuses is looked at again, to say why.
+    text = input->view();
+    if (auto problem = parse_text(text.text(), nullptr)) return {*problem};
+  }
+  if (root_error) return {*root_error};
+  if (!root) return {error("the reader makes no object of the document")};
   add_reader_findings(read, reference_places, findings);
+  if (!findings.empty()) text = input->view();
   return findings;
 }
 
 // What checking one file gives.
 struct checked_file {
   std::string shown;
-  std::string text;
+  file_view text;
   std::vector<diagnostic> found;
 };
 
@@ -269,7 +283,8 @@ int run_check(const arguments& args) {
         return checked;
       },
       [&](std::size_t, checked_file&& checked) {
-        passed = out.file(checked.shown, checked.text, checked.found, args.has("strict")) && passed;
+        passed = out.file(checked.shown, checked.text.text(), checked.found, args.has("strict")) &&
+                 passed;
       });
   out.finish();
   // The machine formats hold the counts themselves.
