@@ -237,13 +237,6 @@ const xml_data* xml_reader::next_value() {
   }
 }
 
-bool xml_reader::next_packed(packed_value& v) {
-  if (leaf_ == nullptr || values_left_ == 0) return false;
-  --values_left_;
-  value_position_ = packed_values::decode(value_position_, v);
-  return true;
-}
-
 double xml_reader::next_real() {
   packed_value v;
   if (!next_packed(v)) return 0.0;

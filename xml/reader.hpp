@@ -136,7 +136,12 @@ class xml_reader {
   const packed_element* next_child_object();
   void read_pending(std::size_t from);
   void resolve_references();
-  bool next_packed(packed_value& v);
+  bool next_packed(packed_value& v) {
+    if (leaf_ == nullptr || values_left_ == 0) return false;
+    --values_left_;
+    value_position_ = packed_values::decode(value_position_, v);
+    return true;
+  }
 
   // For an observer. Each object read has a step of its path: the object it was read from,
   // its field, and its index there (none in a slot).
