@@ -15,7 +15,8 @@ namespace tavex::tool {
 // A rewrite names the first few places of what it does not keep; check has its linter's own
 // findings of them.
 struct read_report {
-  explicit read_report(std::size_t unread_kept) : found(unread_kept) {}
+  explicit read_report(std::size_t unread_kept, read_event_kinds kinds = model_findings)
+      : found(unread_kept, kinds) {}
   read_findings found;
   std::vector<dropped_connection> dropped;
 };

@@ -32,7 +32,7 @@ endfunction()
 # The parser, the element tree and values it gives back, the packed document it makes (with
 # the places a linter asks for), and what it collects on the way.
 set(parser_headers xml/parser.hpp xml/node.hpp xml/values.hpp xml/scanner.hpp
-                   xml/read_observer.hpp xml/packed_document.hpp)
+                   xml/read_observer.hpp xml/packed_document.hpp xml/doctype_parts.hpp)
 # The classes' fields as plain data, and as the constants the front-end layer reads.
 set(field_headers model/model_schema.hpp model/schema_constants.hpp core/field_info.hpp)
 

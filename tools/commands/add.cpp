@@ -10,7 +10,7 @@
 #include "tools/classes_held.hpp"
 #include "tools/command.hpp"
 #include "tools/document.hpp"
-#include "tools/document_markup.hpp"
+#include "tools/document_rewrite.hpp"
 #include "tools/edit_lock.hpp"
 #include "tools/failure.hpp"
 #include "tools/host_module.hpp"
@@ -73,7 +73,7 @@ int run_add(const arguments& args) {
   const std::string output = args.value_or("output", operands[0]);
   const edit_lock lock(operands[0], output, lock_wait(args));
   const input_file input(operands[0]);
-  read_report read(unread_places_named);
+  read_report read = rewrite_reading();
   const Ref root = read_document(input, &read);
   const path_target target = resolve_path(root, list);
   if (target.element || target.property.kind != property_kind::list) {
@@ -92,7 +92,7 @@ int run_add(const arguments& args) {
   for (const path_assignment& change : changes) {
     assign(paths, root, change, list + "[new].", nullptr, args.has("force"));
   }
-  write_edited(root, input, output, args.has("force"), nullptr, &read);
+  write_edited(root, input, output, args.has("force"), nullptr, read);
   const auto path = path_finder(root).path_of(element, path_style::names);
   const std::string said = path.value_or(list) + "\n";
   if (output == "-") {

@@ -1,9 +1,8 @@
 // tavex convert: read a document and write it back as the module writes documents.
 #include "tools/command.hpp"
 #include "tools/document.hpp"
-#include "tools/document_markup.hpp"
+#include "tools/document_rewrite.hpp"
 #include "tools/failure.hpp"
-#include "tools/rounding.hpp"
 
 namespace tavex::tool {
 
@@ -12,7 +11,7 @@ namespace {
 int run_convert(const arguments& args) {
   if (args.operands().size() != 1) throw usage_error("convert takes one IN file");
   const input_file input(args.operands()[0]);
-  read_report read(unread_places_named);
+  read_report read = rewrite_reading();
   const vornel::Ref root = read_document(input, &read);
   write_options options;
   options.read = &read;
@@ -25,7 +24,7 @@ int run_convert(const arguments& args) {
   rewrite_document(root, input, output, options);
   // What was read is what is written: the reals the text gives with more digits than the
   // file keeps are the ones written rounded.
-  report_rounded(rounded_reals_in(input.path()));
+  report_rounded(read.found.rounded);
   return exit_success;
 }
 

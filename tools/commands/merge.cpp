@@ -4,7 +4,7 @@
 #include "tools/command.hpp"
 #include "tools/compare/model_merge.hpp"
 #include "tools/document.hpp"
-#include "tools/document_markup.hpp"
+#include "tools/document_rewrite.hpp"
 #include "tools/failure.hpp"
 
 namespace tavex::tool {
@@ -38,7 +38,7 @@ int run_merge(const arguments& args) {
   if (operands.size() != 3) throw usage_error("merge takes BASE, OURS and THEIRS");
   const input_file base_input(operands[0]), ours_input(operands[1]), theirs_input(operands[2]);
   const Ref base = read_side(base_input, "BASE");
-  read_report read(unread_places_named);
+  read_report read = rewrite_reading();
   const Ref ours = read_side(ours_input, "OURS");
   const Ref theirs = read_side(theirs_input, "THEIRS");
   // The merged model starts as a second reading of ours, which stays as it was to compare.

@@ -6,7 +6,7 @@
 #include "tools/command.hpp"
 #include "tools/connection_check.hpp"
 #include "tools/document.hpp"
-#include "tools/document_markup.hpp"
+#include "tools/document_rewrite.hpp"
 #include "tools/edit_lock.hpp"
 #include "tools/failure.hpp"
 #include "tools/output.hpp"
@@ -25,7 +25,7 @@ int run_remove(const arguments& args) {
   const std::string output = args.value_or("output", operands[0]);
   const edit_lock lock(operands[0], output, lock_wait(args));
   const input_file input(operands[0]);
-  read_report read(unread_places_named);
+  read_report read = rewrite_reading();
   const Ref root = read_document(input, &read);
   const path_target target = resolve_path(root, path);
   if (!target.element) {
@@ -61,7 +61,7 @@ int run_remove(const arguments& args) {
     throw failure(path + ": " + e.what());
   }
   for (const std::string& side : cut) print_warning(side + ": left unconnected");
-  write_edited(root, input, output, args.has("force"), &taken, &read);
+  write_edited(root, input, output, args.has("force"), &taken, read);
   return exit_success;
 }
 

@@ -4,7 +4,7 @@
 #include "tools/command.hpp"
 #include "tools/connection_check.hpp"
 #include "tools/document.hpp"
-#include "tools/document_markup.hpp"
+#include "tools/document_rewrite.hpp"
 #include "tools/edit_lock.hpp"
 #include "tools/failure.hpp"
 #include "tools/value_text.hpp"
@@ -26,7 +26,7 @@ int run_set(const arguments& args) {
   const std::string output = args.value_or("output", operands[0]);
   const edit_lock lock(operands[0], output, lock_wait(args));
   const input_file input(operands[0]);
-  read_report read(unread_places_named);
+  read_report read = rewrite_reading();
   const Ref root = read_document(input, &read);
   connection_record taken;
   // Every change is made before anything is written: one that is refused leaves the
@@ -34,7 +34,7 @@ int run_set(const arguments& args) {
   path_resolver paths(root);
   for (const assignment& change : changes)
     assign(paths, root, change, "", &taken, args.has("force"));
-  write_edited(root, input, output, args.has("force"), &taken, &read);
+  write_edited(root, input, output, args.has("force"), &taken, read);
   return exit_success;
 }
 
