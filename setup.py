@@ -43,8 +43,9 @@ def cmake_build(folder):
     """Configures and builds the package's binaries in folder with this interpreter."""
     cmake = shutil.which("cmake")
     if cmake is None:
-        sys.exit("tavex: building the package needs CMake (and a C++20 compiler, pybind11 "
-                 "and numpy), or TAVEX_BUILD_DIR naming a build folder that has it")
+        sys.exit("tavex: building the package needs CMake (and a C++20 compiler, Python's "
+                 "development files and numpy), or TAVEX_BUILD_DIR naming a build folder "
+                 "that has it")
     subprocess.check_call([cmake, "-S", HERE, "-B", folder, "-DCMAKE_BUILD_TYPE=Release",
                            "-DTAVEX_TESTS=OFF", "-DTAVEX_OCTAVE=OFF", "-DTAVEX_MAN=OFF",
                            "-DPython3_EXECUTABLE=" + sys.executable])

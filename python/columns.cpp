@@ -1,20 +1,18 @@
 // Bulk reading and setting of one property.
 #include "columns.hpp"
 
-#include <pybind11/numpy.h>
-#include <pybind11/pybind11.h>
-
+#include <climits>
 #include <vector>
 
 #include "list_type.hpp"
+#include "numpy_arrays.hpp"
 #include "object_type.hpp"
+#include "owned_ref.hpp"
 #include "python_error.hpp"
 #include "runtime/quoted.hpp"
 #include "values.hpp"
 
 namespace tavex_python {
-
-namespace py = pybind11;
 
 namespace {
 
@@ -59,7 +57,8 @@ std::string count_text(std::size_t n) {
 // The numbers of values as one host matrix of objects.size() values side by side.
 vornel::Matrix stacked(const std::vector<vornel::Ref>& objects, PyObject* values) {
   const std::size_t n = objects.size();
-  auto array = py::reinterpret_steal<py::array_t<double>>(real_array(values));
+  const OwnedRef reals(real_array(values));
+  const RealsView array(reals.get());
   if (array.ndim() == 0) {
     const double x = *array.data();
     return vornel::Matrix{1, static_cast<int>(n), vnDOUBLE_CLASS, std::vector<double>(n, x), {}};
@@ -87,8 +86,8 @@ vornel::Matrix stacked(const std::vector<vornel::Ref>& objects, PyObject* values
   const double* in = array.data();
   // numpy holds each object's value row by row, the host column by column.
   for (std::size_t k = 0; k < n; ++k) {
-    for (py::ssize_t i = 0; i < rows; ++i) {
-      for (py::ssize_t j = 0; j < columns; ++j) {
+    for (Py_ssize_t i = 0; i < rows; ++i) {
+      for (Py_ssize_t j = 0; j < columns; ++j) {
         m.real[k * size + static_cast<std::size_t>(j * rows + i)] =
             in[k * size + static_cast<std::size_t>(i * columns + j)];
       }
@@ -99,30 +98,26 @@ vornel::Matrix stacked(const std::vector<vornel::Ref>& objects, PyObject* values
 
 // The numpy array of get_numbers's result for n objects.
 PyObject* unstacked(const vornel::Matrix& m, std::size_t n) {
-  const auto count = static_cast<py::ssize_t>(n);
-  const auto rows = static_cast<py::ssize_t>(m.rows);
-  const auto columns = static_cast<py::ssize_t>(m.columns) / count;
-  if (rows == 1 && columns == 1) {
-    py::array_t<double> array(count);
-    std::copy(m.real.begin(), m.real.end(), array.mutable_data());
-    return array.release().ptr();
-  }
+  const auto count = static_cast<Py_ssize_t>(n);
+  const auto rows = static_cast<Py_ssize_t>(m.rows);
+  const auto columns = static_cast<Py_ssize_t>(m.columns) / count;
+  double* out = nullptr;
   if (rows == 1) {
-    py::array_t<double> array({count, columns});
-    std::copy(m.real.begin(), m.real.end(), array.mutable_data());
-    return array.release().ptr();
+    OwnedRef array =
+        columns == 1 ? new_real_array({count}, out) : new_real_array({count, columns}, out);
+    std::copy(m.real.begin(), m.real.end(), out);
+    return array.release();
   }
-  py::array_t<double> array({count, rows, columns});
-  double* out = array.mutable_data();
+  OwnedRef array = new_real_array({count, rows, columns}, out);
   const auto size = rows * columns;
-  for (py::ssize_t k = 0; k < count; ++k) {
-    for (py::ssize_t i = 0; i < rows; ++i) {
-      for (py::ssize_t j = 0; j < columns; ++j) {
+  for (Py_ssize_t k = 0; k < count; ++k) {
+    for (Py_ssize_t i = 0; i < rows; ++i) {
+      for (Py_ssize_t j = 0; j < columns; ++j) {
         out[k * size + i * columns + j] = m.real[static_cast<std::size_t>(k * size + j * rows + i)];
       }
     }
   }
-  return array.release().ptr();
+  return array.release();
 }
 
 // A value given once for all objects, rather than one per object.
@@ -143,16 +138,18 @@ PyObject* get_column(PyObject* objects, const std::string& property) {
     items = &collected;
   }
   const std::vector<vornel::Ref>& handles = *items;
-  if (handles.empty()) return py::array_t<double>(0).release().ptr();
+  if (handles.empty()) {
+    double* out = nullptr;
+    return new_real_array({0}, out).release();
+  }
   const Want want = property_want(handles, property, false);
   if (numeric(want)) return unstacked(vornel::get_numbers(handles, property), handles.size());
-  py::list values(handles.size());
+  OwnedRef values = OwnedRef::checked(PyList_New(static_cast<Py_ssize_t>(handles.size())));
   for (std::size_t i = 0; i < handles.size(); ++i) {
-    PyObject* value = to_python(vornel::get(handles[i], property), want);
-    if (value == nullptr) throw py::error_already_set();
-    PyList_SET_ITEM(values.ptr(), static_cast<Py_ssize_t>(i), value);
+    PyObject* value = checked(to_python(vornel::get(handles[i], property), want));
+    PyList_SET_ITEM(values.get(), static_cast<Py_ssize_t>(i), value);
   }
-  return values.release().ptr();
+  return values.release();
 }
 
 void set_column(PyObject* objects, const std::string& property, PyObject* values) {
@@ -171,10 +168,9 @@ void set_column(PyObject* objects, const std::string& property, PyObject* values
   if (single(values, want)) {
     converted.assign(handles.size(), to_host(values, want));
   } else {
-    auto sequence = py::reinterpret_steal<py::object>(
+    const OwnedRef sequence = OwnedRef::checked(
         PySequence_Fast(values, "expected a sequence of values, one for each object"));
-    if (!sequence) throw py::error_already_set();
-    const auto count = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(sequence.ptr()));
+    const auto count = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(sequence.get()));
     if (count != handles.size()) {
       throw PythonError(PyExc_ValueError, "expected one value for each of the " +
                                               count_text(handles.size()) + ", got " +
@@ -182,7 +178,7 @@ void set_column(PyObject* objects, const std::string& property, PyObject* values
     }
     for (std::size_t i = 0; i < count; ++i) {
       converted.push_back(
-          to_host(PySequence_Fast_GET_ITEM(sequence.ptr(), static_cast<Py_ssize_t>(i)), want));
+          to_host(PySequence_Fast_GET_ITEM(sequence.get(), static_cast<Py_ssize_t>(i)), want));
       if (!kind_fits(want, converted.back().kind())) {
         // The host's message for the first value of the wrong kind, before any is set.
         try {

@@ -1,8 +1,6 @@
 // The List type.
 #include "list_type.hpp"
 
-#include <pybind11/pybind11.h>
-
 #include <new>
 #include <string>
 
@@ -314,11 +312,11 @@ int list_ass_subscript(PyObject* self, PyObject* key, PyObject* value) {
         std::vector<std::size_t> positions;
         if (PyIndex_Check(key)) {
           const Py_ssize_t i = PyNumber_AsSsize_t(key, PyExc_IndexError);
-          if (i == -1 && PyErr_Occurred()) throw pybind11::error_already_set();
+          if (i == -1 && PyErr_Occurred()) throw PythonErrorSet();
           positions.push_back(position_of(self, i));
         } else if (PySlice_Check(key)) {
           Py_ssize_t start = 0, stop = 0, step = 0;
-          if (PySlice_Unpack(key, &start, &stop, &step) < 0) throw pybind11::error_already_set();
+          if (PySlice_Unpack(key, &start, &stop, &step) < 0) throw PythonErrorSet();
           const Py_ssize_t n = PySlice_AdjustIndices(static_cast<Py_ssize_t>(items_of(self).size()),
                                                      &start, &stop, step);
           for (Py_ssize_t k = 0, i = start; k < n; ++k, i += step) {
@@ -355,7 +353,7 @@ bool forced(PyObject* kwnames, PyObject* const* args, Py_ssize_t positional) {
                         "unexpected keyword argument " + vornel::quoted(PyUnicode_AsUTF8(name)));
     }
     const int truth = PyObject_IsTrue(args[positional + k]);
-    if (truth < 0) throw pybind11::error_already_set();
+    if (truth < 0) throw PythonErrorSet();
     force = truth == 1;
   }
   return force;
@@ -372,7 +370,7 @@ PyObject* list_pop(PyObject* self, PyObject* const* args, Py_ssize_t count, PyOb
         Py_ssize_t i = -1;
         if (positional == 1) {
           i = PyNumber_AsSsize_t(args[0], PyExc_IndexError);
-          if (i == -1 && PyErr_Occurred()) throw pybind11::error_already_set();
+          if (i == -1 && PyErr_Occurred()) throw PythonErrorSet();
         }
         if (items_of(self).empty()) throw PythonError(PyExc_IndexError, "pop from an empty list");
         const std::size_t at = position_of(self, i);
@@ -468,7 +466,7 @@ void add_list_type(PyObject* module) {
 
 PyObject* make_list(std::vector<vornel::Ref> handles, vornel::Ref owner, std::string property) {
   PyObject* self = type_object.tp_alloc(&type_object, 0);
-  if (self == nullptr) throw pybind11::error_already_set();
+  if (self == nullptr) throw PythonErrorSet();
   new (&items_of(self)) std::vector<vornel::Ref>(std::move(handles));
   new (&source_of(self)) ListSource{std::move(owner), std::move(property)};
   return self;

@@ -1,8 +1,6 @@
 // The object type and the classes registered for host classes.
 #include "object_type.hpp"
 
-#include <pybind11/pybind11.h>
-
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -191,7 +189,7 @@ PyObject* wrap(vornel::Ref handle) {
   }
   if (type == nullptr) type = &type_object;
   PyObject* made = allocate(type, std::move(handle));
-  if (made == nullptr) throw pybind11::error_already_set();
+  if (made == nullptr) throw PythonErrorSet();
   return made;
 }
 

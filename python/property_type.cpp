@@ -1,8 +1,6 @@
 // The descriptor type of host properties.
 #include "property_type.hpp"
 
-#include <pybind11/pybind11.h>
-
 #include <new>
 #include <string>
 

@@ -1,8 +1,6 @@
 // Turning C++ failures into Python exceptions.
 #include "python_error.hpp"
 
-#include <pybind11/pybind11.h>
-
 #include <new>
 
 #include "frontend/module_calls.hpp"
@@ -37,9 +35,9 @@ void make_tavex_error(PyObject* module) {
       "A failure of the tavex module or of the host runtime that drives it; the message is "
       "theirs, unchanged.",
       PyExc_RuntimeError, nullptr);
-  if (error_type == nullptr) throw pybind11::error_already_set();
+  if (error_type == nullptr) throw PythonErrorSet();
   Py_INCREF(error_type);  // one for the module, one kept here for good
-  if (PyModule_AddObject(module, "Error", error_type) != 0) throw pybind11::error_already_set();
+  if (PyModule_AddObject(module, "Error", error_type) != 0) throw PythonErrorSet();
 }
 
 void set_python_error() noexcept {
@@ -47,8 +45,11 @@ void set_python_error() noexcept {
     throw;
   } catch (const PythonError& e) {
     PyErr_SetString(e.type(), e.what());
-  } catch (pybind11::error_already_set& e) {
-    e.restore();
+  } catch (const PythonErrorSet&) {
+    if (!PyErr_Occurred()) {
+      PyErr_SetString(error_type != nullptr ? error_type : PyExc_RuntimeError,
+                      "a Python call failed without saying why");
+    }
   } catch (const std::bad_alloc&) {
     PyErr_NoMemory();
   } catch (const tavex::frontend::file_failure& e) {

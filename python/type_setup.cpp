@@ -1,6 +1,6 @@
 #include "type_setup.hpp"
 
-#include <pybind11/pybind11.h>
+#include "python_error.hpp"
 
 namespace tavex_python {
 
@@ -11,11 +11,11 @@ PyTypeObject blank_type() {
 }
 
 void add_type(PyObject* module, PyTypeObject* type, const char* name) {
-  if (PyType_Ready(type) != 0) throw pybind11::error_already_set();
+  if (PyType_Ready(type) != 0) throw PythonErrorSet();
   Py_INCREF(type);
   if (PyModule_AddObject(module, name, reinterpret_cast<PyObject*>(type)) != 0) {
     Py_DECREF(type);
-    throw pybind11::error_already_set();
+    throw PythonErrorSet();
   }
 }
 

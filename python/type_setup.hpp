@@ -8,7 +8,7 @@ namespace tavex_python {
 // A type object with every slot empty, ready to be filled in.
 PyTypeObject blank_type();
 
-// pybind11::error_already_set when Python refuses the type.
+// PythonErrorSet when Python refuses the type.
 void add_type(PyObject* module, PyTypeObject* type, const char* name);
 
 }  // namespace tavex_python

@@ -1,38 +1,27 @@
 // Converting values between Python and the host.
 #include "values.hpp"
 
-#include <pybind11/numpy.h>
-#include <pybind11/pybind11.h>
-
+#include <climits>
 #include <string>
 
 #include "list_type.hpp"
+#include "numpy_arrays.hpp"
 #include "object_type.hpp"
+#include "owned_ref.hpp"
 #include "python_error.hpp"
 #include "runtime/quoted.hpp"
 
 namespace tavex_python {
 
-namespace py = pybind11;
-
 namespace {
 
 // numpy.asarray, found once and kept.
 PyObject* asarray() {
-  static PyObject* function =
-      py::object(py::module_::import("numpy").attr("asarray")).release().ptr();
+  static PyObject* function = numpy_function("asarray");
   return function;
 }
 
-std::string shape_text(const py::array& array) {
-  std::string text = "(";
-  for (py::ssize_t i = 0; i < array.ndim(); ++i) {
-    text += (i == 0 ? "" : ", ") + std::to_string(array.shape(i));
-  }
-  return text + (array.ndim() == 1 ? ",)" : ")");
-}
-
-int host_extent(py::ssize_t n) {
+int host_extent(Py_ssize_t n) {
   if (n > INT_MAX)
     throw PythonError(PyExc_ValueError, "the host takes at most 2^31-1 rows or columns");
   return static_cast<int>(n);
@@ -42,12 +31,13 @@ vornel::Value numbers(PyObject* value) {
   if (PyFloat_Check(value)) return vornel::Value::from_scalar(PyFloat_AS_DOUBLE(value));
   if (PyLong_Check(value)) {
     const double x = PyLong_AsDouble(value);
-    if (x == -1.0 && PyErr_Occurred()) throw py::error_already_set();
+    if (x == -1.0 && PyErr_Occurred()) throw PythonErrorSet();
     return vornel::Value::from_scalar(x);
   }
-  const auto array = py::reinterpret_steal<py::array>(real_array(value));
+  const OwnedRef reals(real_array(value));
+  const RealsView array(reals.get());
   vornel::Matrix m;
-  const double* data = array.data() == nullptr ? nullptr : static_cast<const double*>(array.data());
+  const double* data = array.data();
   switch (array.ndim()) {
     case 0:
       m.rows = m.columns = 1;
@@ -75,7 +65,7 @@ vornel::Value numbers(PyObject* value) {
       throw PythonError(
           PyExc_ValueError,
           "the host takes matrices of at most two dimensions, not an array of shape " +
-              shape_text(array));
+              array.shape_text());
   }
   return vornel::Value::from_matrix(std::move(m));
 }
@@ -86,11 +76,10 @@ vornel::Value text(PyObject* value) {
         std::string(PyBytes_AS_STRING(value), static_cast<std::size_t>(PyBytes_GET_SIZE(value))));
   }
   // Bytes that were not UTF-8 when read came as surrogates, and go back as those bytes.
-  const auto bytes = py::reinterpret_steal<py::object>(
-      PyUnicode_AsEncodedString(value, "utf-8", "surrogateescape"));
-  if (!bytes) throw py::error_already_set();
+  const OwnedRef bytes =
+      OwnedRef::checked(PyUnicode_AsEncodedString(value, "utf-8", "surrogateescape"));
   return vornel::Value::from_text(std::string(
-      PyBytes_AS_STRING(bytes.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.ptr()))));
+      PyBytes_AS_STRING(bytes.get()), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.get()))));
 }
 
 // True for the values taken as a list of objects where a list is wanted.
@@ -136,9 +125,8 @@ bool kind_fits(Want want, vornel::ValueKind kind) {
 }
 
 PyObject* real_array(PyObject* value) {
-  auto array = py::reinterpret_steal<py::array>(PyObject_CallOneArg(asarray(), value));
-  if (!array) throw py::error_already_set();
-  const char kind = array.dtype().kind();
+  const OwnedRef array = OwnedRef::checked(PyObject_CallOneArg(asarray(), value));
+  const char kind = dtype_kind(array.get());
   if (kind == 'c') {
     throw PythonError(PyExc_ValueError,
                       "complex values are refused: the host would keep only their real parts");
@@ -148,35 +136,32 @@ PyObject* real_array(PyObject* value) {
   }
   if (kind != 'b' && kind != 'i' && kind != 'u' && kind != 'f' && kind != 'O') {
     throw PythonError(PyExc_TypeError, "the host has no kind of value for an array of dtype " +
-                                           py::str(array.dtype()).cast<std::string>());
+                                           dtype_name(array.get()));
   }
-  // ensure converts as numpy's astype does; objects that are not numbers (a dict, a list
-  // holding one) fail, with the error cleared.
-  auto converted = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(array);
-  if (!converted) {
+  PyObject* converted = as_reals(array.get());
+  if (converted == nullptr) {
     throw PythonError(PyExc_TypeError, "the host has no kind of value for a value of type " +
                                            vornel::quoted(type_name(value)));
   }
-  return converted.release().ptr();
+  return converted;
 }
 
 std::vector<vornel::Ref> handles_of(PyObject* sequence) {
   if (const std::vector<vornel::Ref>* items = list_items(sequence)) return *items;
-  auto iterator = py::reinterpret_steal<py::object>(PyObject_GetIter(sequence));
-  if (!iterator) throw py::error_already_set();
+  const OwnedRef iterator = OwnedRef::checked(PyObject_GetIter(sequence));
   std::vector<vornel::Ref> handles;
   for (std::size_t i = 1;; ++i) {
-    auto item = py::reinterpret_steal<py::object>(PyIter_Next(iterator.ptr()));
+    const OwnedRef item(PyIter_Next(iterator.get()));
     if (!item) {
-      if (PyErr_Occurred()) throw py::error_already_set();
+      if (PyErr_Occurred()) throw PythonErrorSet();
       break;
     }
-    if (!is_object(item.ptr())) {
+    if (!is_object(item.get())) {
       throw PythonError(PyExc_TypeError, "element " + std::to_string(i) +
                                              " of the sequence is not a tavex object but a " +
-                                             vornel::quoted(type_name(item.ptr())));
+                                             vornel::quoted(type_name(item.get())));
     }
-    handles.push_back(ref_of(item.ptr()));
+    handles.push_back(ref_of(item.get()));
   }
   return handles;
 }
@@ -197,23 +182,23 @@ PyObject* matrix_array(const vornel::Matrix& m) {
   if (!m.imag.empty())
     throw PythonError(tavex_error(),
                       "the host gave a complex matrix, which tavex objects never hold");
-  const auto rows = static_cast<py::ssize_t>(m.rows);
-  const auto columns = static_cast<py::ssize_t>(m.columns);
-  py::array_t<double> array =
-      m.rows == 1 ? py::array_t<double>(columns) : py::array_t<double>({rows, columns});
-  double* out = array.mutable_data();
+  const auto rows = static_cast<Py_ssize_t>(m.rows);
+  const auto columns = static_cast<Py_ssize_t>(m.columns);
+  double* out = nullptr;
+  OwnedRef array =
+      m.rows == 1 ? new_real_array({columns}, out) : new_real_array({rows, columns}, out);
   if (m.rows == 1) {
     std::copy(m.real.begin(), m.real.end(), out);
   } else {
-    for (py::ssize_t i = 0; i < rows; ++i) {
-      for (py::ssize_t j = 0; j < columns; ++j) {
+    for (Py_ssize_t i = 0; i < rows; ++i) {
+      for (Py_ssize_t j = 0; j < columns; ++j) {
         out[i * columns + j] = m.real[static_cast<std::size_t>(j * rows + i)];
       }
     }
   }
   // A change to the array could not reach the model: refuse it instead of dropping it.
-  py::detail::array_proxy(array.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
-  return array.release().ptr();
+  make_read_only(array.get());
+  return array.release();
 }
 
 PyObject* to_python(const vornel::Value& value, Want want) {

@@ -7,7 +7,7 @@ set -euo pipefail
 build_pkgs=(cmake make g++)
 demo_pkgs=(graphviz)
 test_pkgs=(pkg-config googletest libgtest-dev locales-all graphviz octave liboctave-dev bash-completion
-           help2man man-db dpkg-dev python3-dev pybind11-dev python3-pybind11 python3-numpy
+           help2man man-db dpkg-dev python3-dev python3-numpy
            python3-pytest python3-venv python3-setuptools python3-wheel python3-build
            python3-mypy chromium chromium-driver python3-selenium)
 ci_pkgs=(clang libclang-rt-14-dev valgrind g++-mingw-w64-i686 lintian)

@@ -116,6 +116,32 @@ def test_wrong_calls_are_type_errors():
         tavex.Body.mass.__get__(tavex.Frame())
 
 
+def test_an_exception_of_the_callers_code_comes_through_as_it_is():
+    # Raised by Python code the front end calls back: an iterable it walks, a value numpy
+    # converts. The exception reaches the caller unchanged, and the model is as it was.
+    bodies = [tavex.Body(name="a", mass=1), tavex.Body(name="b", mass=2)]
+
+    class Refused(Exception):
+        pass
+
+    def failing_objects():
+        yield bodies[0]
+        raise Refused("no second object")
+
+    class NoNumbers:
+        def __array__(self, dtype=None):
+            raise Refused("no numbers here")
+
+    for call in [lambda: tavex.get_all(failing_objects(), "mass"),
+                 lambda: tavex.set_all(failing_objects(), "mass", 5),
+                 lambda: tavex.set_all(bodies, "mass", NoNumbers()),
+                 lambda: tavex.List(failing_objects()),
+                 lambda: setattr(bodies[0], "mass", NoNumbers())]:
+        with pytest.raises(Refused):
+            call()
+    assert [b.mass for b in bodies] == [1, 2]
+
+
 def test_objects_cannot_be_pickled():
     b = tavex.Body(name="crank")
     with pytest.raises(TypeError, match="cannot be pickled.*tavex.save"):
