@@ -79,7 +79,8 @@ class linter {
 
   std::map<std::string, text_position>* reference_places = nullptr;
 
-  std::vector<diagnostic> run() {
+  finding_list run(bool warning_texts) {
+    warning_texts_ = warning_texts;
     const packed_element& root = *document_.root();
     objects_.push_back({0, 0, 0, 0, 0, document_.root_place(), nullptr});
     object(root, document_.root_place(), *reader_of(name_of(root)));
@@ -88,10 +89,7 @@ class linter {
     objects_[0].last = static_cast<std::uint32_t>(objects_.size() - 1);
     resolve();
     text_notes();
-    std::stable_sort(
-        findings_.begin(), findings_.end(), [](const diagnostic& a, const diagnostic& b) {
-          return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.column < b.at.column;
-        });
+    findings_.sort_by_place();
     return std::move(findings_);
   }
 
@@ -163,21 +161,33 @@ class linter {
     return name;
   }
 
-  void warn_at(const char* name, text_position at, const std::string& where, std::string message,
-               std::string hint = {}) {
-    findings_.push_back({severity::warning, name, at, where, std::move(message), std::move(hint)});
+  // A finding: its path, message and hint made only where they are shown (a warning under
+  // -q is counted, never told).
+  template <class Path, class Message, class Hint = std::string (*)()>
+  void add(severity level, const char* name, text_position at, Path&& where, Message&& message,
+           Hint&& hint = no_text) {
+    if (level == severity::warning && !warning_texts_) {
+      findings_.add(level, name, at);
+      return;
+    }
+    findings_.add(level, name, at, where(), message(), hint());
   }
-  void warn(const char* name, element_place element, const std::string& where, std::string message,
-            std::string hint = {}) {
-    warn_at(name, position(element), where, std::move(message), std::move(hint));
+  static std::string no_text() { return {}; }
+  template <class... Texts>
+  void warn_at(const char* name, text_position at, Texts&&... texts) {
+    add(severity::warning, name, at, std::forward<Texts>(texts)...);
+  }
+  template <class... Texts>
+  void warn(const char* name, element_place element, Texts&&... texts) {
+    add(severity::warning, name, position(element), std::forward<Texts>(texts)...);
   }
   // A finding that fails the check without --strict, though it still has a name that
   // -Wno-NAME silences: ref numbers carried twice, or referred to and carried by no object
   // the reader can take, are what a text merge of two edits leaves, and the reader then
   // connects sides otherwise than either edit did, or not at all.
-  void fail(const char* name, element_place element, const std::string& where,
-            std::string message) {
-    findings_.push_back({severity::error, name, position(element), where, std::move(message), {}});
+  template <class... Texts>
+  void fail(const char* name, element_place element, Texts&&... texts) {
+    add(severity::error, name, position(element), std::forward<Texts>(texts)...);
   }
 
   // The notes on the text of an element.
@@ -238,14 +248,20 @@ class linter {
       const property_info info = property == nullptr ? property_info{} : describe(&cls, property);
       if (property == nullptr || !info.stored) {
         keep_here(n);
-        warn(warning::unread, n, here(),
-             element_text(*child) + " is no part of a " + cls.getName() + " and is not read");
+        warn(
+            warning::unread, n, [&] { return std::string(here()); },
+            [&] {
+              return std::string(element_text(*child) + " is no part of a " + cls.getName() +
+                                 " and is not read");
+            });
         return;
       }
       const step part(path_, child_name);
       keep_path(n, path_);
       if (!seen.insert(name_of(*child)).second) {
-        warn(warning::unread, n, path_, "appears more than once; only the first is read");
+        warn(
+            warning::unread, n, [&] { return std::string(path_); },
+            [&] { return std::string("appears more than once; only the first is read"); });
         return;
       }
       switch (info.kind) {
@@ -289,7 +305,9 @@ class linter {
     for (const checked_value& value : checked) {
       if (auto problem = check_physical(value.property, value.numbers, orientation_type)) {
         const step part(path_, value.property);
-        warn(problem->name, value.element, path_, std::move(problem->message));
+        warn(
+            problem->name, value.element, [&] { return std::string(path_); },
+            [&] { return std::string(std::move(problem->message)); });
       }
     }
     for (const required_value& need : required_values()) {
@@ -302,22 +320,30 @@ class linter {
         continue;
       }
       const step part(path_, need.property);
-      warn(need.warning, given == checked.end() ? number : given->element, path_, need.message);
+      warn(
+          need.warning, given == checked.end() ? number : given->element,
+          [&] { return std::string(path_); }, [&] { return std::string(need.message); });
     }
     for (const property_info& property : properties_of(&cls)) {
       if (property.kind == property_kind::object && is_side(property.object_class) &&
           !property.reference && sides_given.count(property.name) == 0) {
         const step part(path_, property.name);
-        warn(warning::unconnected, number, path_,
-             "no side is given: the " + property.name + " side is connected to nothing",
-             "give the side a connection to a frame or a port end");
+        warn(
+            warning::unconnected, number, [&] { return std::string(path_); },
+            [&] {
+              return std::string("no side is given: the " + property.name +
+                                 " side is connected to nothing");
+            },
+            [&] { return std::string("give the side a connection to a frame or a port end"); });
       }
     }
     // A side's own connection absent, empty, or naming no object (a reference that fails
     // to resolve is reported as such).
     if (is_side(&cls) && !referred) {
-      warn(warning::unconnected, number, here(), "is connected to nothing",
-           "give the side a connection to a frame or a port end");
+      warn(
+          warning::unconnected, number, [&] { return std::string(here()); },
+          [&] { return std::string("is connected to nothing"); },
+          [&] { return std::string("give the side a connection to a frame or a port end"); });
     }
   }
 
@@ -327,16 +353,24 @@ class linter {
     if (name.empty()) return;
     if (auto problem = check_unit(name, dimension)) {
       const bool unknown = std::string_view(problem->warning) == warning::unknown_unit;
-      warn(problem->warning, number, path_, std::move(problem->message),
-           unknown ? "see 'tavex check --help' for the names known" : "");
+      warn(
+          problem->warning, number, [&] { return std::string(path_); },
+          [&] { return std::string(std::move(problem->message)); },
+          [&] {
+            return std::string(unknown ? "see 'tavex check --help' for the names known" : "");
+          });
       return;
     }
     auto [first, fresh] = units_.emplace(dimension, first_unit{name, path_});
     if (!fresh && first->second.name != name) {
-      warn(warning::mixed_units, number, path_,
-           format_text(name) + " where " + first->second.path + " is " +
-               format_text(first->second.name) + ": one model gives " + dimension + " in two units",
-           "give every " + std::string(dimension) + " in one unit");
+      warn(
+          warning::mixed_units, number, [&] { return std::string(path_); },
+          [&] {
+            return std::string(format_text(name) + " where " + first->second.path + " is " +
+                               format_text(first->second.name) + ": one model gives " + dimension +
+                               " in two units");
+          },
+          [&] { return std::string("give every " + std::string(dimension) + " in one unit"); });
     }
   }
 
@@ -344,9 +378,12 @@ class linter {
               const std::string& where) {
     const char* fallback = info.kind == property_kind::text ? "empty" : "0";
     if (element.kind() != node_kind::leaf) {
-      warn(warning::unread, number, where,
-           std::string("holds elements where values belong; it reads as ") +
-               (info.kind == property_kind::numbers ? "zeros" : fallback));
+      warn(
+          warning::unread, number, [&] { return std::string(where); },
+          [&] {
+            return std::string(std::string("holds elements where values belong; it reads as ") +
+                               (info.kind == property_kind::numbers ? "zeros" : fallback));
+          });
       return;
     }
     if (element.count == 0) return;
@@ -363,31 +400,51 @@ class linter {
       if (text == want_text) continue;
       const std::string which =
           wanted == 1 ? std::string("the value") : "value " + std::to_string(i + 1);
-      warn(warning::unread, number, where,
-           which + " is " + (text ? "a text" : "a number") + " where " +
-               (want_text ? "a text" : "a number") + " belongs; it reads as " + fallback);
+      warn(
+          warning::unread, number, [&] { return std::string(where); },
+          [&] {
+            return std::string(which + " is " + (text ? "a text" : "a number") + " where " +
+                               (want_text ? "a text" : "a number") + " belongs; it reads as " +
+                               fallback);
+          });
     }
     if (count > wanted) {
-      warn(warning::unread, number, where,
-           "holds " + count_text(count, "value", "values") + "; only the first " +
-               (wanted == 1 ? std::string("is") : std::to_string(wanted) + " are") + " read");
+      warn(
+          warning::unread, number, [&] { return std::string(where); },
+          [&] {
+            return std::string(
+                "holds " + count_text(count, "value", "values") + "; only the first " +
+                (wanted == 1 ? std::string("is") : std::to_string(wanted) + " are") + " read");
+          });
     } else if (count < wanted) {
-      warn(warning::unread, number, where,
-           "holds " + std::to_string(count) + " of " + std::to_string(wanted) +
-               " numbers; the rest read as 0");
+      warn(
+          warning::unread, number, [&] { return std::string(where); },
+          [&] {
+            return std::string("holds " + std::to_string(count) + " of " + std::to_string(wanted) +
+                               " numbers; the rest read as 0");
+          });
     }
     if (want_text) return;
     const auto [first, last] = notes_of(number);
     for (auto note = first; note != last; ++note) {
       if (note->kind == text_note_kind::octal) {
-        warn_at(warning::octal, position(note->at), where,
-                note->text + " has a leading zero and reads as the octal number " +
-                    format_real(note->value),
-                "write " + format_real(note->value) + " if that is meant, else leave out the 0");
+        warn_at(
+            warning::octal, position(note->at), [&] { return std::string(where); },
+            [&] {
+              return std::string(note->text + " has a leading zero and reads as the octal number " +
+                                 format_real(note->value));
+            },
+            [&] {
+              return std::string("write " + format_real(note->value) +
+                                 " if that is meant, else leave out the 0");
+            });
       } else if (note->kind == text_note_kind::rounded) {
-        warn_at(warning::rounding, position(note->at), where,
-                note->text + " is written back as " + written_form(note->value) +
-                    ": the file keeps six significant digits");
+        warn_at(
+            warning::rounding, position(note->at), [&] { return std::string(where); },
+            [&] {
+              return std::string(note->text + " is written back as " + written_form(note->value) +
+                                 ": the file keeps six significant digits");
+            });
       }
     }
   }
@@ -397,11 +454,16 @@ class linter {
   void nul_in_text(std::string_view text, element_place number, const std::string& where) {
     const std::size_t nul = text.find('\0');
     if (nul == std::string_view::npos) return;
-    warn(warning::nul_in_text, number, where,
-         "the text holds a NUL byte (byte " + std::to_string(nul + 1) + " of " +
-             std::to_string(text.size()) + "); the host sees only \"" +
-             std::string(text.substr(0, nul)) + "\"",
-         "leave the NUL byte out, or what follows it is seen by no host user");
+    warn(
+        warning::nul_in_text, number, [&] { return std::string(where); },
+        [&] {
+          return std::string("the text holds a NUL byte (byte " + std::to_string(nul + 1) + " of " +
+                             std::to_string(text.size()) + "); the host sees only \"" +
+                             std::string(text.substr(0, nul)) + "\"");
+        },
+        [&] {
+          return std::string("leave the NUL byte out, or what follows it is seen by no host user");
+        });
   }
 
   // The children of a list or holder element that name a class, in the order the reader
@@ -411,8 +473,9 @@ class linter {
                   Visit visit) {
     if (container.kind() != node_kind::compound) {
       if (container.count != 0) {
-        warn(warning::unread, number, where,
-             "holds values where objects belong; they are not read");
+        warn(
+            warning::unread, number, [&] { return std::string(where); },
+            [&] { return std::string("holds values where objects belong; they are not read"); });
       }
       return;
     }
@@ -421,9 +484,12 @@ class linter {
         visit(child, n, *cls);
       } else {
         keep_path(n, where);
-        warn(warning::unread, n, where,
-             element_text(child) + " is passed over: no class is named " +
-                 std::string(name_of(child)));
+        warn(
+            warning::unread, n, [&] { return std::string(where); },
+            [&] {
+              return std::string(element_text(child) + " is passed over: no class is named " +
+                                 std::string(name_of(child)));
+            });
       }
     });
   }
@@ -432,31 +498,38 @@ class linter {
   void list(const packed_element& container, element_place number) {
     std::size_t index = 0;
     std::map<std::string, std::size_t> named;  // name -> index of the first element so named
-    objects_in(container, number, path_,
-               [&](const packed_element& element, element_place n, const KDClass& cls) {
-                 if (element.kind() != node_kind::compound) {
-                   keep_path(n, path_);
-                   warn(warning::unread, n, path_,
-                        "the empty element " + element_text(element) +
-                            " is passed over: an object element holds at least its name");
-                   return;
-                 }
-                 const std::size_t at = index++;
-                 const std::string name = name_in(element);
-                 const step item(path_, "[" + std::to_string(at) + "]");
-                 if (!name.empty()) {
-                   auto [first, fresh] = named.emplace(name, at);
-                   if (!fresh) {
-                     const std::string list = path_.substr(0, path_.rfind('['));
-                     warn(warning::duplicate_name, n, path_,
-                          "is named " + format_text(name) + ", as " + list + "[" +
-                              std::to_string(first->second) +
-                              "] is; a path by name cannot choose between them",
-                          "give each element of the list its own name");
-                   }
-                 }
-                 read(element, n, cls);
-               });
+    objects_in(
+        container, number, path_,
+        [&](const packed_element& element, element_place n, const KDClass& cls) {
+          if (element.kind() != node_kind::compound) {
+            keep_path(n, path_);
+            warn(
+                warning::unread, n, [&] { return std::string(path_); },
+                [&] {
+                  return std::string("the empty element " + element_text(element) +
+                                     " is passed over: an object element holds at least its name");
+                });
+            return;
+          }
+          const std::size_t at = index++;
+          const std::string name = name_in(element);
+          const step item(path_, "[" + std::to_string(at) + "]");
+          if (!name.empty()) {
+            auto [first, fresh] = named.emplace(name, at);
+            if (!fresh) {
+              const std::string list = path_.substr(0, path_.rfind('['));
+              warn(
+                  warning::duplicate_name, n, [&] { return std::string(path_); },
+                  [&] {
+                    return std::string("is named " + format_text(name) + ", as " + list + "[" +
+                                       std::to_string(first->second) +
+                                       "] is; a path by name cannot choose between them");
+                  },
+                  [&] { return std::string("give each element of the list its own name"); });
+            }
+          }
+          read(element, n, cls);
+        });
   }
 
   // An element holding one object: the reader takes the first element that names a class,
@@ -469,15 +542,22 @@ class linter {
                [&](const packed_element& child, element_place n, const KDClass& cls) {
                  keep_path(n, path_);
                  if (taken) {
-                   warn(warning::unread, n, path_,
-                        element_text(child) + " is passed over: only the first object is read");
+                   warn(
+                       warning::unread, n, [&] { return std::string(path_); },
+                       [&] {
+                         return std::string(element_text(child) +
+                                            " is passed over: only the first object is read");
+                       });
                    return;
                  }
                  taken = true;
                  if (child.kind() != node_kind::compound) {
-                   warn(warning::unread, n, path_,
-                        "the empty element " + element_text(child) +
-                            " reads as no object; a default one stands in");
+                   warn(
+                       warning::unread, n, [&] { return std::string(path_); },
+                       [&] {
+                         return std::string("the empty element " + element_text(child) +
+                                            " reads as no object; a default one stands in");
+                       });
                    return;
                  }
                  read(child, n, cls);
@@ -537,22 +617,34 @@ class linter {
       const std::string_view name = name_of(child);
       if (reader_of(name) == nullptr) {
         if (name != model_base_class_name()) {
-          warn(warning::unread, n, where,
-               element_text(child) + " is passed over: no class is named " + std::string(name));
+          warn(
+              warning::unread, n, [&] { return std::string(where); },
+              [&] {
+                return std::string(element_text(child) + " is passed over: no class is named " +
+                                   std::string(name));
+              });
         }
         return;
       }
       if (taken) {
-        warn(warning::unread, n, where,
-             element_text(child) + " is passed over: only the first reference is read");
+        warn(
+            warning::unread, n, [&] { return std::string(where); },
+            [&] {
+              return std::string(element_text(child) +
+                                 " is passed over: only the first reference is read");
+            });
         return;
       }
       taken = true;
       if (child.ref_number() == 0) {
-        warn(warning::undefined_ref, n, where,
-             element_text(child) +
-                 " carries no ref number, so it refers to nothing; the side is read "
-                 "unconnected");
+        warn(
+            warning::undefined_ref, n, [&] { return std::string(where); },
+            [&] {
+              return std::string(
+                  element_text(child) +
+                  " carries no ref number, so it refers to nothing; the side is read "
+                  "unconnected");
+            });
       } else {
         references_.push_back({child.ref_number(), side, n, property});
       }
@@ -576,9 +668,14 @@ class linter {
       std::string list;
       for (std::uint32_t o : objects) list += (list.empty() ? "" : ", ") + path_of(o);
       const std::string last = path_of(objects.back());
-      fail(warning::duplicate_ref, objects_[objects.back()].element, last,
-           "ref " + std::to_string(ref) + " is carried by " + std::to_string(objects.size()) +
-               " objects (" + list + "); references to it resolve to the last, " + last);
+      fail(
+          warning::duplicate_ref, objects_[objects.back()].element,
+          [&] { return std::string(last); },
+          [&] {
+            return std::string("ref " + std::to_string(ref) + " is carried by " +
+                               std::to_string(objects.size()) + " objects (" + list +
+                               "); references to it resolve to the last, " + last);
+          });
     }
     const std::int64_t table = static_cast<std::int64_t>(definitions_.size()) + 1;
     std::map<std::uint32_t, std::vector<std::uint32_t>> joined;  // joint -> objects its sides name
@@ -590,18 +687,28 @@ class linter {
       const std::string number = "ref " + std::to_string(r.ref);
       auto it = carriers.find(r.ref);
       if (it == carriers.end()) {
-        fail(warning::undefined_ref, r.element, where,
-             "no object carries " + number + "; the side is read unconnected");
+        fail(
+            warning::undefined_ref, r.element, [&] { return std::string(where); },
+            [&] {
+              return std::string("no object carries " + number + "; the side is read unconnected");
+            });
       } else if (r.ref < 0 || r.ref >= table) {
-        fail(warning::undefined_ref, r.element, where,
-             number + " is out of range: with " +
-                 count_text(definitions_.size(), "numbered object", "numbered objects") +
-                 " the reader takes the numbers 1 to " + std::to_string(definitions_.size()) +
-                 "; the side is read unconnected");
+        fail(
+            warning::undefined_ref, r.element, [&] { return std::string(where); },
+            [&] {
+              return std::string(
+                  number + " is out of range: with " +
+                  count_text(definitions_.size(), "numbered object", "numbered objects") +
+                  " the reader takes the numbers 1 to " + std::to_string(definitions_.size()) +
+                  "; the side is read unconnected");
+            });
       } else if (contains(it->second.back(), r.side)) {
-        warn(warning::undefined_ref, r.element, where,
-             number + " names " + path_of(it->second.back()) +
-                 ", which holds the side itself; the side is read unconnected");
+        warn(
+            warning::undefined_ref, r.element, [&] { return std::string(where); },
+            [&] {
+              return std::string(number + " names " + path_of(it->second.back()) +
+                                 ", which holds the side itself; the side is read unconnected");
+            });
       } else {
         joined[objects_[r.side].owner].push_back(it->second.back());
       }
@@ -621,8 +728,12 @@ class linter {
     const std::uint32_t b = ends[1];
     const std::string where = path_of(joint);
     if (a == b) {
-      warn(warning::self_joint, objects_[joint].element, where,
-           "both sides connect to " + path_of(a) + ": the joint joins a frame to itself");
+      warn(
+          warning::self_joint, objects_[joint].element, [&] { return std::string(where); },
+          [&] {
+            return std::string("both sides connect to " + path_of(a) +
+                               ": the joint joins a frame to itself");
+          });
       return;
     }
     const std::uint32_t body = objects_[a].owner;
@@ -630,9 +741,13 @@ class linter {
         std::string_view(objects_[body].cls->getName()) != "Body") {
       return;
     }
-    warn(warning::self_joint, objects_[joint].element, where,
-         "both sides connect to frames of " + path_of(body) + " (" + path_of(a) + " and " +
-             path_of(b) + "): the joint joins a body to itself");
+    warn(
+        warning::self_joint, objects_[joint].element, [&] { return std::string(where); },
+        [&] {
+          return std::string("both sides connect to frames of " + path_of(body) + " (" +
+                             path_of(a) + " and " + path_of(b) +
+                             "): the joint joins a body to itself");
+        });
   }
 
   // What the text holds and the element tree does not keep.
@@ -643,25 +758,41 @@ class linter {
       switch (note.kind) {
         case text_note_kind::end_tag_differs: {
           const std::string start = start_name(note.element);
-          warn_at(warning::end_tag, position(note.at), path,
-                  "the end tag </" + note.text + "> closes <" + start +
-                      ">: the reader does not compare their names",
-                  "write </" + start + ">");
+          warn_at(
+              warning::end_tag, position(note.at), [&] { return std::string(path); },
+              [&] {
+                return std::string("the end tag </" + note.text + "> closes <" + start +
+                                   ">: the reader does not compare their names");
+              },
+              [&] { return std::string("write </" + start + ">"); });
           break;
         }
         case text_note_kind::attribute:
-          warn_at(warning::attribute, position(note.at), path,
-                  "the attribute \"" + note.text + "\" is not read: only \"ref\" means something");
+          warn_at(
+              warning::attribute, position(note.at), [&] { return std::string(path); },
+              [&] {
+                return std::string("the attribute \"" + note.text +
+                                   "\" is not read: only \"ref\" means something");
+              });
           break;
         case text_note_kind::second_ref:
-          warn_at(warning::attribute, position(note.at), path,
-                  "a second \"ref\" attribute is not read: the first decides");
+          warn_at(
+              warning::attribute, position(note.at), [&] { return std::string(path); },
+              [&] {
+                return std::string("a second \"ref\" attribute is not read: the first decides");
+              });
           break;
         case text_note_kind::self_closing:
-          warn_at(warning::self_closing, position(note.at), path,
-                  "<" + note.text + "/> reads as the start tag <" + note.text +
-                      ">: what follows is read as inside it",
-                  "write <" + note.text + "></" + note.text + "> for an empty element");
+          warn_at(
+              warning::self_closing, position(note.at), [&] { return std::string(path); },
+              [&] {
+                return std::string("<" + note.text + "/> reads as the start tag <" + note.text +
+                                   ">: what follows is read as inside it");
+              },
+              [&] {
+                return std::string("write <" + note.text + "></" + note.text +
+                                   "> for an empty element");
+              });
           break;
         case text_note_kind::octal:
         case text_note_kind::rounded:
@@ -690,7 +821,8 @@ class linter {
   const packed_document& document_;
   const KDApplication* package_;
   const KDClass* base_ = nullptr;
-  std::vector<diagnostic> findings_;
+  finding_list findings_;
+  bool warning_texts_ = true;
   std::map<element_place, std::string> paths_;
   std::vector<definition> definitions_;
   std::vector<reference> references_;
@@ -723,11 +855,12 @@ std::optional<std::string> root_problem(const packed_document& document,
                                 root.kind() == node_kind::compound, package);
 }
 
-std::vector<diagnostic> lint_document(const packed_document& document, const KDApplication* package,
-                                      std::map<std::string, text_position>* reference_places) {
+finding_list lint_document(const packed_document& document, const KDApplication* package,
+                           bool warning_texts,
+                           std::map<std::string, text_position>* reference_places) {
   linter lint(document, package);
   lint.reference_places = reference_places;
-  return lint.run();
+  return lint.run(warning_texts);
 }
 
 }  // namespace tavex::tool

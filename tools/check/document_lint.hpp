@@ -15,6 +15,7 @@
 
 #include "runtime/runtime.hpp"
 #include "tools/check/diagnostic.hpp"
+#include "tools/check/finding_list.hpp"
 #include "tools/check/source_lines.hpp"
 #include "xml/packed_document.hpp"
 
@@ -25,11 +26,12 @@ std::optional<std::string> root_problem(const packed_document& document,
                                         const KDApplication* package);
 
 // The warnings for a document whose root element the reader makes an object of, in the
-// order of the text; the document keeps places (packed_document::keeps_places).
+// order of the text; the document keeps places (packed_document::keeps_places). Without
+// warning_texts the warnings are only counted, by name and place, with no texts made.
 // reference_places, when given, gets the place of each reference a joint side reads, by the
 // path of the property holding it (subsystem.joints[0].base.connection).
-std::vector<diagnostic> lint_document(
-    const packed_document& document, const KDApplication* package,
-    std::map<std::string, text_position>* reference_places = nullptr);
+finding_list lint_document(const packed_document& document, const KDApplication* package,
+                           bool warning_texts = true,
+                           std::map<std::string, text_position>* reference_places = nullptr);
 
 }  // namespace tavex::tool

@@ -101,16 +101,19 @@ class report {
   }
 
   // Reports the findings of one file; false when they fail the check.
-  bool file(const std::string& shown, std::string_view text, const std::vector<diagnostic>& found,
+  bool file(const std::string& shown, std::string_view text, const finding_list& found,
             bool strict) {
     diagnostic_printer printer(shown, text, colour_);
     if (sarif_out_) sarif_out_->start_file(shown, text);
     bool failed = false;
-    for (const diagnostic& d : found) {
-      if (!d.name.empty() && silenced_.count(d.name) != 0) continue;
-      ++(d.level == severity::error ? errors_ : warnings_);
-      failed = failed || d.level == severity::error || strict;
-      if (d.level == severity::warning && !warnings_shown()) continue;  // -q
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      const std::string_view name = found.name(i);
+      if (!name.empty() && silenced_.count(name) != 0) continue;
+      const severity level = found.level(i);
+      ++(level == severity::error ? errors_ : warnings_);
+      failed = failed || level == severity::error || strict;
+      if (level == severity::warning && !warnings_shown()) continue;  // -q
+      const diagnostic d = found[i];
       if (json_out_) {
         write_json(*json_out_, shown, d);
       } else if (sarif_out_) {
@@ -126,7 +129,7 @@ class report {
 
  private:
   bool colour_ = false;
-  std::set<std::string> silenced_;
+  std::set<std::string, std::less<>> silenced_;
   std::optional<json_writer> json_out_;
   std::optional<sarif_writer> sarif_out_;
   std::size_t files_ = 0, failed_ = 0, errors_ = 0, warnings_ = 0;
@@ -145,18 +148,18 @@ diagnostic error(std::string message, text_position at = {}) {
 // literals their numbers do not hold. In the order of the text, where that is known.
 void add_reader_findings(const read_report& read,
                          const std::map<std::string, text_position>& reference_places,
-                         std::vector<diagnostic>& findings) {
-  std::vector<diagnostic> found;
+                         finding_list& findings) {
+  finding_list found;
   for (const read_finding& f : read.found.findings) {
     diagnostic d;
     if (f.kind == read_event_kind::dropped_reference) {
       d.name = warning::undefined_ref;
       d.path = f.path.empty() ? f.name : f.path + "." + f.name;
-      if (std::any_of(findings.begin(), findings.end(), [&](const diagnostic& known) {
-            return known.name == d.name && known.path == d.path;
-          })) {
-        continue;
+      bool named = false;
+      for (std::size_t i = 0; i < findings.size() && !named; ++i) {
+        named = findings.name(i) == d.name && findings.path(i) == d.path;
       }
+      if (named) continue;
       if (auto at = reference_places.find(d.path); at != reference_places.end()) d.at = at->second;
       d.message = "refers to " + (f.detail.empty() ? std::string("the root object") : f.detail) +
                   ", which holds this side through what it owns and connects to: holding it "
@@ -175,23 +178,17 @@ void add_reader_findings(const read_report& read,
     } else {
       continue;  // what reading passes over the linter has named, with more to say
     }
-    found.push_back(std::move(d));
+    found.add(d);
   }
   if (found.empty()) return;
-  findings.insert(findings.end(), found.begin(), found.end());
-  std::stable_sort(findings.begin(), findings.end(), [](const diagnostic& a, const diagnostic& b) {
-    // Findings whose place is not known come last.
-    auto key = [](const diagnostic& d) {
-      return std::pair(d.at.line == 0 ? UINT32_MAX : d.at.line, d.at.column);
-    };
-    return key(a) < key(b);
-  });
+  findings.append(found);
+  findings.sort_by_place();  // findings whose place is not known come last
 }
 
 // The findings for one file, and its text for the source lines. The file is read once: the
 // module's parse hands the linter the document it packed, with where each element stands,
 // before its reader reads it, and the reader then tells what it did.
-std::vector<diagnostic> check_file(const std::string& name, std::string& shown, file_view& text) {
+finding_list check_file(const std::string& name, std::string& shown, file_view& text) {
   shown = name == "-" ? "<stdin>" : name;
   std::optional<input_file> input;
   try {
@@ -200,7 +197,7 @@ std::vector<diagnostic> check_file(const std::string& name, std::string& shown, 
     return {error(e.problem())};
   }
   const KDApplication* package = host_module::get().package();
-  std::vector<diagnostic> findings;
+  finding_list findings;
   std::map<std::string, text_position> reference_places;
   std::optional<diagnostic> root_error;
   // The reader itself has the last word: it may refuse what the linter allows (a model
@@ -215,7 +212,7 @@ std::vector<diagnostic> check_file(const std::string& name, std::string& shown, 
         root_error = error(*problem, {at.line, at.column});
         return;
       }
-      findings = lint_document(document, package, &reference_places);
+      findings = lint_document(document, package, warnings_shown(), &reference_places);
     });
     root = read_document_or_null(*input, &read);
     listening.rethrow();
@@ -239,7 +236,7 @@ std::vector<diagnostic> check_file(const std::string& name, std::string& shown, 
 struct checked_file {
   std::string shown;
   file_view text;
-  std::vector<diagnostic> found;
+  finding_list found;
 };
 
 unsigned job_count(const arguments& args) {
@@ -274,7 +271,7 @@ int run_check(const arguments& args) {
           std::error_code ignored;
           if (!recursive && checked.found.size() == 1 &&
               std::filesystem::is_directory(files[i].name, ignored)) {
-            checked.found[0].hint = "-r checks the files below a folder";
+            checked.found.set_hint(0, "-r checks the files below a folder");
           }
         } else {
           checked.shown = files[i].name;
