@@ -14,8 +14,9 @@ The page's fenced blocks say by their info string what they are:
 
 Words after the language: "no-run" marks a block that cannot run here (a build, an
 install, another system), which is listed; "file=NAME" writes the block's text to NAME
-instead of running it, for a later block to use; "needs=PROGRAM" skips the block, saying
-so, where PROGRAM is not installed.
+instead of running it, for a later block to use; "needs=PROGRAM,..." skips the block, saying
+so, where PROGRAM is not installed ("octave" and "python": where this build lacks that
+front end), for a block that uses what it alone gives.
 
 In shown output a line "..." stands for any number of lines, and "[...]" within a line for
 any text. A command that fails must show what it prints. A block without a language is an
@@ -184,9 +185,9 @@ class Page:
             if "no-run" in block.words:
                 self.not_run.append("%s (%s)" % (where, block.language))
                 continue
-            needs = block.word("needs")
-            if needs and shutil.which(needs) is None:
-                self.skipped.append("%s (%s is not installed)" % (where, needs))
+            lacking = self.lacking(block.word("needs"))
+            if lacking:
+                self.skipped.append("%s (%s)" % (where, lacking))
                 continue
             skipped = False
             name = block.word("file")
@@ -213,22 +214,30 @@ class Page:
             command, at, kind = pending
             self.unit(command, at, "the %s block" % kind, None, kind in SHELL)
 
+    def lacking(self, needs):
+        """What the build or the machine lacks of what a block needs, or None."""
+        for name in (needs or "").split(","):
+            if name == "octave" and not self.args.octave:
+                return "the Octave front end is not built"
+            if name == "python" and not self.args.python_path:
+                return "the Python front end is not built"
+            if name and name not in ("octave", "python") and shutil.which(name) is None:
+                return "%s is not installed" % name
+        return None
+
     def script_command(self, block, where):
         path = os.path.join(self.blocks_dir, "block_%d" % block.line)
         if block.language == "python":
-            if not self.args.python_path:
-                self.skipped.append("%s (the Python front end is not built)" % where)
+            lacking = self.lacking("python")
+            if lacking:
+                self.skipped.append("%s (%s)" % (where, lacking))
                 return None
             path += ".py"
             runner = "'%s'" % self.args.python
-            if self.args.python_preload:
-                # A sanitized build: its runtimes first, the interpreter's own memory not
-                # counted as leaked.
-                runner = "LD_PRELOAD='%s' ASAN_OPTIONS=detect_leaks=0 %s" % (
-                    self.args.python_preload, runner)
         else:
-            if not self.args.octave:
-                self.skipped.append("%s (the Octave front end is not built)" % where)
+            lacking = self.lacking("octave")
+            if lacking:
+                self.skipped.append("%s (%s)" % (where, lacking))
                 return None
             path += ".m"
             runner = "'%s' --no-history --norc --quiet --path '%s'" % (
@@ -330,6 +339,12 @@ def main():
             "GIT_CONFIG_VALUE_0": "main",
         })
         env.pop("TAVEX_MODULE", None)
+        if args.python_preload:
+            # A sanitized build: its runtimes come first in every program a page runs, the
+            # interpreter among them, and the memory programs keep until they exit by
+            # design is not counted as leaked.
+            env["LD_PRELOAD"] = args.python_preload
+            env["ASAN_OPTIONS"] = "detect_leaks=0"
         if args.python_path:
             env["PYTHONPATH"] = args.python_path
         else:
