@@ -3,7 +3,7 @@ function octave_front_end(sizes, frames_added, samples)
   % SIZES bodies (default [1500 15000]), reading SAMPLES bodies spread over each list (default
   % 400), and FRAMES_ADDED add_frames calls (default 100000), each beside a plain Octave peer
   % measured in the same run, and prints one line per figure. Run with the front end on the
-  % path (bench/run_octave.sh does).
+  % path (bench/octave.sh does).
   if nargin < 1
     sizes = [1500 15000];
   end
