@@ -28,6 +28,8 @@ TEST(ReadingOnce, EveryWritingCommandReadsItsInputOnce) {
       big_model::on_the_ground(1500);
   const std::string file = folder / "model.xml";
   write_file(file, text);
+  const std::string other = folder / "other.xml";
+  write_file(other, text);
   const std::string out = folder / "out.xml";
   const auto size = static_cast<double>(std::filesystem::file_size(file));
   ASSERT_GT(size, 5e5);
@@ -38,6 +40,8 @@ TEST(ReadingOnce, EveryWritingCommandReadsItsInputOnce) {
       {"set", file, "subsystem.name=\"renamed\"", "-o", out},
       {"add", file, "subsystem.bodies", "name=\"new\"", "-o", out},
       {"remove", file, "subsystem.bodies[0]", "--force", "-o", out},
+      // Each side once; the merged model is a copy of OURS, not a second reading of it.
+      {"merge", other, file, other},
   };
   for (const std::vector<std::string>& args : commands) {
     SCOPED_TRACE(args[0] == "-q" ? "-q " + args[1] : args[0]);

@@ -1,6 +1,7 @@
 // tavex merge: a three-way merge of models as object trees, for git's merge driver.
 #include <string>
 
+#include "frontend/model_copy.hpp"
 #include "tools/command.hpp"
 #include "tools/compare/model_merge.hpp"
 #include "tools/document.hpp"
@@ -39,14 +40,21 @@ int run_merge(const arguments& args) {
   const input_file base_input(operands[0]), ours_input(operands[1]), theirs_input(operands[2]);
   const Ref base = read_side(base_input, "BASE");
   read_report read = rewrite_reading();
-  const Ref ours = read_side(ours_input, "OURS");
+  const Ref ours = read_side(ours_input, "OURS", &read);
   const Ref theirs = read_side(theirs_input, "THEIRS");
-  // The merged model starts as a second reading of ours, which stays as it was to compare.
-  const Ref merged = read_side(ours_input, "OURS", &read);
-  const std::vector<merge_conflict> conflicts = merge_models(base, ours, theirs, merged);
+  // The merged model starts as a copy of ours, which stays as it was to compare; the sides
+  // the reader left unconnected are the copy's.
+  model_copy merged;
+  try {
+    merged = copy_model(ours);
+  } catch (const vornel::Error& e) {
+    throw failure(std::string("cannot copy OURS to merge into: ") + e.what());
+  }
+  for (dropped_connection& d : read.dropped) d.side = merged.copy_of(d.side);
+  const std::vector<merge_conflict> conflicts = merge_models(base, ours, theirs, merged.root);
   write_options options;
   options.read = &read;
-  rewrite_document(merged, ours_input, operands[1], options);
+  rewrite_document(merged.root, ours_input, operands[1], options);
   if (conflicts.empty()) return exit_success;
   print_message(count_text(conflicts.size(), "conflict", "conflicts") +
                 ", each left as OURS has it:\n" + conflict_lines(conflicts));
