@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -128,11 +129,30 @@ bool six_digits_or_fewer(std::string_view literal);
 void append_quoted(std::string& out, std::string_view text);
 // Whether a string value's quoted form is the text in double quotes: without a backslash or
 // a double quote the text reads back as it stands.
+// Eight bytes at a time, the last eight overlapping those before where the length is no
+// multiple of eight.
 inline bool reads_back_plain(std::string_view text) {
-  for (const char c : text) {
-    if (c == '\\' || c == '"') return false;
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  if (n < 8) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (p[i] == '\\' || p[i] == '"') return false;
+    }
+    return true;
   }
-  return true;
+  // A byte of v is zero exactly where the high bit of (v - ones) & ~v & highs is set.
+  constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+  auto clean = [](std::uint64_t v) {
+    const std::uint64_t quote = v ^ (ones * '"'), backslash = v ^ (ones * '\\');
+    return (((quote - ones) & ~quote) | ((backslash - ones) & ~backslash)) & highs;
+  };
+  for (std::size_t i = 0;; i += 8) {
+    const std::size_t at = i + 8 <= n ? i : n - 8;
+    std::uint64_t v;
+    std::memcpy(&v, p + at, sizeof v);
+    if (clean(v) != 0) return false;
+    if (at + 8 >= n) return true;
+  }
 }
 // What a text written as a string value reads back as: the bytes between the quotes of
 // append_quoted's form, which the scanner keeps as they stand. It differs from the text

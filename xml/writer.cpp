@@ -99,6 +99,7 @@ void xml_writer::reset() {
   objects_.clear();
   in_write_ = false;
   keeping_ = false;
+  inline_depth_ = 0;
   drop_kept_calls(0);
   kept_text_.clear();
   kept_reals_.clear();
@@ -269,7 +270,9 @@ void xml_writer::end_leaf() {
 }
 
 // For the parser's stack: the leaf's start tag entry, and its value list when it has one.
+// The first walk has followed the stack already when the second writes the text.
 void xml_writer::leaf_ends(bool has_values) {
+  if (mode_ != text_mode::counted) return;
   deepest_ = std::max(deepest_, open_.size() + 1);
   most_entries_ =
       std::max(most_entries_, entries_ + parser_stack::element_tags + (has_values ? 1 : 0));
@@ -292,7 +295,7 @@ char* xml_writer::leaf_in_place(std::string_view name, std::size_t values_size) 
   for (std::size_t i = 0; i < indentation; i += 16) std::memcpy(at + i, spaces.data(), 16);
   at += indentation;
   *at++ = '<';
-  std::memcpy(at, name.data(), name.size());
+  short_bytes::copy(at, name.data(), name.size());
   at += name.size();
   *at++ = '>';
   return at;
@@ -302,7 +305,7 @@ char* xml_writer::leaf_in_place(std::string_view name, std::size_t values_size) 
 void xml_writer::leaf_in_place_ends(char* at, std::string_view name) {
   *at++ = '<';
   *at++ = '/';
-  std::memcpy(at, name.data(), name.size());
+  short_bytes::copy(at, name.data(), name.size());
   at += name.size();
   *at++ = '>';
   *at++ = '\n';
@@ -366,7 +369,7 @@ void xml_writer::write_leaf(std::string_view name, std::string_view text) {
     const bool plain = reads_back_plain(text);
     if (char* at = plain ? leaf_in_place(name, text.size() + 2) : nullptr) {
       *at++ = '"';
-      std::memcpy(at, text.data(), text.size());
+      short_bytes::copy(at, text.data(), text.size());
       at += text.size();
       *at++ = '"';
       leaf_in_place_ends(at, name);
@@ -435,8 +438,11 @@ void xml_writer::open_compound(std::string_view name, bool shareable, const tave
     site = static_cast<std::uint32_t>(sites_.size());
     uses_.push_back(*text_memory_, {object, site - 1, definition});
   }
-  if (mode_ != text_mode::counted) put('>');
   open_.push_back({name_at, name.size(), serial_++, entries_, site, false, false});
+  if (mode_ != text_mode::counted) {
+    put('>');
+    return;
+  }
   ++entries_;
   deepest_ = std::max(deepest_, open_.size());
 }
@@ -444,10 +450,14 @@ void xml_writer::open_compound(std::string_view name, bool shareable, const tave
 void xml_writer::close_compound() {
   const open_element e = open_.back();
   if (mode_ != text_mode::counted) {
+    // The text only: the first walk has followed the parser's stack.
     if (e.has_child) put_indentation(open_.size() - 1);
     put("</");
     put(names_.data() + e.name_at, e.name_size);
     put(">\n");
+    names_.resize(e.name_at);
+    open_.pop_back();
+    return;
   }
   names_.resize(e.name_at);
   // For the parser's stack: an element with a child takes five entries for its tags, an
@@ -475,9 +485,26 @@ void xml_writer::write_object(const tavex_base* object) {
   if (object == nullptr) throw std::logic_error("write_object of a null object");
   // Once the text is not wanted any more, what remains of the walk is cut short here.
   if (sink_failure_ != 0) return;
+  if (in_write_ && !keeping_ && inline_depth_ < most_inline_children) {
+    // A child of a write not far from the first: written at once, the running write
+    // waiting for it, which spares keeping what that write asks for after it. The depth
+    // is bounded, so the call stack is too.
+    require_no_open_leaf("write_object");
+    struct nesting {
+      int& depth;
+      explicit nesting(int& d) : depth(++d) {}
+      nesting(const nesting&) = delete;
+      nesting& operator=(const nesting&) = delete;
+      ~nesting() { --depth; }
+    } inline_child(inline_depth_);
+    write_objects(object);
+    in_write_ = true;
+    keeping_ = false;
+    return;
+  }
   if (in_write_) {
-    // A child: written once the running write has returned, and with it whatever that
-    // write asks for after it.
+    // A child further down: written once the running write has returned, and with it
+    // whatever that write asks for after it.
     keep(kept_call::kind::object, {}, {}, {}, object);
     keeping_ = true;
     return;
@@ -498,14 +525,16 @@ void xml_writer::write_reference(const tavex_base* object) {
 
 // The object and everything below it: each object's write runs once its element is open,
 // then the calls it kept are made in order, a child's element opening where it was asked for.
+// The objects being written when it is called (a write waiting for its child) stay.
 void xml_writer::write_objects(const tavex_base* root) {
+  const std::size_t below = objects_.size();
   try {
     begin_object(root);
-    while (!objects_.empty()) {
+    while (objects_.size() > below) {
       if (sink_failure_ != 0) {
         // The text is not wanted any more: the rest of the walk is cut short.
-        objects_.clear();
-        drop_kept_calls(0);
+        drop_kept_calls(objects_[below].calls_at);
+        objects_.resize(below);
         return;
       }
       object_frame& frame = objects_.back();

@@ -41,10 +41,11 @@ class xml_writer {
   void write_leaf(std::string_view name, std::string_view text);
   void begin_element(std::string_view name);
   void end_element();
-  // Writes the object's element. Called from an object's write, it writes the child once
-  // that write has returned: objects are written in a loop rather than down the stack, so a
-  // tree of any depth costs no call stack. What the object writes after such a child is kept
-  // (values copied) and written in its turn.
+  // Writes the object's element. Called from an object's write, it writes the child at once
+  // while few writes wait for theirs; further down, once that write has returned: objects
+  // are then written in a loop rather than down the stack, so a tree of any depth costs a
+  // bounded call stack. What the object writes after such a kept child is kept (values
+  // copied) and written in its turn.
   void write_object(const tavex_base* object);
   void write_reference(const tavex_base* object);
   // How many objects the object writing now is nested below the first one written (0 for
@@ -234,7 +235,10 @@ class xml_writer {
   // The objects being written, innermost last, and what their writes keep for later.
   std::vector<object_frame> objects_;
   bool in_write_ = false;  // an object's write is running
-  bool keeping_ = false;   // and has asked for a child
+  bool keeping_ = false;   // and has asked for a child it keeps for later
+  // Children written at once by the writes waiting for them, and how many may be.
+  static constexpr int most_inline_children = 24;
+  int inline_depth_ = 0;
   std::vector<kept_call> kept_calls_;
   std::string kept_text_;
   std::vector<double> kept_reals_;
