@@ -165,15 +165,13 @@ void xml_writer::put_indentation(std::size_t depth) {
   }
 }
 
-void xml_writer::require_no_open_leaf(const char* operation) const {
-  if (leaf_open_) {
-    throw std::logic_error(std::string(operation) + " while the leaf " + quoted(leaf_name()) +
-                           " is open");
-  }
+void xml_writer::refuse_open_leaf(const char* operation) const {
+  throw std::logic_error(std::string(operation) + " while the leaf " + quoted(leaf_name()) +
+                         " is open");
 }
 
 // The element about to begin is a child of the innermost open one: that one's line end.
-void xml_writer::child_begins() {
+inline void xml_writer::child_begins() {
   if (open_.empty()) return;
   open_element& parent = open_.back();
   if (!parent.has_child) {
@@ -265,14 +263,13 @@ void xml_writer::end_leaf() {
   }
   if (mode_ != text_mode::counted) put_leaf_end(name);
   names_.resize(leaf_name_at_);
-  leaf_ends(leaf_values_ != 0);
+  if (mode_ == text_mode::counted) leaf_ends(leaf_values_ != 0);
   leaf_open_ = false;
 }
 
 // For the parser's stack: the leaf's start tag entry, and its value list when it has one.
-// The first walk has followed the stack already when the second writes the text.
+// Only in the first walk: the second, which writes the text, has nothing more to learn.
 void xml_writer::leaf_ends(bool has_values) {
-  if (mode_ != text_mode::counted) return;
   deepest_ = std::max(deepest_, open_.size() + 1);
   most_entries_ =
       std::max(most_entries_, entries_ + parser_stack::element_tags + (has_values ? 1 : 0));
@@ -286,7 +283,7 @@ void xml_writer::leaf_ends(bool has_values) {
 // Room at the cursor for a whole leaf whose values take at most `values_size` bytes: its
 // indentation and start tag written there (the indentation sixteen spaces at a time), and
 // where its values go; null when the block has no such room.
-char* xml_writer::leaf_in_place(std::string_view name, std::size_t values_size) {
+inline char* xml_writer::leaf_in_place(std::string_view name, std::size_t values_size) {
   const std::size_t indentation =
       indent_ > 0 ? open_.size() * static_cast<std::size_t>(indent_) : 0;
   const std::size_t most = indentation + 16 + 2 * name.size() + 5 + values_size;
@@ -302,7 +299,7 @@ char* xml_writer::leaf_in_place(std::string_view name, std::size_t values_size) 
 }
 
 // The end tag of a leaf written in place, its values ending at `at`.
-void xml_writer::leaf_in_place_ends(char* at, std::string_view name) {
+inline void xml_writer::leaf_in_place_ends(char* at, std::string_view name) {
   *at++ = '<';
   *at++ = '/';
   short_bytes::copy(at, name.data(), name.size());
@@ -355,7 +352,7 @@ void xml_writer::write_leaf(std::string_view name, std::span<const double> value
       put_leaf_end(name);
     }
   }
-  leaf_ends(!values.empty());
+  if (mode_ == text_mode::counted) leaf_ends(!values.empty());
 }
 
 void xml_writer::write_leaf(std::string_view name, std::string_view text) {
@@ -387,7 +384,7 @@ void xml_writer::write_leaf(std::string_view name, std::string_view text) {
       put_leaf_end(name);
     }
   }
-  leaf_ends(true);
+  if (mode_ == text_mode::counted) leaf_ends(true);
 }
 
 void xml_writer::begin_element(std::string_view name) {
@@ -635,6 +632,7 @@ void xml_writer::make_call(std::size_t index) {
 }
 
 void xml_writer::drop_kept_calls(std::size_t from) {
+  if (from >= kept_calls_.size()) return;  // as after every object that kept nothing
   for (std::size_t i = from; i < kept_calls_.size(); ++i) {
     if (kept_calls_[i].what == kept_call::kind::add_value) {
       delete static_cast<xml_data*>(const_cast<void*>(kept_calls_[i].pointer));

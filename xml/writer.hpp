@@ -132,7 +132,10 @@ class xml_writer {
   void write_document_body(const tavex_base* root, const char* doctype_name,
                            const char* doctype_word, const char* doctype_literal);
   void hand_out_block();
-  void require_no_open_leaf(const char* operation) const;
+  void require_no_open_leaf(const char* operation) const {
+    if (leaf_open_) refuse_open_leaf(operation);
+  }
+  [[noreturn]] void refuse_open_leaf(const char* operation) const;
   void open_compound(std::string_view name, bool shareable, const tavex_base* object,
                      bool definition);
   void close_compound();
