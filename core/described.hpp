@@ -63,7 +63,7 @@ class described : public element_kind<Self, Members, Name> {
   // that links no model code can read it.
   static constexpr std::span<const field_info> field_infos() { return described_field_infos<Self>; }
 
-  // Calls visit(held, false) with every object that `object`, one of this class, owns through
+  // Calls visit(held, shared) with every object that `object`, one of this class, holds through
   // its base's fields and its own.
   template <class Visit>
   static void visit_held(const tavex_base& object, Visit&& visit) {

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -26,6 +27,8 @@
 #include "core/field_info.hpp"
 #include "core/owned_fields.hpp"
 #include "core/property_table.hpp"
+#include "xml/reader.hpp"
+#include "xml/writer.hpp"
 
 namespace tavex {
 
@@ -148,6 +151,59 @@ struct slot_field {
   }
 };
 
+// An object held elsewhere in the model and only referred to, through one counted reference:
+// written as a reference to it, read as one that is resolved once the whole document is read
+// (then `check` runs over every such reference of the document at once), shared by copies.
+// `Refuses` (called as Refuses(owner, target)) turns down an object the field must not hold,
+// on copy and when host users set it.
+template <auto Field, auto Refuses>
+struct reference_field {
+  using Owner = accessor_detail::owner_of<Field>;
+  static constexpr field_kind kind = field_kind::reference;
+  static constexpr auto field = Field;
+  static constexpr auto refuses = Refuses;
+  const char* name;
+  const char* class_name;  // the host class of the objects referred to
+  fixup_check check;
+
+  // The reader's fix-up: the target it found, or none.
+  static void resolve(void* owner, tavex_base* target) {
+    auto& self = static_cast<Owner&>(*static_cast<tavex_base*>(owner));
+    tavex_base* old = self.*Field;
+    self.*Field = target != nullptr ? target->retain() : nullptr;
+    tavex_base::release(old);
+  }
+  void read(xml_reader& reader, Owner& owner) const {
+    reader.select_list(name);
+    if (reader.has_more()) {
+      reader.read_reference(static_cast<tavex_base*>(&owner), &resolve, check);
+    }
+    reader.end_list();
+  }
+  void write(xml_writer& writer, const Owner& owner) const {
+    writer.begin_element(name);
+    writer.write_reference(owner.*Field);
+    writer.end_element();
+  }
+  // A copy placed inside the object referred to would hold its owner.
+  void copy(const Owner& source, Owner& owner) const {
+    tavex_base* target = source.*Field;
+    if (target != nullptr && !std::invoke(Refuses, std::as_const(owner), target)) {
+      owner.*Field = target->retain();
+    }
+  }
+  constexpr field_info info() const { return {name, kind, 0, class_name, true}; }
+  void release(Owner& owner) const {
+    tavex_base* old = owner.*Field;
+    owner.*Field = nullptr;
+    tavex_base::release(old);
+  }
+  template <class Visit>
+  void visit_held(const Owner& owner, Visit& visit) const {
+    if (owner.*Field != nullptr) visit(owner.*Field, true);
+  }
+};
+
 // A field host users set and read that is not stored in the file: every object read gets
 // the default.
 template <class Field>
@@ -220,6 +276,9 @@ constexpr property_row host_row() {
     return matrix_property<entry.field>(entry.name);
   } else if constexpr (kind == field_kind::object) {
     return object_property(entry.name, kind, entry.class_name, &owned_object_access<entry.field>);
+  } else if constexpr (kind == field_kind::reference) {
+    return object_property(entry.name, kind, entry.class_name,
+                           &shared_object_access<entry.field, entry.refuses>);
   } else {
     return list_property<entry.field, entry.make_default>(entry.name, entry.class_name);
   }
@@ -261,7 +320,8 @@ void release_fields(Owner& owner, const std::tuple<Fields...>& fields) {
       fields);
 }
 
-// Calls visit(held, false) with every object the owned fields hold, in table order.
+// Calls visit(held, shared) with every object the fields hold, in table order: shared for
+// an object only referred to.
 template <class Owner, class... Fields, class Visit>
 void visit_held_fields(const Owner& owner, const std::tuple<Fields...>& fields, Visit& visit) {
   std::apply(

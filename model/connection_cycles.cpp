@@ -157,6 +157,11 @@ class connection_graph {
   std::vector<const tavex_base*> chain_;
 };
 
+// A side as the reader gives it to the check: its tavex_base.
+JointSide* side_of(void* side) {
+  return static_cast<JointSide*>(static_cast<tavex_base*>(side));
+}
+
 void drop(JointSide* side) {
   tavex_base* old = side->connection;
   side->connection = nullptr;
@@ -171,14 +176,14 @@ void drop_connection_cycles(std::span<void* const> sides, std::span<bool> undone
     std::vector<std::uint32_t> side_numbers;
     side_numbers.reserve(sides.size());
     for (void* s : sides) {
-      const auto* side = static_cast<const JointSide*>(s);
+      const auto* side = side_of(s);
       side_numbers.push_back(side->connection != nullptr ? graph.add_with_owners(side) : none);
     }
     std::vector<std::pair<std::uint32_t, std::uint32_t>> connections;
     std::vector<std::size_t> connected;
     for (std::size_t i = 0; i < sides.size(); ++i) {
       if (side_numbers[i] == none) continue;
-      auto* side = static_cast<JointSide*>(sides[i]);
+      auto* side = side_of(sides[i]);
       const std::uint32_t target = graph.number_of(side->connection);
       if (target == none) continue;
       connections.emplace_back(side_numbers[i], target);
@@ -189,14 +194,14 @@ void drop_connection_cycles(std::span<void* const> sides, std::span<bool> undone
     for (std::size_t i = 0; i < connections.size(); ++i) {
       const auto [side, target] = connections[i];
       if (component[side] == component[target] && target <= side) {
-        drop(static_cast<JointSide*>(sides[connected[i]]));
+        drop(side_of(sides[connected[i]]));
         undone[connected[i]] = true;
       }
     }
   } catch (...) {
     for (std::size_t i = 0; i < sides.size(); ++i) {
-      if (static_cast<JointSide*>(sides[i])->connection != nullptr) undone[i] = true;
-      drop(static_cast<JointSide*>(sides[i]));
+      if (side_of(sides[i])->connection != nullptr) undone[i] = true;
+      drop(side_of(sides[i]));
     }
     throw;
   }

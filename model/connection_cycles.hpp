@@ -6,7 +6,8 @@
 
 namespace tavex {
 
-// Of the connections the given joint sides hold (as the reader gives them to a fix-up check), drops
+// Of the connections the given joint sides hold (as the reader gives them to a fix-up check, each
+// side as its tavex_base), drops
 // those that lie on a cycle of counted references (ownership and connections together) and point
 // back: to their own side, one of its owners, or an object that begins before the side in the
 // document (as the order in which the sides are given and their owners are met tells). What is kept
