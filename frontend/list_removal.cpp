@@ -40,13 +40,13 @@ std::optional<std::size_t> element_holding(
 void disconnect(const Ref& side) {
   const Ref owner = vornel::above(side);
   for (const property_info& property : properties_of(owner.class_of())) {
-    if (property.kind != property_kind::object) continue;
+    if (!holds_one_object(property)) continue;
     const Value held = vornel::get(owner, property.name);
     if (held.kind() != ValueKind::handle || !(held.as_handle() == side)) continue;
     const Ref fresh = vornel::create(side.class_of());
     for (const property_info& part : properties_of(side.class_of())) {
-      if (part.kind == property_kind::text || part.kind == property_kind::real ||
-          part.kind == property_kind::numbers) {
+      if (part.kind == field_kind::text || part.kind == field_kind::real ||
+          part.kind == field_kind::reals) {
         vornel::set(fresh, part.name, vornel::get(side, part.name));
       }
     }

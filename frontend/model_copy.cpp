@@ -36,7 +36,7 @@ model_copy copy_model(const Ref& root) {
   // The host copies what an owned property or a list is set to, deeply; a reference in
   // what it copies still refers to the object it referred to.
   for (const property_info& property : properties_of(root.class_of())) {
-    if (!property.stored || property.reference || property.kind == property_kind::other) continue;
+    if (!property.stored || !property.kind || property.kind == field_kind::reference) continue;
     vornel::set(made.root, property.name, vornel::get(root, property.name));
   }
   const std::vector<Ref> originals = owned_objects(root);

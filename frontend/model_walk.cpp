@@ -81,11 +81,13 @@ void walk_values(const vornel::Ref& start, const vornel::Ref& twin, const value_
     }
     const property_info& property = (*at.properties)[at.next++];
     const std::string& name = property.name;
-    switch (property.kind) {
+    // A property of a kind the front ends do not know is passed on as a value too.
+    switch (property.kind.value_or(field_kind::text)) {
       default:
         if (value) value(at.path, name, at.object, at.twin);
         break;
-      case property_kind::object: {
+      case field_kind::object:
+      case field_kind::reference: {
         vornel::Ref child = handle_of(read(at.object, name));
         if (!child) break;
         if (!owned_by(child, at.object)) break;
@@ -94,7 +96,7 @@ void walk_values(const vornel::Ref& start, const vornel::Ref& twin, const value_
         enter(std::move(child), std::move(twin_child), std::move(path));
         break;
       }
-      case property_kind::list:
+      case field_kind::list:
         at.list = handles_of(read(at.object, name));
         at.twins = at.twin ? handles_of(read(at.twin, name)) : std::vector<vornel::Ref>();
         at.list_path = path_with_property(at.path, name);

@@ -102,20 +102,20 @@ class path_parser {
   std::size_t pos_ = 0;
 };
 
-std::string kind_text(property_kind kind) {
-  switch (kind) {
-    case property_kind::text:
+std::string kind_text(std::optional<field_kind> kind) {
+  if (!kind) return "a value the tool cannot show";
+  switch (*kind) {
+    case field_kind::text:
       return "a text";
-    case property_kind::real:
+    case field_kind::real:
       return "a number";
-    case property_kind::numbers:
+    case field_kind::reals:
       return "numbers";
-    case property_kind::object:
+    case field_kind::object:
+    case field_kind::reference:
       return "an object";
-    case property_kind::list:
+    case field_kind::list:
       return "a list";
-    case property_kind::other:
-      break;
   }
   return "a value the tool cannot show";
 }
@@ -297,7 +297,7 @@ void path_resolver::advance(walk& w, std::size_t s, partial from, std::vector<pa
   if (!target.property.stored && target.host_only.empty()) target.host_only = walked;
   target.element = false;
   // A list an element is chosen from is read once, by list_of.
-  const bool chosen_from = target.property.kind == property_kind::list && !step.selectors.empty();
+  const bool chosen_from = target.property.kind == field_kind::list && !step.selectors.empty();
   target.value = chosen_from ? Value() : vornel::get(current, step.property);
 
   // The places the step's selectors lead to, one each but for [*].
@@ -306,7 +306,7 @@ void path_resolver::advance(walk& w, std::size_t s, partial from, std::vector<pa
   for (const path_selector& selector : step.selectors) {
     std::vector<std::pair<std::string, path_target>> chosen;
     for (auto& [at, place] : places) {
-      if (place.element || place.property.kind != property_kind::list) {
+      if (place.element || place.property.kind != field_kind::list) {
         throw failure(w.text + ": " + vornel::quoted(at) + " is " +
                       (place.element ? std::string("an object") : kind_text(place.property.kind)) +
                       ", not a list");
@@ -357,7 +357,7 @@ void path_resolver::advance(walk& w, std::size_t s, partial from, std::vector<pa
       continue;
     }
     // A further step needs an object here.
-    const bool object = place.element || place.property.kind == property_kind::object;
+    const bool object = place.element || holds_one_object(place.property);
     if (!object) {
       throw failure(w.text + ": " + vornel::quoted(at) + " is " + kind_text(place.property.kind) +
                     ", it has no properties");

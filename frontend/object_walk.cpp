@@ -19,8 +19,8 @@ void walk_owned(const Ref& root, const std::function<void(const Ref&)>& visit) {
     visit(object);
     std::vector<Ref> parts;
     for (const property_info& property : properties_of(object.class_of())) {
-      if (property.kind != property_kind::object && property.kind != property_kind::list) continue;
-      if (!property.stored || property.reference) continue;
+      if (property.kind != field_kind::object && property.kind != field_kind::list) continue;
+      if (!property.stored) continue;
       const Value value = vornel::get(object, property.name);
       if (value.kind() == ValueKind::handle) {
         if (owned_by(value.as_handle(), object)) parts.push_back(value.as_handle());

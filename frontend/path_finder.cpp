@@ -15,7 +15,7 @@ const path_finder::parts& path_finder::parts_of(const Ref& parent) {
   parts found;
   found.kept.push_back(parent);
   for (const property_info& property : properties_of(parent.class_of())) {
-    if (property.kind != property_kind::object && property.kind != property_kind::list) {
+    if (!holds_one_object(property) && property.kind != field_kind::list) {
       continue;
     }
     const Value value = vornel::get(parent, property.name);

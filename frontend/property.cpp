@@ -12,31 +12,30 @@ namespace tavex::frontend {
 property_info describe(const KDClass* cls, const KDPropInfo* property) {
   property_info info;
   info.name = property->getName();
-  if (const field_info* field = cls == nullptr ? nullptr : find_field(cls->getName(), info.name)) {
-    info.stored = field->stored;
-    info.reference = field->kind == field_kind::reference;
-  }
+  const field_info* field = cls == nullptr ? nullptr : find_field(cls->getName(), info.name);
+  if (field != nullptr) info.stored = field->stored;
   const KDDataType* type = property->getDataType();
   if (type == nullptr) return info;
   switch (type->kind()) {
     case KDTypeKind::string:
-      info.kind = property_kind::text;
+      info.kind = field_kind::text;
       break;
     case KDTypeKind::real:
-      info.kind = property_kind::real;
+      info.kind = field_kind::real;
       break;
     case KDTypeKind::interface:
-      info.kind = property_kind::object;
+      info.kind = field != nullptr && field->kind == field_kind::reference ? field_kind::reference
+                                                                           : field_kind::object;
       info.object_class = type->interfaceClass();
       break;
     case KDTypeKind::interface_vector:
-      info.kind = property_kind::list;
+      info.kind = field_kind::list;
       info.object_class = type->interfaceClass();
       break;
     case KDTypeKind::custom:
       // A module's matrix type: a value is a plain block of reals.
       if (type->getConversion() != nullptr && type->getValueSize() >= sizeof(double)) {
-        info.kind = property_kind::numbers;
+        info.kind = field_kind::reals;
         info.count = type->getValueSize() / sizeof(double);
       }
       break;
@@ -69,7 +68,7 @@ std::vector<held_reference> references_of(const vornel::Ref& object) {
   std::vector<held_reference> found;
   if (!object) return found;
   for (const property_info& property : properties_of(object.class_of())) {
-    if (!property.reference) continue;
+    if (property.kind != field_kind::reference) continue;
     const vornel::Value value = vornel::get(object, property.name);
     if (value.kind() == vornel::ValueKind::handle && value.as_handle()) {
       found.push_back({property.name, value.as_handle()});
@@ -99,7 +98,7 @@ vornel::Ref object_of(const vornel::Ref& object, const char* property) {
 std::optional<std::string> object_name(const vornel::Ref& object) {
   if (!object) return std::nullopt;
   const KDPropInfo* property = find_property(object.class_of(), "name");
-  if (property == nullptr || kind_of(property) != property_kind::text) return std::nullopt;
+  if (property == nullptr || kind_of(property) != field_kind::text) return std::nullopt;
   try {
     vornel::Value value = vornel::get(object, "name");
     if (value.kind() == vornel::ValueKind::text) return value.as_text();
@@ -121,7 +120,7 @@ std::string object_text(const vornel::Ref& object) {
   return out;
 }
 
-property_kind kind_of(const KDPropInfo* property) {
+std::optional<field_kind> kind_of(const KDPropInfo* property) {
   return describe(nullptr, property).kind;
 }
 

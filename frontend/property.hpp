@@ -9,29 +9,29 @@
 #include <string>
 #include <vector>
 
+#include "core/field_info.hpp"
 #include "runtime/runtime.hpp"
 
 namespace tavex::frontend {
 
-enum class property_kind {
-  text,     // "string": one text
-  real,     // "double": one number
-  numbers,  // a matrix type of the module: a fixed count of numbers (3-vector, 3 x 3)
-  object,   // one object: owned by the property's owner, or a reference to one elsewhere
-  list,     // a list of owned objects
-  other,    // anything a front end does not know how to show
-};
-
 struct property_info {
   std::string name;
-  property_kind kind = property_kind::other;
-  std::size_t count = 0;            // numbers: how many reals a value holds
-  KDClass* object_class = nullptr;  // object, list: the class of the objects
+  // The kind of the property's field, from its host data type: "string" a text, "double" a
+  // real, a matrix type of the module a fixed count of reals (3-vector, 3 x 3), an interface
+  // an owned object or, when the field description says so, a reference to one elsewhere,
+  // a vector of interfaces a list. None for a data type a front end does not know how to
+  // show.
+  std::optional<field_kind> kind;
+  std::size_t count = 0;            // reals: how many a value holds
+  KDClass* object_class = nullptr;  // object, reference, list: the class of the objects
   // False for a property kept for host users only, which no element of a file stands for.
   bool stored = true;
-  // object: the object is held elsewhere in the model and only referred to, not owned.
-  bool reference = false;
 };
+
+// True for a property that holds one object, owned or referred to.
+inline bool holds_one_object(const property_info& property) {
+  return property.kind == field_kind::object || property.kind == field_kind::reference;
+}
 
 // A property of a class; whether it is stored and whether it refers come from the class's
 // field description, and a property it does not describe is taken as stored and owned.
@@ -74,7 +74,8 @@ std::string name_of(const vornel::Ref& object);
 // characters shown readable), for messages and summaries: Body "link1".
 std::string object_text(const vornel::Ref& object);
 
-// The kind of a property's values, from its host data type alone.
-property_kind kind_of(const KDPropInfo* property);
+// The kind of a property's values, from its host data type alone (an object property's is
+// object); none for a data type a front end does not know.
+std::optional<field_kind> kind_of(const KDPropInfo* property);
 
 }  // namespace tavex::frontend

@@ -14,7 +14,7 @@ std::vector<unkept_text> unkept_texts(const vornel::Ref& root) {
     if (info == nullptr) return;
     const property_info described = describe(object.class_of(), info);
     // A text the host keeps alone is not written at all.
-    if (described.kind != property_kind::text || !described.stored) return;
+    if (described.kind != field_kind::text || !described.stored) return;
     const vornel::Value value = vornel::get(object, property);
     if (value.kind() != vornel::ValueKind::text) return;
     const std::string& text = value.as_text();

@@ -148,7 +148,7 @@ void get_path(const Ref& root, const std::string& path) {
   const tool::path_target target = tool::resolve_path(root, path);
   if (target.element) return;
   const auto kind = target.property.kind;
-  if (kind == tool::property_kind::object && target.value.kind() == ValueKind::handle) {
+  if (tool::holds_one_object(target.property) && target.value.kind() == ValueKind::handle) {
     // A referenced object is shown by its path, which must lead back to that object.
     const Ref& held = target.value.as_handle();
     for (const auto style : {tool::path_style::names, tool::path_style::indices}) {
@@ -161,8 +161,8 @@ void get_path(const Ref& root, const std::string& path) {
     }
     return;
   }
-  if (kind != tool::property_kind::text && kind != tool::property_kind::real &&
-      kind != tool::property_kind::numbers) {
+  if (kind != tavex::field_kind::text && kind != tavex::field_kind::real &&
+      kind != tavex::field_kind::reals) {
     return;
   }
   if (target.value.kind() != ValueKind::text && target.value.kind() != ValueKind::matrix) return;
@@ -206,12 +206,12 @@ void set_path(const Ref& root, const std::string& path, const std::string& value
   if (target.element) return;
   const auto kind = target.property.kind;
   Value value;
-  if (kind == tool::property_kind::object) {
+  if (tool::holds_one_object(target.property)) {
     const tool::path_target source = tool::resolve_path(root, value_text);
     if (source.value.kind() != ValueKind::handle || !source.value.as_handle()) return;
     value = source.value;
-  } else if (kind == tool::property_kind::text || kind == tool::property_kind::real ||
-             kind == tool::property_kind::numbers) {
+  } else if (kind == tavex::field_kind::text || kind == tavex::field_kind::real ||
+             kind == tavex::field_kind::reals) {
     value = tool::host_value(checked_values(value_text), target.property);
   } else {
     return;

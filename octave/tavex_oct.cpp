@@ -300,7 +300,7 @@ octave_value_list list_text(const octave_value_list& args) {
 // The value of a property; a list comes as a tavex.List.
 octave_value property_value(const vornel::Ref& object, const std::string& name,
                             const KDPropInfo* property) {
-  if (tavex::frontend::kind_of(property) == tavex::frontend::property_kind::list) {
+  if (tavex::frontend::kind_of(property) == tavex::field_kind::list) {
     return wrap_list(list_memo().read(object, name));
   }
   return to_octave(vornel::get(object, name));
@@ -352,9 +352,8 @@ bool removed_in_place(const vornel::Ref& object, const std::string& name, const 
 void set_property(const vornel::Ref& object, const std::string& name, const octave_value& v) {
   if (removed_in_place(object, name, v)) return;
   const KDPropInfo* property = vornel::find_property(object.class_of(), name);
-  const tavex::frontend::property_kind kind = tavex::frontend::kind_of(property);
-  const bool holds_objects = kind == tavex::frontend::property_kind::object ||
-                             kind == tavex::frontend::property_kind::list;
+  const std::optional<tavex::field_kind> kind = tavex::frontend::kind_of(property);
+  const bool holds_objects = kind == tavex::field_kind::object || kind == tavex::field_kind::list;
   try {
     vornel::Value value = to_host(v, expected_by(property));
     if (holds_objects) list_memo().forget_owner(object.get());

@@ -14,7 +14,6 @@ namespace {
 using tavex::frontend::path_finder;
 using tavex::frontend::path_style;
 using tavex::frontend::property_info;
-using tavex::frontend::property_kind;
 
 // Where a target that left the document was: its handle still sits below the one of the
 // object that owned it, unless it has never been placed anywhere.
@@ -28,7 +27,7 @@ std::string former_place(path_finder& paths, const vornel::Ref& target) {
   std::string place;
   int fitting = 0;
   for (const property_info& property : tavex::frontend::properties_of(owner.class_of())) {
-    if (property.kind == property_kind::object && property.object_class != nullptr &&
+    if (tavex::frontend::holds_one_object(property) && property.object_class != nullptr &&
         vornel::is_a(target, property.object_class)) {
       place = tavex::frontend::path_with_property(*owner_path, property.name);
       ++fitting;

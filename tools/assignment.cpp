@@ -77,11 +77,12 @@ void assign_one(const path_target& target, const std::string& path, const Ref& r
                   " is kept by the host only and never written to a file; the file would not "
                   "change");
   }
+  if (!target.property.kind) throw failure(shown + ": the tool cannot set this property");
   Value value;
-  switch (target.property.kind) {
-    case property_kind::text:
-    case property_kind::real:
-    case property_kind::numbers:
+  switch (*target.property.kind) {
+    case field_kind::text:
+    case field_kind::real:
+    case field_kind::reals:
       if (auto rows = host_value_from_json(change.value, target.property)) {
         value = std::move(*rows);
       } else {
@@ -98,7 +99,8 @@ void assign_one(const path_target& target, const std::string& path, const Ref& r
         value = host_value(items, target.property);
       }
       break;
-    case property_kind::object: {
+    case field_kind::object:
+    case field_kind::reference: {
       // An object is given by its path: an owned object then becomes a copy of it, a
       // reference refers to it.
       const path_target source = resolve_path(root, change.value);
@@ -113,10 +115,8 @@ void assign_one(const path_target& target, const std::string& path, const Ref& r
       }
       break;
     }
-    case property_kind::list:
+    case field_kind::list:
       throw failure(shown + ": a list cannot be set; set the properties of its elements");
-    case property_kind::other:
-      throw failure(shown + ": the tool cannot set this property");
   }
   try {
     vornel::set(target.owner, target.property.name, value);
@@ -147,8 +147,7 @@ void assign(path_resolver& paths, const Ref& root, const path_assignment& change
     assign_one(match.target, match.path, root, change, shown + match.path, taken, force);
     // A new name, or an object replaced with everything under it, changes what the lists
     // on later paths hold.
-    if (match.target.property.name == "name" ||
-        match.target.property.kind == property_kind::object) {
+    if (match.target.property.name == "name" || holds_one_object(match.target.property)) {
       paths.forget();
     }
   }

@@ -185,14 +185,14 @@ std::optional<path_node> node_at(const Ref& root, const std::string& path) {
   if (path.empty()) return path_node{false, root, {}};
   try {
     path_target target = resolve_path(root, path);
-    if (!target.element && target.property.kind == property_kind::list) {
+    if (!target.element && target.property.kind == field_kind::list) {
       path_node node{true, {}, {}};
       if (target.value.kind() == ValueKind::handles) {
         node.elements = std::move(target.value).as_handles();
       }
       return node;
     }
-    const bool object = target.element || target.property.kind == property_kind::object;
+    const bool object = target.element || holds_one_object(target.property);
     if (object && target.value.kind() == ValueKind::handle && target.value.as_handle()) {
       return path_node{false, target.value.as_handle(), {}};
     }
@@ -222,8 +222,7 @@ void add_continuations(const path_node& node, const std::string& path,
     return;
   }
   for (const property_info& property : properties_of(node.object.class_of())) {
-    const bool goes_on =
-        property.kind == property_kind::object || property.kind == property_kind::list;
+    const bool goes_on = holds_one_object(property) || property.kind == field_kind::list;
     out.push_back({(path.empty() ? "" : path + ".") + property.name, goes_on});
   }
 }
@@ -352,7 +351,7 @@ std::vector<std::string> option_values(const option_info& option, const std::str
     if (const std::optional<Ref> root = document_read(file)) {
       try {
         const path_target target = resolve_path(*root, path);
-        if (!target.element && target.property.kind == property_kind::list) {
+        if (!target.element && target.property.kind == field_kind::list) {
           for (KDClass* cls : classes_held(target.property))
             values.push_back(vornel::class_name(cls));
         }

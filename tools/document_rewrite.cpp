@@ -51,7 +51,7 @@ std::size_t rounded_reals(const Ref& root) {
   std::size_t count = 0;
   walk_owned(root, [&](const Ref& object) {
     for (const property_info& property : properties_of(object.class_of())) {
-      if (property.kind != property_kind::real && property.kind != property_kind::numbers) {
+      if (property.kind != field_kind::real && property.kind != field_kind::reals) {
         continue;
       }
       const Value value = vornel::get(object, property.name);

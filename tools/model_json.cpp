@@ -31,7 +31,7 @@ void write_plain(json_writer& out, const property_info& property, const Value& v
       return;
     case ValueKind::matrix: {
       const auto& numbers = value.as_matrix().real;
-      if (property.kind == property_kind::real && numbers.size() == 1) {
+      if (property.kind == field_kind::real && numbers.size() == 1) {
         out.number(numbers[0]);
         return;
       }
@@ -110,20 +110,20 @@ void write_json(json_writer& out, const Ref& root, path_finder& paths) {
     }
     const property_info& property = (*top.properties)[top.next_property++];
     out.key(property.name);
-    if (property.kind == property_kind::other) {
+    if (!property.kind) {
       out.null();
       continue;
     }
     Value value = vornel::get(top.object, property.name);
     if (value.kind() == ValueKind::handle) {
       const Ref owner = top.object;
-      held(value.as_handle(), owner, property.reference);
+      held(value.as_handle(), owner, property.kind == field_kind::reference);
     } else if (value.kind() == ValueKind::handles) {
       out.begin_array();
       top.elements = value.as_handles();
       top.next_element = 0;
       top.in_list = true;
-      top.reference = property.reference;
+      top.reference = property.kind == field_kind::reference;
     } else {
       write_plain(out, property, value);
     }

@@ -90,7 +90,7 @@ void object_tree_view::object(const Ref& object, const std::string& label, int d
 
   if (is_instance(object, "KinovarXMLFile")) {
     for (const property_info& property : properties_of(object.class_of())) {
-      if (property.kind != property_kind::text) continue;
+      if (property.kind != field_kind::text) continue;
       const std::string value = text_of(object, property.name.c_str());
       if (!value.empty()) {
         line(indent(depth + 1) + property.name + ": " + format_text(value));
@@ -105,7 +105,7 @@ void object_tree_view::object(const Ref& object, const std::string& label, int d
   }
   if (is_instance(object, "Subsystem")) {
     for (const property_info& property : properties_of(object.class_of())) {
-      if (property.kind != property_kind::list) continue;
+      if (property.kind != field_kind::list) continue;
       const std::vector<Ref> elements = list_of(object, property.name.c_str());
       for (std::size_t i = 0; i < elements.size(); ++i) {
         parts.push_back({elements[i], property.name + "[" + std::to_string(i) + "]", depth + 1});

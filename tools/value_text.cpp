@@ -252,7 +252,7 @@ vornel::Value host_value(const std::vector<value_item>& values, const property_i
   const int n = static_cast<int>(numbers.size());
   // A 3 x 3 property takes its nine numbers in the file's order, which is the host's
   // column by column storage order.
-  if (property.kind == property_kind::numbers && property.count == numbers.size()) {
+  if (property.kind == field_kind::reals && property.count == numbers.size()) {
     const int side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(n))));
     if (side > 1 && side * side == n) return vornel::Value::from_doubles(side, side, numbers);
   }

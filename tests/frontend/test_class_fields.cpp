@@ -14,25 +14,6 @@
 namespace {
 
 using tavex::field_kind;
-using tavex::frontend::property_kind;
-
-// The host kind a field of each kind takes.
-bool agrees(const tavex::field_info& field, const tavex::frontend::property_info& property) {
-  switch (field.kind) {
-    case field_kind::text:
-      return property.kind == property_kind::text;
-    case field_kind::real:
-      return property.kind == property_kind::real;
-    case field_kind::reals:
-      return property.kind == property_kind::numbers && property.count == field.count;
-    case field_kind::object:
-    case field_kind::reference:
-      return property.kind == property_kind::object;
-    case field_kind::list:
-      return property.kind == property_kind::list;
-  }
-  return false;
-}
 
 TEST(ClassFields, DescribeEveryPropertyOfEveryModelClass) {
   vornel::Module& module = vornel::load_module(TAVEX_MODULE_FILE);
@@ -49,8 +30,11 @@ TEST(ClassFields, DescribeEveryPropertyOfEveryModelClass) {
     for (const tavex::frontend::property_info& property : tavex::frontend::properties_of(cls)) {
       const tavex::field_info* field = tavex::frontend::find_field(cls->getName(), property.name);
       ASSERT_NE(field, nullptr) << cls->getName() << "." << property.name;
-      EXPECT_TRUE(agrees(*field, property)) << cls->getName() << "." << property.name;
-      references += property.reference ? 1 : 0;
+      // The kind found from the host data type is the field's; the field description tells
+      // a reference from an owned object, which the host shows alike.
+      EXPECT_EQ(property.kind, field->kind) << cls->getName() << "." << property.name;
+      EXPECT_EQ(property.count, field->count) << cls->getName() << "." << property.name;
+      references += property.kind == field_kind::reference ? 1 : 0;
       host_only += property.stored ? 0 : 1;
     }
   }

@@ -264,13 +264,14 @@ class linter {
             [&] { return std::string("appears more than once; only the first is read"); });
         return;
       }
-      switch (info.kind) {
-        case property_kind::text:
-        case property_kind::real:
-        case property_kind::numbers:
+      if (!info.kind) return;
+      switch (*info.kind) {
+        case field_kind::text:
+        case field_kind::real:
+        case field_kind::reals:
           values(*child, n, info, path_);
           if (child->kind() == node_kind::leaf) {
-            const std::size_t wanted = info.kind == property_kind::numbers ? info.count : 1;
+            const std::size_t wanted = info.kind == field_kind::reals ? info.count : 1;
             const std::vector<leaf_value> given = values_of(*child, wanted);
             if (child_name == "orientationType" && !given.empty() && given[0].text) {
               orientation_type = given[0].held;
@@ -279,7 +280,7 @@ class linter {
                 dimension != nullptr && !given.empty() && given[0].text) {
               unit(std::string(given[0].held), dimension, n);
             }
-            if (info.kind != property_kind::text && physically_checked(child_name)) {
+            if (info.kind != field_kind::text && physically_checked(child_name)) {
               std::vector<double> numbers(wanted);
               for (std::size_t i = 0; i < given.size() && i < numbers.size(); ++i) {
                 numbers[i] = given[i].text ? 0 : given[i].number;
@@ -288,17 +289,14 @@ class linter {
             }
           }
           break;
-        case property_kind::object:
-          if (info.reference) {
-            referred = refers(*child, n, path_, self, name_of(*child)) || referred;
-          } else if (holder(*child, n) && is_side(info.object_class)) {
-            sides_given.insert(child_name);
-          }
+        case field_kind::reference:
+          referred = refers(*child, n, path_, self, name_of(*child)) || referred;
           break;
-        case property_kind::list:
+        case field_kind::object:
+          if (holder(*child, n) && is_side(info.object_class)) sides_given.insert(child_name);
+          break;
+        case field_kind::list:
           list(*child, n);
-          break;
-        case property_kind::other:
           break;
       }
     });
@@ -325,8 +323,8 @@ class linter {
           [&] { return std::string(path_); }, [&] { return std::string(need.message); });
     }
     for (const property_info& property : properties_of(&cls)) {
-      if (property.kind == property_kind::object && is_side(property.object_class) &&
-          !property.reference && sides_given.count(property.name) == 0) {
+      if (property.kind == field_kind::object && is_side(property.object_class) &&
+          sides_given.count(property.name) == 0) {
         const step part(path_, property.name);
         warn(
             warning::unconnected, number, [&] { return std::string(path_); },
@@ -376,21 +374,21 @@ class linter {
 
   void values(const packed_element& element, element_place number, const property_info& info,
               const std::string& where) {
-    const char* fallback = info.kind == property_kind::text ? "empty" : "0";
+    const char* fallback = info.kind == field_kind::text ? "empty" : "0";
     if (element.kind() != node_kind::leaf) {
       warn(
           warning::unread, number, [&] { return std::string(where); },
           [&] {
             return std::string(std::string("holds elements where values belong; it reads as ") +
-                               (info.kind == property_kind::numbers ? "zeros" : fallback));
+                               (info.kind == field_kind::reals ? "zeros" : fallback));
           });
       return;
     }
     if (element.count == 0) return;
-    const std::size_t wanted = info.kind == property_kind::numbers ? info.count : 1;
+    const std::size_t wanted = info.kind == field_kind::reals ? info.count : 1;
     const std::vector<leaf_value> given = values_of(element, wanted);
     const std::size_t count = element.count;
-    const bool want_text = info.kind == property_kind::text;
+    const bool want_text = info.kind == field_kind::text;
     for (std::size_t i = 0; i < given.size() && i < wanted; ++i) {
       const bool text = given[i].text;
       if (text && want_text) {

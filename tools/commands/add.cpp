@@ -76,7 +76,7 @@ int run_add(const arguments& args) {
   read_report read = rewrite_reading();
   const Ref root = read_document(input, &read);
   const path_target target = resolve_path(root, list);
-  if (target.element || target.property.kind != property_kind::list) {
+  if (target.element || target.property.kind != field_kind::list) {
     throw failure(list + ": names no list; add appends to a list such as subsystem.bodies");
   }
   KDClass* cls = class_to_add(args, list, target.property);

@@ -27,15 +27,19 @@ std::string held_text(const Ref& held, const Ref& owner, path_finder& paths) {
 
 std::string target_text(const path_target& target, path_finder& paths) {
   if (target.element) return element_text(target.value.as_handle());
-  switch (target.property.kind) {
-    case property_kind::text:
-    case property_kind::real:
-    case property_kind::numbers:
+  if (!target.property.kind) {
+    throw failure("the tool cannot show the property " + vornel::quoted(target.property.name));
+  }
+  switch (*target.property.kind) {
+    case field_kind::text:
+    case field_kind::real:
+    case field_kind::reals:
       return format_value(target.value) + "\n";
-    case property_kind::object:
+    case field_kind::object:
+    case field_kind::reference:
       return held_text(target.value.kind() == ValueKind::handle ? target.value.as_handle() : Ref(),
                        target.owner, paths);
-    case property_kind::list: {
+    case field_kind::list: {
       std::string text;
       if (target.value.kind() != ValueKind::handles) return text;
       for (const Ref& element : target.value.as_handles()) {
@@ -43,8 +47,6 @@ std::string target_text(const path_target& target, path_finder& paths) {
       }
       return text;
     }
-    case property_kind::other:
-      break;
   }
   throw failure("the tool cannot show the property " + vornel::quoted(target.property.name));
 }

@@ -149,25 +149,25 @@ class model_diff {
       return;
     }
     for (const property_info& property : properties_of(a.class_of())) {
-      if (!property.stored || property.kind == property_kind::other) continue;
+      if (!property.stored || !property.kind) continue;
       const std::string where = joined_path(path, property.name);
       const Value value_a = vornel::get(a, property.name);
       const Value value_b = vornel::get(b, property.name);
-      switch (property.kind) {
-        case property_kind::text:
-        case property_kind::real:
-        case property_kind::numbers: {
+      switch (*property.kind) {
+        case field_kind::text:
+        case field_kind::real:
+        case field_kind::reals: {
           auto before = written_value(value_a), after = written_value(value_b);
           if (before != after) report(made, {where, "changed", before, after});
           break;
         }
-        case property_kind::object:
-          held(handle_of(value_a), a, handle_of(value_b), b, property.reference, where, made);
+        case field_kind::object:
+        case field_kind::reference:
+          held(handle_of(value_a), a, handle_of(value_b), b, property.kind == field_kind::reference,
+               where, made);
           break;
-        case property_kind::list:
+        case field_kind::list:
           list(handles_of(value_a), handles_of(value_b), joined_path(path, property.name), made);
-          break;
-        case property_kind::other:
           break;
       }
     }

@@ -127,15 +127,15 @@ class model_merge {
     ours_map_.add(t.ours, t.merged);
     theirs_map_.add(t.theirs, t.merged);
     for (const property_info& property : properties_of(t.merged.class_of())) {
-      if (!property.stored || property.kind == property_kind::other) continue;
+      if (!property.stored || !property.kind) continue;
       const std::string where = joined_path(t.path, property.name);
       const Value base = vornel::get(t.base, property.name);
       const Value ours = vornel::get(t.ours, property.name);
       const Value theirs = vornel::get(t.theirs, property.name);
-      switch (property.kind) {
-        case property_kind::text:
-        case property_kind::real:
-        case property_kind::numbers: {
+      switch (*property.kind) {
+        case field_kind::text:
+        case field_kind::real:
+        case field_kind::reals: {
           const auto b = written_value(base), o = written_value(ours), th = written_value(theirs);
           if (o == th || th == b) break;
           if (o == b) {
@@ -146,13 +146,12 @@ class model_merge {
           }
           break;
         }
-        case property_kind::object:
+        case field_kind::object:
+        case field_kind::reference:
           held(t, property, handle_of(base), handle_of(ours), handle_of(theirs), where);
           break;
-        case property_kind::list:
+        case field_kind::list:
           list(t, property.name, handles_of(base), handles_of(ours), handles_of(theirs), where);
-          break;
-        case property_kind::other:
           break;
       }
     }
@@ -160,7 +159,7 @@ class model_merge {
 
   void held(const task& t, const property_info& property, const Ref& base, const Ref& ours,
             const Ref& theirs, const std::string& where) {
-    if (property.reference) {
+    if (property.kind == field_kind::reference) {
       links_.push_back({from::both, t.base, t.ours, t.theirs, t.merged, property.name, where});
       return;
     }
@@ -313,8 +312,8 @@ class model_merge {
     for (const property_info& property : properties_of(t.merged.class_of())) {
       if (!property.stored) continue;
       const std::string where = joined_path(t.path, property.name);
-      if (property.kind == property_kind::object) {
-        if (property.reference) {
+      if (holds_one_object(property)) {
+        if (property.kind == field_kind::reference) {
           links_.push_back({t.side, Ref(), t.ours, t.theirs, t.merged, property.name, where});
           continue;
         }
@@ -328,7 +327,7 @@ class model_merge {
                               ? task{from::ours, Ref(), part, twin, merged, where}
                               : task{from::theirs, Ref(), Ref(), part, merged, where});
         }
-      } else if (property.kind == property_kind::list) {
+      } else if (property.kind == field_kind::list) {
         const std::vector<Ref> parts = handles_of(vornel::get(source, property.name));
         const std::vector<Ref> merged = handles_of(vornel::get(t.merged, property.name));
         std::vector<Ref> twins;

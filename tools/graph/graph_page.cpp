@@ -243,15 +243,15 @@ std::string html_text(const std::string& text) {
 void values_of(json_writer& out, const Ref& object) {
   for (const property_info& property : properties_of(object.class_of())) {
     if (!property.stored || property.name == "name") continue;
-    if (property.kind == property_kind::list) {
+    if (property.kind == field_kind::list) {
       out.begin_array();
       out.string(property.name);
       out.string(std::to_string(list_of(object, property.name.c_str()).size()));
       out.end_array();
       continue;
     }
-    if (property.kind != property_kind::text && property.kind != property_kind::real &&
-        property.kind != property_kind::numbers) {
+    if (property.kind != field_kind::text && property.kind != field_kind::real &&
+        property.kind != field_kind::reals) {
       continue;
     }
     out.begin_array();
