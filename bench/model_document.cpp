@@ -380,19 +380,15 @@ std::string make_hostile_document(hostile_shape shape, int count) {
       break;
     }
     case hostile_shape::named_bodies:
-      text += "<Subsystem><bodies>\n";
-      for (std::size_t i = 0; i < n; ++i) {
-        text += "<Body><name>\"b" + std::to_string(i) + "\"</name></Body>\n";
-      }
-      text += "</bodies></Subsystem>\n";
+    case hostile_shape::named_subsystems: {
+      const bool bodies = shape == hostile_shape::named_bodies;
+      const std::string open = bodies ? "<Body><name>\"b" : "<Subsystem><name>\"s";
+      const char* close = bodies ? "\"</name></Body>\n" : "\"</name></Subsystem>\n";
+      text += bodies ? "<Subsystem><bodies>\n" : "<Subsystem><subsystems>\n";
+      for (std::size_t i = 0; i < n; ++i) text += open + std::to_string(i) + close;
+      text += bodies ? "</bodies></Subsystem>\n" : "</subsystems></Subsystem>\n";
       break;
-    case hostile_shape::named_subsystems:
-      text += "<Subsystem><subsystems>\n";
-      for (std::size_t i = 0; i < n; ++i) {
-        text += "<Subsystem><name>\"s" + std::to_string(i) + "\"</name></Subsystem>\n";
-      }
-      text += "</subsystems></Subsystem>\n";
-      break;
+    }
     case hostile_shape::empty_elements:
       text.reserve(n * 8 + 256);
       text += "<Subsystem><bodies><Body>\n";
