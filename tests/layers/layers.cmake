@@ -31,8 +31,8 @@ endfunction()
 
 # The parser, the element tree and values it gives back, the packed document it makes (with
 # the places a linter asks for), and what it collects on the way.
-set(parser_headers xml/parser.hpp xml/node.hpp xml/values.hpp xml/scanner.hpp
-                   xml/read_observer.hpp xml/packed_document.hpp xml/doctype_parts.hpp)
+set(parser_headers xml/parser.hpp xml/node.hpp xml/values.hpp xml/read_observer.hpp
+                   xml/packed_document.hpp xml/doctype_parts.hpp)
 # The classes' fields as plain data, and as the constants the front-end layer reads.
 set(field_headers model/model_schema.hpp model/schema_constants.hpp core/field_info.hpp)
 
@@ -51,8 +51,9 @@ tavex_layer(host FOLDER host TARGETS tavex_host tavex USES model core xml base f
 # Above the runtime: the front-end layer, and the three front ends on it.
 tavex_layer(frontend FOLDER frontend TARGETS tavex_frontend USES runtime files
             DIAGNOSTIC_LINKS xml DIAGNOSTIC_HEADERS ${parser_headers} ${field_headers})
-# The tool's check reads the parser's element tree itself for its diagnostics, and `set`
-# reads numbers by the file's rules.
+# The tool's check reads the parser's element tree and packed document itself for its
+# diagnostics, `set` reads numbers by the file's rules, and a rewrite gives the DOCTYPE line
+# the writer's form.
 tavex_layer(tools FOLDER tools TARGETS tavex_tools USES frontend runtime files
             DIAGNOSTIC_LINKS xml DIAGNOSTIC_HEADERS ${parser_headers})
 tavex_layer(octave FOLDER octave TARGETS tavex_octave USES frontend runtime files)
