@@ -48,8 +48,6 @@ foreach(layer ${tavex_layers})
         set(target ${name})
       elseif(EXISTS ${ROOT}/vornel/${name})
         set(target vornel/${name})
-      elseif(NOT name MATCHES "/")
-        continue()  # written at build time beside the including file's folder's objects
       else()
         list(APPEND faults "${source}: includes \"${name}\", which is no file of the tree")
         continue()
