@@ -211,18 +211,23 @@ class xml_reader {
   std::vector<element_factory> factories_;
   std::vector<bool> known_;
   // The values of the selected leaf read so far as value objects, one per position and
-  // never moved, so that each stays where it was handed out: the first few made with the
-  // reader, those after them as they are first needed (a leaf may hold millions of values,
-  // of which classes read a few).
+  // never moved, so that each stays where it was handed out: the first few made together
+  // when a value object is first asked for (the leaf rules ask for none), those after them
+  // as they are first needed (a leaf may hold millions of values, of which classes read a
+  // few).
   template <class Data>
   struct value_slots {
     static constexpr std::size_t few = 16;
-    std::vector<Data> first = std::vector<Data>(few, Data(decltype(Data::value){}));
-    std::deque<Data> more;
+    std::vector<Data> first;
+    std::unique_ptr<std::deque<Data>> more;  // made when first needed: a deque allocates
     Data& at(std::size_t position) {
-      if (position < few) return first[position];
-      while (more.size() <= position - few) more.emplace_back(decltype(Data::value){});
-      return more[position - few];
+      if (position < few) {
+        if (first.empty()) first.assign(few, Data(decltype(Data::value){}));
+        return first[position];
+      }
+      if (!more) more = std::make_unique<std::deque<Data>>();
+      while (more->size() <= position - few) more->emplace_back(decltype(Data::value){});
+      return (*more)[position - few];
     }
   };
   value_slots<xml_real_data> reals_;
