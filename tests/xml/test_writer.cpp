@@ -588,6 +588,47 @@ TEST_F(Writer, AWriteThatThrowsLeavesNothingBehind) {
   root.items.pop_back();
 }
 
+// A chain of objects, each writing a leaf before its child and one after it, deeper than the
+// writer writes children at once: what each write asks for after its child comes after the
+// child's whole element, near the top and far down alike, and a sink failing far down stops
+// the text there and leaves the writer able to write the next document.
+TEST_F(Writer, WhatAWriteAsksForAfterItsChildFollowsTheChildAtAnyDepth) {
+  constexpr int levels = 60;
+  std::vector<std::unique_ptr<scripted_writer>> chain(levels);
+  for (int i = levels - 1; i >= 0; --i) {
+    const tavex_base* child = i + 1 < levels ? chain[i + 1].get() : nullptr;
+    chain[i] = std::make_unique<scripted_writer>([i, child](xml_writer& w) {
+      w.write_leaf("before", std::to_string(i));
+      if (child != nullptr) w.write_object(child);
+      w.write_leaf("after", std::to_string(i));
+    });
+  }
+  std::string expected = declaration;
+  for (int i = 0; i < levels; ++i) {
+    const std::string in(2 * i, ' ');
+    expected += in + "<Script>\n" + in + "  <before>\"" + std::to_string(i) + "\"</before>\n";
+  }
+  for (int i = levels - 1; i >= 0; --i) {
+    const std::string in(2 * i, ' ');
+    expected += in + "  <after>\"" + std::to_string(i) + "\"</after>\n" + in + "</Script>\n";
+  }
+  EXPECT_EQ(text(*chain[0]), expected);
+
+  writer_.number_document(chain[0].get(), 2, nullptr, nullptr, nullptr);
+  std::string out;
+  const int failure = writer_.stream_document(
+      [&](std::string_view part) {
+        if (out.size() > expected.size() / 2) return ENOSPC;
+        out.append(part);
+        return 0;
+      },
+      64);
+  EXPECT_EQ(failure, ENOSPC);
+  EXPECT_LT(out.size(), expected.size());
+  EXPECT_EQ(out, expected.substr(0, out.size()));
+  EXPECT_EQ(text(*chain[0]), expected);
+}
+
 // A sink that fails stops the text where it failed: nothing more is handed out, the rest of
 // the objects are not walked, and the failure comes back. The writer goes on afterwards.
 TEST_F(Writer, ASinkThatFailsStopsTheStream) {
