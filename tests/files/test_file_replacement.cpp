@@ -20,6 +20,7 @@
 #include "files/file_replacement.hpp"
 #include "files/file_system.hpp"
 #include "files/temporary_names.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace {
 
@@ -81,13 +82,10 @@ class signal_after_link final : public system_calls {
 class FileReplacement : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tavex-replacement-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    target_ = folder_ + "/model.xml";
+    folder_ = scratch_.path();
+    target_ = scratch_ / "model.xml";
     write(target_, "old text");
   }
-  void TearDown() override { fs::remove_all(folder_); }
 
   static void write(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -105,6 +103,7 @@ class FileReplacement : public ::testing::Test {
     return found;
   }
 
+  tavex_test::scratch_folder scratch_{"replacement"};
   std::string folder_, target_;
 };
 

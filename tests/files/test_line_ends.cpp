@@ -10,6 +10,7 @@
 
 #include "files/file_replacement.hpp"
 #include "files/line_ends.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace {
 
@@ -25,15 +26,7 @@ constexpr bool system_crlf = false;
 
 class LineEnds : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("tavex-line-ends-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-  std::string path(const std::string& name) const { return (folder_ / name).string(); }
+  std::string path(const std::string& name) const { return folder_ / name; }
   static void write(const std::string& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
   }
@@ -43,7 +36,7 @@ class LineEnds : public ::testing::Test {
     text << in.rdbuf();
     return text.str();
   }
-  fs::path folder_;
+  tavex_test::scratch_folder folder_{"line-ends"};
 };
 
 TEST_F(LineEnds, TheFirstLineEndOfAFileTellsItsLineEnds) {

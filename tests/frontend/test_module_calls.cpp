@@ -11,6 +11,7 @@
 
 #include "frontend/module_calls.hpp"
 #include "frontend/module_link.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace {
 
@@ -21,17 +22,8 @@ using tavex::frontend::write_refused;
 
 class ModuleCalls : public ::testing::Test {
  protected:
-  void SetUp() override {
-    tavex::frontend::module_link::load({TAVEX_MODULE_FILE});
-    folder_ = fs::temp_directory_path() / ("tavex-frontend-" + std::to_string(::getpid()));
-    fs::create_directories(folder_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(folder_, fs::perms::owner_all, ignored);
-    fs::remove_all(folder_, ignored);
-  }
-  std::string in_folder(const std::string& name) const { return (folder_ / name).string(); }
+  void SetUp() override { tavex::frontend::module_link::load({TAVEX_MODULE_FILE}); }
+  std::string in_folder(const std::string& name) const { return folder_ / name; }
   static vornel::Ref example() {
     return tavex::frontend::parse_file(std::string(TAVEX_SOURCE_DIR) + "/examples/fourbar.xml");
   }
@@ -46,7 +38,7 @@ class ModuleCalls : public ::testing::Test {
     return module_failure("", failed_operation::none, 0, write_refused::no, "");
   }
 
-  fs::path folder_;
+  tavex_test::scratch_folder folder_{"frontend"};
 };
 
 TEST_F(ModuleCalls, AFailedEmitTellsItsKindErrnoAndReason) {

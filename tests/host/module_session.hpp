@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/runtime.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace host_test {
 
@@ -103,25 +104,13 @@ class ModuleTest : public ::testing::Test {
   long arrays_ = 0;
 };
 
-// A module test with a scratch folder of its own, named after the test suite, made afresh
-// for each test and removed after it.
+// A module test with a scratch folder of its own, made afresh for each test and removed
+// after it.
 class ModuleFolderTest : public ModuleTest {
  protected:
-  void SetUp() override {
-    ModuleTest::SetUp();
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = std::filesystem::temp_directory_path() /
-              ("tavex-" + std::string(test->test_suite_name()) + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(folder_);
-    ModuleTest::TearDown();
-  }
-  std::string path(const std::string& name) const { return (folder_ / name).string(); }
+  std::string path(const std::string& name) const { return folder_ / name; }
 
-  std::filesystem::path folder_;
+  tavex_test::scratch_folder folder_{"host"};
 };
 
 }  // namespace host_test

@@ -36,16 +36,10 @@ class Documents : public ModuleTest {
  protected:
   void SetUp() override {
     ModuleTest::SetUp();
-    folder_ = fs::temp_directory_path() /
-              ("tavex-host-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
     xml_ = make("xml");
   }
   void TearDown() override {
     xml_.reset();
-    fs::remove_all(folder_);
     ModuleTest::TearDown();
   }
 
@@ -64,14 +58,14 @@ class Documents : public ModuleTest {
   // The files in the folder, so a test can see that no temporary file stayed behind.
   std::vector<std::string> files() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder_))
+    for (const auto& e : fs::directory_iterator(folder_.path()))
       names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
-  std::string path(const std::string& name) const { return (folder_ / name).string(); }
+  std::string path(const std::string& name) const { return folder_ / name; }
 
-  fs::path folder_;
+  tavex_test::scratch_folder folder_{"host"};
   Ref xml_;
 };
 
@@ -234,7 +228,7 @@ TEST_F(Documents, EmitReportsFilesItCannotWrite) {
        "cannot write \"" + path("no/such/folder/f.xml") + "\": No such file or directory"},
       {path("plain/f.xml"), "cannot write \"" + path("plain/f.xml") + "\": Not a directory"},
       {"/dev/full", "cannot write \"/dev/full\": No space left on device"},
-      {folder_.string(), "cannot write \"" + folder_.string() + "\": Is a directory"},
+      {folder_.path(), "cannot write \"" + folder_.path() + "\": Is a directory"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(error_of([&] { emit(frame, c.target); }), c.message);

@@ -16,6 +16,7 @@
 #include "host/document_io.hpp"
 #include "kdd/kdd.hpp"
 #include "model/class_table.hpp"
+#include "support/scratch_folder.hpp"
 
 #ifndef EDQUOT
 #define EDQUOT ENOSPC  // Windows' C library has no error of its own for a full quota
@@ -89,15 +90,9 @@ class failing_files final : public file_system {
 class FileSystem : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("tavex-files-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    target_ = (folder_ / "model.xml").string();
+    target_ = folder_ / "model.xml";
     std::ofstream(target_) << "old contents";
   }
-  void TearDown() override { fs::remove_all(folder_); }
 
   std::string contents() const {
     std::ifstream in(target_);
@@ -107,10 +102,10 @@ class FileSystem : public ::testing::Test {
   }
   std::size_t files() const {
     return static_cast<std::size_t>(
-        std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
+        std::distance(fs::directory_iterator(folder_.path()), fs::directory_iterator()));
   }
 
-  fs::path folder_;
+  tavex_test::scratch_folder folder_{"host-files"};
   std::string target_;
 };
 

@@ -35,19 +35,13 @@ class LineEnds : public ModuleTest {
  protected:
   void SetUp() override {
     ModuleTest::SetUp();
-    folder_ = fs::temp_directory_path() /
-              ("tavex-line-ends-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
     xml_ = make("xml");
   }
   void TearDown() override {
     xml_.reset();
-    fs::remove_all(folder_);
     ModuleTest::TearDown();
   }
-  std::string path(const std::string& name) const { return (folder_ / name).string(); }
+  std::string path(const std::string& name) const { return folder_ / name; }
   Ref parse(const std::string& file) {
     Value v = vornel::invoke(xml_, "parse", {text(file)});
     return v.empty() ? Ref() : v.as_handle();
@@ -56,7 +50,7 @@ class LineEnds : public ModuleTest {
     vornel::invoke(xml_, "emit", {Value::from_handle(root), text(file)});
   }
 
-  fs::path folder_;
+  tavex_test::scratch_folder folder_{"host-line-ends"};
   Ref xml_;
 };
 

@@ -19,6 +19,7 @@
 #include "base/tavex_base.hpp"
 #include "model/class_table.hpp"
 #include "support/document_text.hpp"
+#include "support/scratch_folder.hpp"
 #include "xml/reader.hpp"
 #include "xml/writer.hpp"
 
@@ -121,31 +122,22 @@ inline std::size_t peak_resident_bytes() {
 // A fresh folder of the test's own, removed afterwards; model objects must not outlive it.
 class FolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    objects_ = tavex::live_object_count();
-    folder_ = fs::temp_directory_path() /
-              ("tavex-reliability-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
+  void SetUp() override { objects_ = tavex::live_object_count(); }
   void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(folder_, ignored);
     EXPECT_EQ(tavex::live_object_count(), objects_) << "model objects left alive";
   }
 
-  std::string path(const std::string& name) const { return (folder_ / name).string(); }
+  std::string path(const std::string& name) const { return folder_ / name; }
   // The names in the folder, sorted: what a failure may have left behind.
   std::vector<std::string> files() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder_)) names.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(folder_.path()))
+      names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }
 
-  fs::path folder_;
+  tavex_test::scratch_folder folder_{"reliability"};
 
  private:
   std::int64_t objects_ = 0;

@@ -93,7 +93,7 @@ object_ptr read_file_document(const std::string& path) {
 class BadInput : public FolderTest {};
 
 TEST_F(BadInput, AFolderIsNoDocument) {
-  EXPECT_FALSE(read_file_document(folder_.string()));
+  EXPECT_FALSE(read_file_document(folder_.path()));
   EXPECT_FALSE(read_file_document("/"));
 }
 

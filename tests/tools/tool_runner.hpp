@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_folder.hpp"
+
 #ifndef _WIN32
 extern char** environ;
 #endif
@@ -91,39 +93,7 @@ struct result {
 using environment = std::map<std::string, const char*>;
 
 // A folder of the test's own, removed with everything in it when the test ends.
-class scratch_folder {
- public:
-#ifdef _WIN32
-  scratch_folder() {
-    static unsigned counter = 0;
-    const std::string base = std::filesystem::temp_directory_path().generic_string() +
-                             "/tavex-tool-test-" + std::to_string(GetCurrentProcessId()) + "-";
-    while (!std::filesystem::create_directory(path_ = base + std::to_string(++counter))) {
-    }
-  }
-#else
-  scratch_folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavex-tool-test-XXXXXX");
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-#endif
-  ~scratch_folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  scratch_folder(const scratch_folder&) = delete;
-  scratch_folder& operator=(const scratch_folder&) = delete;
-  std::string operator/(const std::string& name) const {
-    return path_ + "/" + name;
-  }
-  const std::string& path() const {
-    return path_;
-  }
-
- private:
-  std::string path_;
-};
+using tavex_test::scratch_folder;
 
 struct run_options {
   std::string input;        // standard input
