@@ -26,16 +26,6 @@ std::array<class_description, sizeof...(Classes)> describe(class_list<Classes...
                             Classes::field_infos()}...};
 }
 
-// The plain descriptions of a class's own fields; none for a class that adds no field.
-template <class T>
-constexpr auto own_field_infos() {
-  if constexpr (requires { T::fields; }) {
-    return field_infos<T::fields>();
-  } else {
-    return std::array<field_info, 0>{};
-  }
-}
-
 // True when the class's superclass and every class its fields hold are in the list, so that
 // each has its host class and its element factory: a class left out of the list although a
 // listed class derives from it or holds it does not compile.
@@ -48,7 +38,7 @@ constexpr bool names_listed_classes(class_list<Classes...>) {
   if (!root && !listed(T::superclass())) return false;
   // Leaves hold no class. (Told by the kind: a sanitizing build does not take the address of
   // a name compared with null as a constant.)
-  for (const field_info& field : own_field_infos<T>()) {
+  for (const field_info& field : T::field_infos()) {
     const bool leaf = field.kind == field_kind::text || field.kind == field_kind::real ||
                       field.kind == field_kind::reals;
     if (!leaf && !listed(field.class_name)) return false;
