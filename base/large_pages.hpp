@@ -7,7 +7,9 @@
 // steps take small pages, and large pages are tried again only after many megabytes more.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 namespace tavex::large_pages {
 
@@ -18,5 +20,25 @@ constexpr std::size_t size = std::size_t{2} << 20;
 // large pages while they come cheap, otherwise on small ones; the pages are taken at once.
 // Memory that is not readied still works; it is just taken page by page as it is touched.
 void prepare(void* at, std::size_t length) noexcept;
+
+// The choice, step by step, between large and small pages. A step on large pages that costs
+// more than `dear_step_ns` sends the next `first_wait` bytes to small pages, twice as many
+// after each try that is dear again (up to 64 times as many), and a cheap try ends the
+// doubling. One policy serves the whole process: what its threads meet is the system's state.
+class step_policy {
+ public:
+  static constexpr long long dear_step_ns = 250000;
+  static constexpr std::uint64_t first_wait = std::uint64_t{128} << 20;
+
+  // Whether the next step (of `size` bytes) tries large pages; a step that does not is
+  // counted against the wait.
+  bool try_large() noexcept;
+  // What the step that tried them took.
+  void large_step_took(long long ns) noexcept;
+
+ private:
+  std::atomic<std::uint64_t> small_pages_left_{0};
+  std::atomic<std::uint64_t> next_wait_{first_wait};
+};
 
 }  // namespace tavex::large_pages
