@@ -325,4 +325,20 @@ file_view input_file::view() const {
   return view;
 }
 
+std::size_t input_file::read_at(std::uint64_t offset, char* into, std::size_t size) const {
+#ifdef _WIN32
+  const int fd = ::open(path_.c_str(), O_RDONLY | O_BINARY);
+  if (fd < 0) return 0;
+  const descriptor_closer file{fd};
+  if (::_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) return 0;
+  const int got = ::read(fd, into, static_cast<unsigned>(size));
+#else
+  ssize_t got = -1;
+  do {
+    got = ::pread(fd_, into, size, static_cast<off_t>(offset));
+  } while (got < 0 && errno == EINTR);
+#endif
+  return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
 }  // namespace tavex::tool

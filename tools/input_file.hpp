@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -85,6 +86,9 @@ class input_file {
   std::string text() const;
   // The same bytes, mapped where they can be.
   file_view view() const;
+  // Reads up to `size` bytes at `offset` of the file into `into`: the number read, 0 at its
+  // end (or where it cannot be read).
+  std::size_t read_at(std::uint64_t offset, char* into, std::size_t size) const;
 
  private:
   void open_named();

@@ -30,6 +30,9 @@ class packed_builder {
   // Keeps where each element stands, and the notes the parser adds: for a linter.
   void keep_places() { document_->keep_places(); }
   bool keeps_places() const { return document_->keeps_places(); }
+  void line_mark(std::uint32_t line, std::uint64_t offset) {
+    document_->add_line_mark(line, offset);
+  }
   // The place of the element just opened, and its notes, where places are kept.
   void place(std::uint32_t line, std::uint32_t column) { tags_.back().place = {line, column}; }
   void note(text_note_kind kind, std::uint32_t line, std::uint32_t column, std::string_view text,

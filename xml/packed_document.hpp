@@ -226,6 +226,16 @@ class packed_document {
     return reinterpret_cast<const element_place*>(parent.children() + parent.count)[child];
   }
   const std::vector<text_note>& notes() const { return notes_; }
+  // Where some lines start in the text, in rising order, a few hundred lines apart: enough to
+  // find any line again by reading a little of the text, not all of it before the line.
+  struct line_mark {
+    std::uint32_t line;
+    std::uint64_t offset;  // of the line's first byte
+  };
+  const std::vector<line_mark>& line_marks() const { return line_marks_; }
+  void add_line_mark(std::uint32_t line, std::uint64_t offset) {
+    line_marks_.push_back({line, offset});
+  }
 
   // Building (the parser, or packing an element tree).
   std::uint32_t intern(std::string_view name);
@@ -281,6 +291,7 @@ class packed_document {
   bool keeps_places_ = false;
   element_place root_place_;
   std::vector<text_note> notes_;
+  std::vector<line_mark> line_marks_;
 };
 
 }  // namespace tavex

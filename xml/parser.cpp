@@ -147,6 +147,9 @@ class parser {
   int lookahead_ = 0;
   bool has_lookahead_ = false;
   std::vector<open_state> open_;
+  // Where places are kept: the line from which on the next line mark is made.
+  static constexpr std::int64_t line_mark_spacing = 64;
+  std::int64_t next_mark_ = 1;
   // For a diagnostic: the first start tag written "<name/>".
   element_place self_closing_;
   std::string self_closing_name_;
@@ -244,6 +247,11 @@ template <class Builder>
 void parser<Builder>::start_tag() {
   if (peek() != TAG_OPEN) reject();
   const std::int64_t tag_line = scanner_.line(), tag_column = scanner_.column();
+  if (builder_.keeps_places() && tag_line >= next_mark_) {
+    builder_.line_mark(place_part(tag_line),
+                       scanner_.offset() - static_cast<std::uint64_t>(tag_column - 1));
+    next_mark_ = tag_line + line_mark_spacing;
+  }
   shift();
   // A plain start tag, name and '>' in one step: two shifts, and rule 9 takes the three
   // entries.

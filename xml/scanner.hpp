@@ -98,6 +98,8 @@ class scanner {
     return p > buffer_ && p[-1] == '/';
   }
 
+  // The offset in the input of the last token's first byte.
+  std::uint64_t offset() const { return offset_of(token_); }
   // Position of the last token's first byte (1-based; bytes, not characters).
   std::int64_t line() const { return token_line_; }
   std::int64_t column() const { return token_column_; }

@@ -47,6 +47,7 @@ class tree_builder {
   void keep_places() {}
   bool keeps_places() const { return false; }
   void place(std::uint32_t, std::uint32_t) {}
+  void line_mark(std::uint32_t, std::uint64_t) {}
   void note(text_note_kind, std::uint32_t, std::uint32_t, std::string_view, double = 0) {}
   void add_value(const scanner& scan, bool negative) {
     std::unique_ptr<xml_data> made(scan.make_value());

@@ -61,3 +61,63 @@ TEST(ReadingOnce, EveryWritingCommandReadsItsInputOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReadingOnce, CheckReadsItsInputOnceAndOnlyTheLinesItShowsAgain) {
+#ifdef _WIN32
+  GTEST_SKIP() << "strace counts the reads";
+#else
+  scratch_folder folder;
+  // A line for each tag, and a finding near the start, in the middle and at the end: the
+  // lines shown are read again, the rest of the file not.
+  std::string text;
+  for (const char c : big_model::on_the_ground(1500)) {
+    text += c;
+    if (c == '>') text += '\n';
+  }
+  // From the last, so that the places found first stay where they are.
+  for (const std::size_t at :
+       {text.rfind("<name>"), text.find("<name>", text.size() / 2), text.find("<name>")}) {
+    text.insert(at, "<stray></stray>");
+  }
+  // Bodies that give their inertia, so that nothing else is found.
+  const std::string mass = "<mass>\n1.5</mass>\n";
+  for (std::size_t at = text.find(mass); at != std::string::npos; at = text.find(mass, at + 1)) {
+    text.insert(at + mass.size(), "<inertia>\n1,0,0,0,1,0,0,0,1</inertia>\n");
+  }
+  const std::string file = folder / "model.xml";
+  write_file(file, text);
+  const auto size = static_cast<double>(std::filesystem::file_size(file));
+
+  const std::vector<std::vector<std::string> > runs = {
+      {"check", file},
+      {"check", "--format", "sarif", file},
+      {"-q", "check", "--strict", file},
+  };
+  for (const std::vector<std::string>& args : runs) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    std::string why_not;
+    const std::optional<traced_reads> traced = bytes_read_from(file, args, why_not);
+    if (!traced) GTEST_SKIP() << why_not;
+    EXPECT_EQ(traced->status, args[0] == "-q" ? 1 : 0) << traced->err;
+    EXPECT_GE(static_cast<double>(traced->bytes), size);
+    EXPECT_LE(static_cast<double>(traced->bytes), 1.1 * size);
+    if (args.size() == 2) {
+      // Every finding shows its line, and a caret under the column.
+      std::size_t findings = 0, shown = 0;
+      for (std::size_t at = 0; (at = traced->err.find(": warning: ", at)) != std::string::npos;
+           ++at) {
+        ++findings;
+      }
+      for (std::size_t at = 0; (at = traced->err.find(" | ", at)) != std::string::npos; ++at) {
+        ++shown;
+      }
+      EXPECT_EQ(findings, 3u) << traced->err;
+      EXPECT_EQ(shown, 2 * findings) << traced->err;
+    }
+  }
+#endif
+}
+
+}  // namespace

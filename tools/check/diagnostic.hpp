@@ -67,14 +67,14 @@ std::vector<std::string> warning_names();
 // Prints the diagnostics of one file on standard error, each with its source line.
 class diagnostic_printer {
  public:
-  // text: the file's bytes, for the source lines; colour: ANSI colours for a terminal.
-  diagnostic_printer(std::string file, std::string_view text, bool colour)
-      : file_(std::move(file)), lines_(text), colour_(colour) {}
+  // lines: the file's, for the source lines; colour: ANSI colours for a terminal.
+  diagnostic_printer(std::string file, line_source& lines, bool colour)
+      : file_(std::move(file)), lines_(lines), colour_(colour) {}
   void print(const diagnostic& d);
 
  private:
   std::string file_;
-  line_finder lines_;
+  line_source& lines_;
   bool colour_;
 };
 

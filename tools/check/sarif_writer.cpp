@@ -100,9 +100,9 @@ sarif_writer::sarif_writer() {
   out_.begin_array();
 }
 
-void sarif_writer::start_file(const std::string& file, std::string_view text) {
+void sarif_writer::start_file(const std::string& file, line_source& lines) {
   uri_ = file_uri(file);
-  lines_.emplace(text);
+  lines_ = &lines;
 }
 
 void sarif_writer::result(const diagnostic& d) {

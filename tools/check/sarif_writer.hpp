@@ -18,7 +18,7 @@ class sarif_writer {
   sarif_writer();
   // The results that follow are about the file shown as `file`, whose bytes are `text`
   // (kept by the caller until the next file starts).
-  void start_file(const std::string& file, std::string_view text);
+  void start_file(const std::string& file, line_source& lines);
   // One finding in that file.
   void result(const diagnostic& d);
   // Ends the log.
@@ -26,8 +26,8 @@ class sarif_writer {
 
  private:
   json_writer out_;
-  std::string uri_;                   // the file's
-  std::optional<line_finder> lines_;  // its lines, found in rising order
+  std::string uri_;               // the file's
+  line_source* lines_ = nullptr;  // its lines
 };
 
 // The rule of a finding: its name, or "invalid" for a file the reader refuses.

@@ -24,14 +24,23 @@ struct text_position {
   std::uint32_t column = 0;
 };
 
-// The lines of a text, counted as the scanner counts them, by their line feeds. Finding lines
-// in rising order costs one pass over the text, however often each line is asked for (a
-// minified document holds all its findings on one line).
-class line_finder {
+// The lines of a document's text by number, counted as the scanner counts them, by their line
+// feeds.
+class line_source {
+ public:
+  // The text of a line without its line end, valid until the next call; empty when the text
+  // has no such line.
+  virtual std::string_view line(std::uint32_t number) = 0;
+  virtual ~line_source() = default;
+};
+
+// The lines of a text held in memory. Finding lines in rising order costs one pass over the
+// text, however often each line is asked for (a minified document holds all its findings
+// on one line).
+class line_finder final : public line_source {
  public:
   explicit line_finder(std::string_view text) : text_(text) {}
-  // The text of a line without its line end; empty when the text has no such line.
-  std::string_view line(std::uint32_t number);
+  std::string_view line(std::uint32_t number) override;
   // The bytes looked at so far to find lines.
   std::size_t scanned() const { return scanned_; }
 

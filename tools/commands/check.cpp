@@ -17,6 +17,7 @@
 #include "runtime/quoted.hpp"
 #include "tools/check/diagnostic.hpp"
 #include "tools/check/document_lint.hpp"
+#include "tools/check/file_lines.hpp"
 #include "tools/check/parse_error.hpp"
 #include "tools/check/sarif_writer.hpp"
 #include "tools/check/units.hpp"
@@ -101,10 +102,9 @@ class report {
   }
 
   // Reports the findings of one file; false when they fail the check.
-  bool file(const std::string& shown, std::string_view text, const finding_list& found,
-            bool strict) {
-    diagnostic_printer printer(shown, text, colour_);
-    if (sarif_out_) sarif_out_->start_file(shown, text);
+  bool file(const std::string& shown, line_source& lines, const finding_list& found, bool strict) {
+    diagnostic_printer printer(shown, lines, colour_);
+    if (sarif_out_) sarif_out_->start_file(shown, lines);
     bool failed = false;
     for (std::size_t i = 0; i < found.size(); ++i) {
       const std::string_view name = found.name(i);
@@ -185,21 +185,49 @@ void add_reader_findings(const read_report& read,
   findings.sort_by_place();  // findings whose place is not known come last
 }
 
-// The findings for one file, and its text for the source lines. The file is read once: the
-// module's parse hands the linter the document it packed, with where each element stands,
-// before its reader reads it, and the reader then tells what it did.
-finding_list check_file(const std::string& name, std::string& shown, file_view& text) {
-  shown = name == "-" ? "<stdin>" : name;
-  std::optional<input_file> input;
+// The lines of a text held whole: one the parser refused, which is scanned again to say why.
+class held_lines final : public line_source {
+ public:
+  explicit held_lines(file_view text) : text_(std::move(text)), lines_(text_.text()) {}
+  std::string_view line(std::uint32_t number) override { return lines_.line(number); }
+  std::string_view text() const { return text_.text(); }
+
+ private:
+  file_view text_;
+  line_finder lines_;
+};
+
+// No lines: a file that could not be read.
+class no_lines final : public line_source {
+ public:
+  std::string_view line(std::uint32_t) override { return {}; }
+};
+
+// What checking one file gives: its findings, and its lines for the source lines shown.
+struct checked_file {
+  std::string shown;
+  std::unique_ptr<input_file> input;
+  std::unique_ptr<line_source> lines = std::make_unique<no_lines>();
+  finding_list found;
+};
+
+// The findings for one file. The file is read once: the module's parse hands the linter the
+// document it packed, with where each element stands, before its reader reads it, and the
+// reader then tells what it did. The lines findings are about are read again alone, when
+// they are shown.
+finding_list check_file(const std::string& name, checked_file& checked) {
+  checked.shown = name == "-" ? "<stdin>" : name;
   try {
-    input.emplace(name);
+    checked.input = std::make_unique<input_file>(name);
   } catch (const input_problem& e) {
     return {error(e.problem())};
   }
+  const input_file& input = *checked.input;
   const KDApplication* package = host_module::get().package();
   finding_list findings;
   std::map<std::string, text_position> reference_places;
   std::optional<diagnostic> root_error;
+  std::vector<packed_document::line_mark> marks;
   // The reader itself has the last word: it may refuse what the linter allows (a model
   // nested deeper than it reads), and it tells what it reads otherwise than written.
   read_report read(0);  // the linter names what reading passes over
@@ -207,6 +235,7 @@ finding_list check_file(const std::string& name, std::string& shown, file_view& 
   vornel::Ref root;
   try {
     const document_listening listening([&](const packed_document& document) {
+      marks = document.line_marks();
       if (auto problem = root_problem(document, package)) {
         const element_place at = document.root_place();
         root_error = error(*problem, {at.line, at.column});
@@ -214,7 +243,7 @@ finding_list check_file(const std::string& name, std::string& shown, file_view& 
       }
       findings = lint_document(document, package, warnings_shown(), &reference_places);
     });
-    root = read_document_or_null(*input, &read);
+    root = read_document_or_null(input, &read);
     listening.rethrow();
     parsed = listening.handed();
   } catch (const failure& e) {
@@ -222,22 +251,27 @@ finding_list check_file(const std::string& name, std::string& shown, file_view& 
   }
   if (!parsed) {
     // Only a text the parser refuses is looked at again, to say why.
-    text = input->view();
-    if (auto problem = parse_text(text.text(), nullptr)) return {*problem};
+    auto held = std::make_unique<held_lines>(input.view());
+    std::optional<diagnostic> problem = parse_text(held->text(), nullptr);
+    checked.lines = std::move(held);
+    if (problem) return {*problem};
+  } else {
+#ifdef _WIN32
+    // The text the parser saw has its line ends made LF: the marks are not the file's.
+    checked.lines = std::make_unique<held_lines>(input.view());
+#else
+    checked.lines = std::make_unique<file_lines>(
+        [&input](std::uint64_t offset, char* into, std::size_t size) {
+          return input.read_at(offset, into, size);
+        },
+        std::move(marks));
+#endif
   }
   if (root_error) return {*root_error};
   if (!root) return {error("the reader makes no object of the document")};
   add_reader_findings(read, reference_places, findings);
-  if (!findings.empty()) text = input->view();
   return findings;
 }
-
-// What checking one file gives.
-struct checked_file {
-  std::string shown;
-  file_view text;
-  finding_list found;
-};
 
 unsigned job_count(const arguments& args) {
   if (!args.has("jobs")) return std::max(1u, std::thread::hardware_concurrency());
@@ -267,7 +301,7 @@ int run_check(const arguments& args) {
       [&files, recursive = args.has("recursive")](std::size_t i) {
         checked_file checked;
         if (files[i].problem.empty()) {
-          checked.found = check_file(files[i].name, checked.shown, checked.text);
+          checked.found = check_file(files[i].name, checked);
           std::error_code ignored;
           if (!recursive && checked.found.size() == 1 &&
               std::filesystem::is_directory(files[i].name, ignored)) {
@@ -280,8 +314,8 @@ int run_check(const arguments& args) {
         return checked;
       },
       [&](std::size_t, checked_file&& checked) {
-        passed = out.file(checked.shown, checked.text.text(), checked.found, args.has("strict")) &&
-                 passed;
+        passed =
+            out.file(checked.shown, *checked.lines, checked.found, args.has("strict")) && passed;
       });
   out.finish();
   // The machine formats hold the counts themselves.
