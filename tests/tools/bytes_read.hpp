@@ -161,6 +161,12 @@ inline std::optional<traced_reads> bytes_read_from(const std::string& file,
     return std::nullopt;
   }
   std::vector<std::string> command = strace;
+  // The leak checker cannot work under ptrace and fails the run at its end: a sanitized tool
+  // is traced without it.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  command.push_back("-E");
+  command.push_back("ASAN_OPTIONS=" + (sanitizer != nullptr ? std::string(sanitizer) + ":" : "") +
+                    "detect_leaks=0");
   command.push_back(tool);
   command.insert(command.end(), args.begin(), args.end());
   traced_reads traced;
