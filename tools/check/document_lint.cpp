@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <type_traits>
+#include <unordered_map>
 
 #include "frontend/class_fields.hpp"
 #include "frontend/parse_reason.hpp"
@@ -75,6 +77,38 @@ class linter {
 
   const KDClass* reader_of(std::string_view name) const {
     return reading_class(package_, base_, std::string(name));
+  }
+  // The class that reads elements of a name of the document, looked up once per name.
+  const KDClass* reader_of(const packed_element& element) {
+    const std::uint32_t name = element.name();
+    if (name >= readers_.size()) readers_.resize(document_.name_count());
+    auto& [known, cls] = readers_[name];
+    if (!known) cls = reader_of(name_of(element));
+    known = true;
+    return cls;
+  }
+
+  // What an element of a name is in an object of a class: looked up once per pair.
+  struct part {
+    const KDPropInfo* property = nullptr;
+    property_info info;
+    const char* dimension = nullptr;  // of a unit name
+    bool physical = false;            // physically checked
+  };
+  const part& part_of(const KDClass& cls, const packed_element& element) {
+    const std::uint64_t key =
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&cls)) * 31 + element.name();
+    auto [at, fresh] = parts_.try_emplace(key);
+    if (fresh || at->second.first != &cls) {
+      const std::string name(name_of(element));
+      part p;
+      p.property = find_property(&cls, name);
+      if (p.property != nullptr) p.info = describe(&cls, p.property);
+      p.dimension = unit_dimension_of(name);
+      p.physical = physically_checked(name);
+      at->second = {&cls, std::move(p)};
+    }
+    return at->second.second;
   }
 
   std::map<std::string, text_position>* reference_places = nullptr;
@@ -161,18 +195,25 @@ class linter {
     return name;
   }
 
-  // A finding: its path, message and hint made only where they are shown (a warning under
-  // -q is counted, never told).
-  template <class Path, class Message, class Hint = std::string (*)()>
+  // A finding: its path, message and hint (each a text, or what makes it) made only where
+  // they are shown (a warning under -q is counted, never told).
+  template <class Path, class Message, class Hint = std::string_view>
   void add(severity level, const char* name, text_position at, Path&& where, Message&& message,
-           Hint&& hint = no_text) {
+           Hint&& hint = {}) {
     if (level == severity::warning && !warning_texts_) {
       findings_.add(level, name, at);
       return;
     }
-    findings_.add(level, name, at, where(), message(), hint());
+    findings_.add(level, name, at, made(where), made(message), made(hint));
   }
-  static std::string no_text() { return {}; }
+  template <class Text>
+  static decltype(auto) made(Text&& text) {
+    if constexpr (std::is_invocable_v<Text>) {
+      return text();
+    } else {
+      return std::string_view(text);
+    }
+  }
   template <class... Texts>
   void warn_at(const char* name, text_position at, Texts&&... texts) {
     add(severity::warning, name, at, std::forward<Texts>(texts)...);
@@ -243,9 +284,10 @@ class linter {
     bool referred = false;
     each_child(element, [&](const packed_element& child_element, element_place n) {
       const packed_element* child = &child_element;
-      const std::string child_name(name_of(*child));
-      const KDPropInfo* property = find_property(&cls, child_name);
-      const property_info info = property == nullptr ? property_info{} : describe(&cls, property);
+      const std::string_view child_name = name_of(*child);
+      const part& field = part_of(cls, *child);
+      const KDPropInfo* property = field.property;
+      const property_info& info = field.info;
       if (property == nullptr || !info.stored) {
         keep_here(n);
         warn(
@@ -259,9 +301,7 @@ class linter {
       const step part(path_, child_name);
       keep_path(n, path_);
       if (!seen.insert(name_of(*child)).second) {
-        warn(
-            warning::unread, n, [&] { return std::string(path_); },
-            [&] { return std::string("appears more than once; only the first is read"); });
+        warn(warning::unread, n, path_, "appears more than once; only the first is read");
         return;
       }
       if (!info.kind) return;
@@ -276,16 +316,16 @@ class linter {
             if (child_name == "orientationType" && !given.empty() && given[0].text) {
               orientation_type = given[0].held;
             }
-            if (const char* dimension = unit_dimension_of(child_name);
+            if (const char* dimension = field.dimension;
                 dimension != nullptr && !given.empty() && given[0].text) {
               unit(std::string(given[0].held), dimension, n);
             }
-            if (info.kind != field_kind::text && physically_checked(child_name)) {
+            if (info.kind != field_kind::text && field.physical) {
               std::vector<double> numbers(wanted);
               for (std::size_t i = 0; i < given.size() && i < numbers.size(); ++i) {
                 numbers[i] = given[i].text ? 0 : given[i].number;
               }
-              checked.push_back({child_name, std::move(numbers), n});
+              checked.push_back({std::string(child_name), std::move(numbers), n});
             }
           }
           break;
@@ -293,7 +333,9 @@ class linter {
           referred = refers(*child, n, path_, self, name_of(*child)) || referred;
           break;
         case field_kind::object:
-          if (holder(*child, n) && is_side(info.object_class)) sides_given.insert(child_name);
+          if (holder(*child, n) && is_side(info.object_class)) {
+            sides_given.insert(std::string(child_name));
+          }
           break;
         case field_kind::list:
           list(*child, n);
@@ -303,9 +345,8 @@ class linter {
     for (const checked_value& value : checked) {
       if (auto problem = check_physical(value.property, value.numbers, orientation_type)) {
         const step part(path_, value.property);
-        warn(
-            problem->name, value.element, [&] { return std::string(path_); },
-            [&] { return std::string(std::move(problem->message)); });
+        warn(problem->name, value.element, path_,
+             [&] { return std::string(std::move(problem->message)); });
       }
     }
     for (const required_value& need : required_values()) {
@@ -318,21 +359,20 @@ class linter {
         continue;
       }
       const step part(path_, need.property);
-      warn(
-          need.warning, given == checked.end() ? number : given->element,
-          [&] { return std::string(path_); }, [&] { return std::string(need.message); });
+      warn(need.warning, given == checked.end() ? number : given->element, path_,
+           [&] { return std::string(need.message); });
     }
     for (const property_info& property : properties_of(&cls)) {
       if (property.kind == field_kind::object && is_side(property.object_class) &&
           sides_given.count(property.name) == 0) {
         const step part(path_, property.name);
         warn(
-            warning::unconnected, number, [&] { return std::string(path_); },
+            warning::unconnected, number, path_,
             [&] {
               return std::string("no side is given: the " + property.name +
                                  " side is connected to nothing");
             },
-            [&] { return std::string("give the side a connection to a frame or a port end"); });
+            "give the side a connection to a frame or a port end");
       }
     }
     // A side's own connection absent, empty, or naming no object (a reference that fails
@@ -340,8 +380,7 @@ class linter {
     if (is_side(&cls) && !referred) {
       warn(
           warning::unconnected, number, [&] { return std::string(here()); },
-          [&] { return std::string("is connected to nothing"); },
-          [&] { return std::string("give the side a connection to a frame or a port end"); });
+          "is connected to nothing", "give the side a connection to a frame or a port end");
     }
   }
 
@@ -352,8 +391,7 @@ class linter {
     if (auto problem = check_unit(name, dimension)) {
       const bool unknown = std::string_view(problem->warning) == warning::unknown_unit;
       warn(
-          problem->warning, number, [&] { return std::string(path_); },
-          [&] { return std::string(std::move(problem->message)); },
+          problem->warning, number, path_, [&] { return std::string(std::move(problem->message)); },
           [&] {
             return std::string(unknown ? "see 'tavex check --help' for the names known" : "");
           });
@@ -362,7 +400,7 @@ class linter {
     auto [first, fresh] = units_.emplace(dimension, first_unit{name, path_});
     if (!fresh && first->second.name != name) {
       warn(
-          warning::mixed_units, number, [&] { return std::string(path_); },
+          warning::mixed_units, number, path_,
           [&] {
             return std::string(format_text(name) + " where " + first->second.path + " is " +
                                format_text(first->second.name) + ": one model gives " + dimension +
@@ -376,12 +414,10 @@ class linter {
               const std::string& where) {
     const char* fallback = info.kind == field_kind::text ? "empty" : "0";
     if (element.kind() != node_kind::leaf) {
-      warn(
-          warning::unread, number, [&] { return std::string(where); },
-          [&] {
-            return std::string(std::string("holds elements where values belong; it reads as ") +
-                               (info.kind == field_kind::reals ? "zeros" : fallback));
-          });
+      warn(warning::unread, number, where, [&] {
+        return std::string("holds elements where values belong; it reads as ") +
+               std::string((info.kind == field_kind::reals ? "zeros" : fallback));
+      });
       return;
     }
     if (element.count == 0) return;
@@ -398,36 +434,30 @@ class linter {
       if (text == want_text) continue;
       const std::string which =
           wanted == 1 ? std::string("the value") : "value " + std::to_string(i + 1);
-      warn(
-          warning::unread, number, [&] { return std::string(where); },
-          [&] {
-            return std::string(which + " is " + (text ? "a text" : "a number") + " where " +
-                               (want_text ? "a text" : "a number") + " belongs; it reads as " +
-                               fallback);
-          });
+      warn(warning::unread, number, where, [&] {
+        return std::string(which + " is " + (text ? "a text" : "a number") + " where " +
+                           (want_text ? "a text" : "a number") + " belongs; it reads as " +
+                           fallback);
+      });
     }
     if (count > wanted) {
-      warn(
-          warning::unread, number, [&] { return std::string(where); },
-          [&] {
-            return std::string(
-                "holds " + count_text(count, "value", "values") + "; only the first " +
-                (wanted == 1 ? std::string("is") : std::to_string(wanted) + " are") + " read");
-          });
+      warn(warning::unread, number, where, [&] {
+        return std::string("holds " + count_text(count, "value", "values") + "; only the first " +
+                           (wanted == 1 ? std::string("is") : std::to_string(wanted) + " are") +
+                           " read");
+      });
     } else if (count < wanted) {
-      warn(
-          warning::unread, number, [&] { return std::string(where); },
-          [&] {
-            return std::string("holds " + std::to_string(count) + " of " + std::to_string(wanted) +
-                               " numbers; the rest read as 0");
-          });
+      warn(warning::unread, number, where, [&] {
+        return std::string("holds " + std::to_string(count) + " of " + std::to_string(wanted) +
+                           " numbers; the rest read as 0");
+      });
     }
     if (want_text) return;
     const auto [first, last] = notes_of(number);
     for (auto note = first; note != last; ++note) {
       if (note->kind == text_note_kind::octal) {
         warn_at(
-            warning::octal, position(note->at), [&] { return std::string(where); },
+            warning::octal, position(note->at), where,
             [&] {
               return std::string(note->text + " has a leading zero and reads as the octal number " +
                                  format_real(note->value));
@@ -437,12 +467,10 @@ class linter {
                                  " if that is meant, else leave out the 0");
             });
       } else if (note->kind == text_note_kind::rounded) {
-        warn_at(
-            warning::rounding, position(note->at), [&] { return std::string(where); },
-            [&] {
-              return std::string(note->text + " is written back as " + written_form(note->value) +
-                                 ": the file keeps six significant digits");
-            });
+        warn_at(warning::rounding, position(note->at), where, [&] {
+          return std::string(note->text + " is written back as " + written_form(note->value) +
+                             ": the file keeps six significant digits");
+        });
       }
     }
   }
@@ -453,15 +481,13 @@ class linter {
     const std::size_t nul = text.find('\0');
     if (nul == std::string_view::npos) return;
     warn(
-        warning::nul_in_text, number, [&] { return std::string(where); },
+        warning::nul_in_text, number, where,
         [&] {
           return std::string("the text holds a NUL byte (byte " + std::to_string(nul + 1) + " of " +
                              std::to_string(text.size()) + "); the host sees only \"" +
                              std::string(text.substr(0, nul)) + "\"");
         },
-        [&] {
-          return std::string("leave the NUL byte out, or what follows it is seen by no host user");
-        });
+        "leave the NUL byte out, or what follows it is seen by no host user");
   }
 
   // The children of a list or holder element that name a class, in the order the reader
@@ -471,23 +497,20 @@ class linter {
                   Visit visit) {
     if (container.kind() != node_kind::compound) {
       if (container.count != 0) {
-        warn(
-            warning::unread, number, [&] { return std::string(where); },
-            [&] { return std::string("holds values where objects belong; they are not read"); });
+        warn(warning::unread, number, where,
+             "holds values where objects belong; they are not read");
       }
       return;
     }
     each_child(container, [&](const packed_element& child, element_place n) {
-      if (const KDClass* cls = reader_of(name_of(child))) {
+      if (const KDClass* cls = reader_of(child)) {
         visit(child, n, *cls);
       } else {
         keep_path(n, where);
-        warn(
-            warning::unread, n, [&] { return std::string(where); },
-            [&] {
-              return std::string(element_text(child) + " is passed over: no class is named " +
-                                 std::string(name_of(child)));
-            });
+        warn(warning::unread, n, where, [&] {
+          return std::string(element_text(child) + " is passed over: no class is named " +
+                             std::string(name_of(child)));
+        });
       }
     });
   }
@@ -501,12 +524,10 @@ class linter {
         [&](const packed_element& element, element_place n, const KDClass& cls) {
           if (element.kind() != node_kind::compound) {
             keep_path(n, path_);
-            warn(
-                warning::unread, n, [&] { return std::string(path_); },
-                [&] {
-                  return std::string("the empty element " + element_text(element) +
-                                     " is passed over: an object element holds at least its name");
-                });
+            warn(warning::unread, n, path_, [&] {
+              return std::string("the empty element " + element_text(element) +
+                                 " is passed over: an object element holds at least its name");
+            });
             return;
           }
           const std::size_t at = index++;
@@ -517,13 +538,13 @@ class linter {
             if (!fresh) {
               const std::string list = path_.substr(0, path_.rfind('['));
               warn(
-                  warning::duplicate_name, n, [&] { return std::string(path_); },
+                  warning::duplicate_name, n, path_,
                   [&] {
                     return std::string("is named " + format_text(name) + ", as " + list + "[" +
                                        std::to_string(first->second) +
                                        "] is; a path by name cannot choose between them");
                   },
-                  [&] { return std::string("give each element of the list its own name"); });
+                  "give each element of the list its own name");
             }
           }
           read(element, n, cls);
@@ -540,22 +561,18 @@ class linter {
                [&](const packed_element& child, element_place n, const KDClass& cls) {
                  keep_path(n, path_);
                  if (taken) {
-                   warn(
-                       warning::unread, n, [&] { return std::string(path_); },
-                       [&] {
-                         return std::string(element_text(child) +
-                                            " is passed over: only the first object is read");
-                       });
+                   warn(warning::unread, n, path_, [&] {
+                     return std::string(element_text(child) +
+                                        " is passed over: only the first object is read");
+                   });
                    return;
                  }
                  taken = true;
                  if (child.kind() != node_kind::compound) {
-                   warn(
-                       warning::unread, n, [&] { return std::string(path_); },
-                       [&] {
-                         return std::string("the empty element " + element_text(child) +
-                                            " reads as no object; a default one stands in");
-                       });
+                   warn(warning::unread, n, path_, [&] {
+                     return std::string("the empty element " + element_text(child) +
+                                        " reads as no object; a default one stands in");
+                   });
                    return;
                  }
                  read(child, n, cls);
@@ -613,36 +630,29 @@ class linter {
     each_child(container, [&](const packed_element& child, element_place n) {
       keep_path(n, where);
       const std::string_view name = name_of(child);
-      if (reader_of(name) == nullptr) {
+      if (reader_of(child) == nullptr) {
         if (name != model_base_class_name()) {
-          warn(
-              warning::unread, n, [&] { return std::string(where); },
-              [&] {
-                return std::string(element_text(child) + " is passed over: no class is named " +
-                                   std::string(name));
-              });
+          warn(warning::unread, n, where, [&] {
+            return std::string(element_text(child) + " is passed over: no class is named " +
+                               std::string(name));
+          });
         }
         return;
       }
       if (taken) {
-        warn(
-            warning::unread, n, [&] { return std::string(where); },
-            [&] {
-              return std::string(element_text(child) +
-                                 " is passed over: only the first reference is read");
-            });
+        warn(warning::unread, n, where, [&] {
+          return std::string(element_text(child) +
+                             " is passed over: only the first reference is read");
+        });
         return;
       }
       taken = true;
       if (child.ref_number() == 0) {
-        warn(
-            warning::undefined_ref, n, [&] { return std::string(where); },
-            [&] {
-              return std::string(
-                  element_text(child) +
-                  " carries no ref number, so it refers to nothing; the side is read "
-                  "unconnected");
-            });
+        warn(warning::undefined_ref, n, where, [&] {
+          return std::string(element_text(child) +
+                             " carries no ref number, so it refers to nothing; the side is read "
+                             "unconnected");
+        });
       } else {
         references_.push_back({child.ref_number(), side, n, property});
       }
@@ -666,14 +676,11 @@ class linter {
       std::string list;
       for (std::uint32_t o : objects) list += (list.empty() ? "" : ", ") + path_of(o);
       const std::string last = path_of(objects.back());
-      fail(
-          warning::duplicate_ref, objects_[objects.back()].element,
-          [&] { return std::string(last); },
-          [&] {
-            return std::string("ref " + std::to_string(ref) + " is carried by " +
-                               std::to_string(objects.size()) + " objects (" + list +
-                               "); references to it resolve to the last, " + last);
-          });
+      fail(warning::duplicate_ref, objects_[objects.back()].element, last, [&] {
+        return std::string("ref " + std::to_string(ref) + " is carried by " +
+                           std::to_string(objects.size()) + " objects (" + list +
+                           "); references to it resolve to the last, " + last);
+      });
     }
     const std::int64_t table = static_cast<std::int64_t>(definitions_.size()) + 1;
     std::map<std::uint32_t, std::vector<std::uint32_t>> joined;  // joint -> objects its sides name
@@ -685,28 +692,22 @@ class linter {
       const std::string number = "ref " + std::to_string(r.ref);
       auto it = carriers.find(r.ref);
       if (it == carriers.end()) {
-        fail(
-            warning::undefined_ref, r.element, [&] { return std::string(where); },
-            [&] {
-              return std::string("no object carries " + number + "; the side is read unconnected");
-            });
+        fail(warning::undefined_ref, r.element, where, [&] {
+          return std::string("no object carries " + number + "; the side is read unconnected");
+        });
       } else if (r.ref < 0 || r.ref >= table) {
-        fail(
-            warning::undefined_ref, r.element, [&] { return std::string(where); },
-            [&] {
-              return std::string(
-                  number + " is out of range: with " +
-                  count_text(definitions_.size(), "numbered object", "numbered objects") +
-                  " the reader takes the numbers 1 to " + std::to_string(definitions_.size()) +
-                  "; the side is read unconnected");
-            });
+        fail(warning::undefined_ref, r.element, where, [&] {
+          return std::string(
+              number + " is out of range: with " +
+              count_text(definitions_.size(), "numbered object", "numbered objects") +
+              " the reader takes the numbers 1 to " + std::to_string(definitions_.size()) +
+              "; the side is read unconnected");
+        });
       } else if (contains(it->second.back(), r.side)) {
-        warn(
-            warning::undefined_ref, r.element, [&] { return std::string(where); },
-            [&] {
-              return std::string(number + " names " + path_of(it->second.back()) +
-                                 ", which holds the side itself; the side is read unconnected");
-            });
+        warn(warning::undefined_ref, r.element, where, [&] {
+          return std::string(number + " names " + path_of(it->second.back()) +
+                             ", which holds the side itself; the side is read unconnected");
+        });
       } else {
         joined[objects_[r.side].owner].push_back(it->second.back());
       }
@@ -726,12 +727,10 @@ class linter {
     const std::uint32_t b = ends[1];
     const std::string where = path_of(joint);
     if (a == b) {
-      warn(
-          warning::self_joint, objects_[joint].element, [&] { return std::string(where); },
-          [&] {
-            return std::string("both sides connect to " + path_of(a) +
-                               ": the joint joins a frame to itself");
-          });
+      warn(warning::self_joint, objects_[joint].element, where, [&] {
+        return std::string("both sides connect to " + path_of(a) +
+                           ": the joint joins a frame to itself");
+      });
       return;
     }
     const std::uint32_t body = objects_[a].owner;
@@ -739,13 +738,10 @@ class linter {
         std::string_view(objects_[body].cls->getName()) != "Body") {
       return;
     }
-    warn(
-        warning::self_joint, objects_[joint].element, [&] { return std::string(where); },
-        [&] {
-          return std::string("both sides connect to frames of " + path_of(body) + " (" +
-                             path_of(a) + " and " + path_of(b) +
-                             "): the joint joins a body to itself");
-        });
+    warn(warning::self_joint, objects_[joint].element, where, [&] {
+      return std::string("both sides connect to frames of " + path_of(body) + " (" + path_of(a) +
+                         " and " + path_of(b) + "): the joint joins a body to itself");
+    });
   }
 
   // What the text holds and the element tree does not keep.
@@ -757,7 +753,7 @@ class linter {
         case text_note_kind::end_tag_differs: {
           const std::string start = start_name(note.element);
           warn_at(
-              warning::end_tag, position(note.at), [&] { return std::string(path); },
+              warning::end_tag, position(note.at), path,
               [&] {
                 return std::string("the end tag </" + note.text + "> closes <" + start +
                                    ">: the reader does not compare their names");
@@ -766,23 +762,18 @@ class linter {
           break;
         }
         case text_note_kind::attribute:
-          warn_at(
-              warning::attribute, position(note.at), [&] { return std::string(path); },
-              [&] {
-                return std::string("the attribute \"" + note.text +
-                                   "\" is not read: only \"ref\" means something");
-              });
+          warn_at(warning::attribute, position(note.at), path, [&] {
+            return std::string("the attribute \"" + note.text +
+                               "\" is not read: only \"ref\" means something");
+          });
           break;
         case text_note_kind::second_ref:
-          warn_at(
-              warning::attribute, position(note.at), [&] { return std::string(path); },
-              [&] {
-                return std::string("a second \"ref\" attribute is not read: the first decides");
-              });
+          warn_at(warning::attribute, position(note.at), path,
+                  "a second \"ref\" attribute is not read: the first decides");
           break;
         case text_note_kind::self_closing:
           warn_at(
-              warning::self_closing, position(note.at), [&] { return std::string(path); },
+              warning::self_closing, position(note.at), path,
               [&] {
                 return std::string("<" + note.text + "/> reads as the start tag <" + note.text +
                                    ">: what follows is read as inside it");
@@ -817,6 +808,8 @@ class linter {
   }
 
   const packed_document& document_;
+  std::vector<std::pair<bool, const KDClass*>> readers_;  // by name number, once known
+  std::unordered_map<std::uint64_t, std::pair<const KDClass*, part>> parts_;
   const KDApplication* package_;
   const KDClass* base_ = nullptr;
   finding_list findings_;
