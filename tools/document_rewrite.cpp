@@ -1,6 +1,7 @@
 #include "tools/document_rewrite.hpp"
 
 #include <cmath>
+#include <vector>
 
 #include "frontend/object_walk.hpp"
 #include "frontend/property.hpp"
@@ -84,6 +85,13 @@ void rewrite_document(const Ref& root, const input_file& input, const std::strin
   const std::string written = output == "-" ? "the document written" : output;
   report_lost_markup(found, input, written, options.line.has_value());
   if (options.read != nullptr) report_unread(*options.read, input.shown_name(), written);
+#if !defined(__SANITIZE_ADDRESS__)
+  // Never destroyed, like the modules the objects' code is in. (The leak checker cannot see
+  // the objects in the module's object memory, nor so what they hold: there the model is
+  // freed as usual.)
+  static auto* left = new std::vector<Ref>;
+  left->push_back(root);
+#endif
 }
 
 void write_edited(const Ref& root, const input_file& input, const std::string& output, bool force,

@@ -18,7 +18,9 @@ read_report rewrite_reading();
 
 // Writes root, read from input with options.read (a rewrite_reading report), to output
 // (write_document): with the input's DOCTYPE line unless options give one, with the input's
-// line ends, and word of what of the input's text the written file does not have.
+// line ends, and word of what of the input's text the written file does not have. The
+// model is then left to the end of the process, which takes its memory back at once: a
+// command writes a model last, and freeing its objects one by one would cost a walk of them.
 void rewrite_document(const vornel::Ref& root, const input_file& input, const std::string& output,
                       write_options options);
 

@@ -365,7 +365,9 @@ void parser<Builder>::value() {
   shift();
   if (next == '-') reduce(2);  // rule 18
   builder_.add_value(scanner_, next == '-');
-  if (observer_for_values_ != nullptr || builder_.keeps_places()) value_findings(next == '-');
+  if ((observer_for_values_ != nullptr || builder_.keeps_places()) && !scanner_.short_decimal()) {
+    value_findings(next == '-');
+  }
 }
 
 // What a number literal's value shows: a real the double it reads as does not hold, a

@@ -76,6 +76,13 @@ class scanner {
   // For a real that real_value() takes from its digits alone: the digits and the power of
   // ten they are scaled by, so that exact_decimal(digits, scale) is that value again.
   inline bool decimal_parts(std::uint64_t& digits, std::int32_t& scale) const;
+  // For the last VALUE token: a decimal of at most six digits whose exponent keeps it far
+  // from a double's limits. Its number is what it writes, and the writer's six significant
+  // digits write it again as it is: the common case, told without converting.
+  bool short_decimal() const {
+    return (number_base_ == 0 || number_base_ == 10) && plain_count_ != 0 && plain_count_ <= 6 &&
+           plain_exponent_ > -280 && plain_exponent_ < 280;
+  }
 
   // The tokens NAME and '>' right after TAG_OPEN or END_TAG_OPEN, taken in one step when
   // they stand in the buffer in their plainest form: the name at once, the '>' right after
