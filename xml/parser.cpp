@@ -88,7 +88,7 @@ class parser {
         diagnostic_(diagnostic),
         observer_(observer) {
     if (observer == nullptr) return;
-    const read_event_kinds kinds = observer->kinds();
+    const read_event_kinds kinds = kinds_ = observer->kinds();
     const auto wants = [kinds](read_event_kind kind) { return (kinds & kind_bit(kind)) != 0; };
     tell_fit_ =
         wants(read_event_kind::real_beyond_range) || wants(read_event_kind::real_reads_as_zero);
@@ -131,7 +131,8 @@ class parser {
   void end_tag();
   void tell(read_event_kind kind, std::int64_t line, std::int64_t column, std::string_view name,
             std::string_view detail) {
-    tavex::tell(*observer_, kind, {}, name, detail, line, column);
+    if ((kinds_ & kind_bit(kind)) != 0)
+      tavex::tell(*observer_, kind, {}, name, detail, line, column);
   }
   void value_findings(bool negative);
   void note_self_closing(std::int64_t line, std::int64_t column);
@@ -139,6 +140,7 @@ class parser {
   scanner scanner_;
   parse_diagnostic* diagnostic_;
   read_observer* observer_;
+  read_event_kinds kinds_ = 0;  // those the observer is told of
   // The observer, where it is told of anything a value shows; null otherwise.
   read_observer* observer_for_values_ = observer_;
   bool tell_fit_ = false, tell_rounded_ = false, tell_octal_ = false, tell_unread_ = false;

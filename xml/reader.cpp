@@ -108,10 +108,16 @@ void xml_reader::release_recorded() {
 
 tavex_base* xml_reader::read_document(std::istream& in, read_observer* observer) {
   observer_ = observer;
+  // Content passed over is looked for only for an observer told of it.
+  constexpr read_event_kinds unread =
+      kind_bit(read_event_kind::unread_element) | kind_bit(read_event_kind::unread_values);
+  kinds_ = observer != nullptr ? observer->kinds() : 0;
+  unread_observer_ = (kinds_ & unread) != 0 ? observer : nullptr;
   struct observer_reset {
     read_observer*& observer;
-    ~observer_reset() { observer = nullptr; }
-  } reset{observer_};
+    read_observer*& unread_observer;
+    ~observer_reset() { observer = unread_observer = nullptr; }
+  } reset{observer_, unread_observer_};
   const bool hand_over = observer != nullptr && observer->wants_document();
   std::unique_ptr<packed_document> document = parse_packed_document(in, observer, hand_over);
   if (hand_over && document != nullptr) observer->parsed(*document);
@@ -169,13 +175,13 @@ const packed_element* xml_reader::child_named(std::string_view name) const {
 }
 
 void xml_reader::child_looked_at(const packed_element* child) {
-  if (observer_ == nullptr || child == nullptr) return;
+  if (unread_observer_ == nullptr || child == nullptr) return;
   const packed_element* element = frames_.back().node;
   looked_at_[frames_.size() - 1][static_cast<std::size_t>(child - element->children())] = true;
 }
 
 void xml_reader::select_leaf(std::string_view name) {
-  if (observer_ != nullptr && leaf_ != nullptr) leave_leaf();
+  if (unread_observer_ != nullptr && leaf_ != nullptr) leave_leaf();
   leaf_ = nullptr;
   // Only the first child of that name counts, whatever its kind.
   const packed_element* child = child_named(name);
@@ -187,7 +193,7 @@ void xml_reader::select_leaf(std::string_view name) {
 }
 
 void xml_reader::clear_leaf() {
-  if (observer_ != nullptr && leaf_ != nullptr) leave_leaf();
+  if (unread_observer_ != nullptr && leaf_ != nullptr) leave_leaf();
   leaf_ = nullptr;
 }
 
@@ -205,7 +211,7 @@ bool xml_reader::has_more() {
   if (!frame.list_selected) return false;
   // Children no factory can read are passed over for good.
   while (frame.list_position != frame.list_stop && factory_of(*frame.list_position) == nullptr) {
-    if (observer_ != nullptr) tell_unread_in_list(frame);
+    if (unread_observer_ != nullptr) tell_unread_in_list(frame);
     ++frame.list_position;
   }
   return frame.list_position != frame.list_stop;
@@ -264,7 +270,7 @@ void xml_reader::next_text(std::string& target) {
 }
 
 void xml_reader::select_list(std::string_view name) {
-  if (observer_ != nullptr && leaf_ != nullptr) leave_leaf();
+  if (unread_observer_ != nullptr && leaf_ != nullptr) leave_leaf();
   leaf_ = nullptr;
   if (frames_.empty()) return;
   frames_.back().list_selected = false;
@@ -287,7 +293,7 @@ void xml_reader::end_list() {
   if (frames_.empty()) return;
   element_frame& frame = frames_.back();
   // What a list loop left: the objects after a slot's one, or after a reference.
-  if (observer_ != nullptr && frame.list_selected) {
+  if (unread_observer_ != nullptr && frame.list_selected) {
     for (; frame.list_position != frame.list_stop; ++frame.list_position) {
       if (frame.list_position != frame.reference_seen) tell_unread_in_list(frame);
     }
@@ -309,7 +315,7 @@ const packed_element* xml_reader::next_child_object() {
   if (child == nullptr) return nullptr;
   // An empty element (a leaf) cannot be an object; stepping past it lets every list loop
   // end, whatever the input holds.
-  if (observer_ != nullptr && child->kind() != node_kind::compound) {
+  if (unread_observer_ != nullptr && child->kind() != node_kind::compound) {
     tell_unread_in_list(frames_.back());
   }
   ++frames_.back().list_position;
@@ -455,7 +461,7 @@ void xml_reader::read_reference(void* target, fixup_function function, fixup_che
 
 void xml_reader::tell(read_event_kind kind, std::string_view path, std::string_view name,
                       std::string_view detail) {
-  tavex::tell(*observer_, kind, path, name, detail);
+  if ((kinds_ & kind_bit(kind)) != 0) tavex::tell(*observer_, kind, path, name, detail);
 }
 
 std::string xml_reader::path_of(std::uint32_t step) const {
@@ -520,7 +526,7 @@ tavex_base* xml_reader::create_object(tavex_base* parent, const packed_element* 
     std::vector<element_frame>& frames;
     ~frame_pop() { frames.pop_back(); }
   } pop{frames_};
-  if (observer_ != nullptr) {
+  if (unread_observer_ != nullptr) {
     if (looked_at_.size() < frames_.size()) looked_at_.resize(frames_.size());
     looked_at_[frames_.size() - 1].assign(element->count, false);
   }
@@ -528,7 +534,7 @@ tavex_base* xml_reader::create_object(tavex_base* parent, const packed_element* 
   tavex_base* object = factory(parent, *this);
   // Every class ends its reading with clear_leaf; should one not, its leaf must not stay
   // selected for the parent, whose list walk would otherwise never end.
-  if (observer_ != nullptr) {
+  if (unread_observer_ != nullptr) {
     if (leaf_ != nullptr) leave_leaf();
     if (object != nullptr) tell_unread_children(element);
   }

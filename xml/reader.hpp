@@ -177,6 +177,8 @@ class xml_reader {
   };
 
   read_observer* observer_ = nullptr;
+  read_event_kinds kinds_ = 0;                // those observer_ is told of
+  read_observer* unread_observer_ = nullptr;  // observer_, where it is told of content passed over
   // With an observer: the path steps of the objects read (the root's first), the one of the
   // object being read, those of the objects recorded with ref numbers (in step with
   // object_ids_), where each reference was read and by what name (in step with fixups_),

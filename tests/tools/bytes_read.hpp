@@ -142,12 +142,12 @@ class read_counter {
 
 }  // namespace trace_detail
 
-// The bytes the tool, run with args, reads from `file` (named in args as it is given here),
-// or nothing where strace is missing or may not trace (ptrace not allowed), with why in
-// `why_not`.
-inline std::optional<traced_reads> bytes_read_from(const std::string& file,
-                                                   const std::vector<std::string>& args,
-                                                   std::string& why_not) {
+// The bytes a program, run as `command` says, reads from `file` (named in the command as it
+// is given here), or nothing where strace is missing or may not trace (ptrace not allowed),
+// with why in `why_not`.
+inline std::optional<traced_reads> bytes_read_by(const std::string& file,
+                                                 const std::vector<std::string>& command,
+                                                 std::string& why_not) {
   scratch_folder io;
   const std::string log = io / "trace";
   const std::vector<std::string> strace = {
@@ -160,23 +160,32 @@ inline std::optional<traced_reads> bytes_read_from(const std::string& file,
     why_not = "strace cannot trace here: " + read_file(io / "err");
     return std::nullopt;
   }
-  std::vector<std::string> command = strace;
-  // The leak checker cannot work under ptrace and fails the run at its end: a sanitized tool
-  // is traced without it.
+  std::vector<std::string> traced_command = strace;
+  // The leak checker cannot work under ptrace and fails the run at its end: a sanitized
+  // program is traced without it.
   const char* sanitizer = std::getenv("ASAN_OPTIONS");
-  command.push_back("-E");
-  command.push_back("ASAN_OPTIONS=" + (sanitizer != nullptr ? std::string(sanitizer) + ":" : "") +
-                    "detect_leaks=0");
-  command.push_back(tool);
-  command.insert(command.end(), args.begin(), args.end());
+  traced_command.push_back("-E");
+  traced_command.push_back(
+      "ASAN_OPTIONS=" + (sanitizer != nullptr ? std::string(sanitizer) + ":" : "") +
+      "detect_leaks=0");
+  traced_command.insert(traced_command.end(), command.begin(), command.end());
   traced_reads traced;
-  traced.status = trace_detail::run_program(command, io / "out", io / "err");
+  traced.status = trace_detail::run_program(traced_command, io / "out", io / "err");
   traced.err = read_file(io / "err");
   trace_detail::read_counter counter(file);
   std::ifstream in(log);
   for (std::string line; std::getline(in, line);) counter.line(line);
   traced.bytes = counter.bytes();
   return traced;
+}
+
+// The same for the tool run with args.
+inline std::optional<traced_reads> bytes_read_from(const std::string& file,
+                                                   const std::vector<std::string>& args,
+                                                   std::string& why_not) {
+  std::vector<std::string> command{tool};
+  command.insert(command.end(), args.begin(), args.end());
+  return bytes_read_by(file, command, why_not);
 }
 
 #endif

@@ -727,15 +727,20 @@ TEST_F(Reader, ADeepChainOfObjectsReadsAndWrites) {
 
 // ---------------------------------------------------------------------------------------------
 
-// Events as "kind line:column path|name|detail".
+// Events as "kind line:column path|name|detail", of the kinds asked for.
 class event_log final : public tavex::read_observer {
  public:
+  explicit event_log(tavex::read_event_kinds kinds = tavex::all_read_events) : kinds_(kinds) {}
+  tavex::read_event_kinds kinds() const override { return kinds_; }
   void observe(const tavex::read_event& e) override {
     told.push_back(std::to_string(static_cast<int>(e.kind)) + " " + std::to_string(e.line) + ":" +
                    std::to_string(e.column) + " " + std::string(e.path) + "|" +
                    std::string(e.name) + "|" + std::string(e.detail));
   }
   std::vector<std::string> told;
+
+ private:
+  tavex::read_event_kinds kinds_;
 };
 
 TEST_F(Reader, AnObserverIsToldOfEverythingTheReadPassesOver) {
@@ -769,6 +774,15 @@ TEST_F(Reader, AnObserverIsToldOfEverythingTheReadPassesOver) {
       k(kind::unread_element) + "0:0 |colour|",
   };
   EXPECT_EQ(log.told, expected);
+
+  // An observer of some kinds is told of those alone, the reader looking for no others.
+  event_log some(tavex::kind_bit(kind::unread_attribute) | tavex::kind_bit(kind::unread_values));
+  owned again_observed = read_observed(text, some);
+  const std::vector<std::string> expected_some = {expected[1], expected[2], expected[5]};
+  EXPECT_EQ(some.told, expected_some);
+  event_log none(tavex::kind_bit(kind::dropped_reference));
+  owned quietly = read_observed(text, none);
+  EXPECT_TRUE(none.told.empty());
 
   // Read again without an observer: the same objects, and nothing told.
   std::istringstream again(text);
