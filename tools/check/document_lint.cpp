@@ -27,10 +27,11 @@ struct leaf_value {
   std::string_view held;  // a text's
 };
 
-// The first `most` values of a leaf (a leaf may hold millions; classes read a few).
-std::vector<leaf_value> values_of(const packed_element& leaf, std::size_t most) {
-  std::vector<leaf_value> values;
-  if (leaf.kind() != node_kind::leaf) return values;
+// The first `most` values of a leaf (a leaf may hold millions; classes read a few), into
+// `values`.
+void values_of(const packed_element& leaf, std::size_t most, std::vector<leaf_value>& values) {
+  values.clear();
+  if (leaf.kind() != node_kind::leaf) return;
   const unsigned char* at = leaf.values();
   for (std::uint32_t i = 0; i < leaf.count && i < most; ++i) {
     packed_value v;
@@ -58,7 +59,6 @@ std::vector<leaf_value> values_of(const packed_element& leaf, std::size_t most) 
     }
     values.push_back(value);
   }
-  return values;
 }
 
 text_position position(element_place at) {
@@ -183,14 +183,14 @@ class linter {
     }
   }
   // The name an object element gives its object: the text of its first <name>, as read.
-  std::string name_in(const packed_element& element) const {
-    std::string name;
+  std::string_view name_in(const packed_element& element) {
+    std::string_view name;
     bool found = false;
     each_child(element, [&](const packed_element& child, element_place) {
       if (found || name_of(child) != "name") return;
       found = true;
-      const std::vector<leaf_value> first = values_of(child, 1);
-      if (!first.empty() && first[0].text) name = first[0].held;
+      values_of(child, 1, given_);
+      if (!given_.empty() && given_[0].text) name = given_[0].held;
     });
     return name;
   }
@@ -309,10 +309,11 @@ class linter {
         case field_kind::text:
         case field_kind::real:
         case field_kind::reals:
-          values(*child, n, info, path_);
+          values_of(*child, info.kind == field_kind::reals ? info.count : 1, given_);
+          values(*child, n, info, path_, given_);
           if (child->kind() == node_kind::leaf) {
             const std::size_t wanted = info.kind == field_kind::reals ? info.count : 1;
-            const std::vector<leaf_value> given = values_of(*child, wanted);
+            const std::vector<leaf_value>& given = given_;
             if (child_name == "orientationType" && !given.empty() && given[0].text) {
               orientation_type = given[0].held;
             }
@@ -410,8 +411,9 @@ class linter {
     }
   }
 
+  // given: the first of its values, as many as the field takes.
   void values(const packed_element& element, element_place number, const property_info& info,
-              const std::string& where) {
+              const std::string& where, const std::vector<leaf_value>& given) {
     const char* fallback = info.kind == field_kind::text ? "empty" : "0";
     if (element.kind() != node_kind::leaf) {
       warn(warning::unread, number, where, [&] {
@@ -422,7 +424,6 @@ class linter {
     }
     if (element.count == 0) return;
     const std::size_t wanted = info.kind == field_kind::reals ? info.count : 1;
-    const std::vector<leaf_value> given = values_of(element, wanted);
     const std::size_t count = element.count;
     const bool want_text = info.kind == field_kind::text;
     for (std::size_t i = 0; i < given.size() && i < wanted; ++i) {
@@ -518,7 +519,8 @@ class linter {
   // The current path names the list or holder element.
   void list(const packed_element& container, element_place number) {
     std::size_t index = 0;
-    std::map<std::string, std::size_t> named;  // name -> index of the first element so named
+    // name -> index of the first element so named
+    std::unordered_map<std::string_view, std::size_t> named;
     objects_in(
         container, number, path_,
         [&](const packed_element& element, element_place n, const KDClass& cls) {
@@ -531,7 +533,7 @@ class linter {
             return;
           }
           const std::size_t at = index++;
-          const std::string name = name_in(element);
+          const std::string_view name = name_in(element);
           const step item(path_, "[" + std::to_string(at) + "]");
           if (!name.empty()) {
             auto [first, fresh] = named.emplace(name, at);
@@ -540,8 +542,8 @@ class linter {
               warn(
                   warning::duplicate_name, n, path_,
                   [&] {
-                    return std::string("is named " + format_text(name) + ", as " + list + "[" +
-                                       std::to_string(first->second) +
+                    return std::string("is named " + format_text(std::string(name)) + ", as " +
+                                       list + "[" + std::to_string(first->second) +
                                        "] is; a path by name cannot choose between them");
                   },
                   "give each element of the list its own name");
@@ -814,6 +816,7 @@ class linter {
   const KDClass* base_ = nullptr;
   finding_list findings_;
   bool warning_texts_ = true;
+  std::vector<leaf_value> given_;  // the values of the leaf looked at
   std::map<element_place, std::string> paths_;
   std::vector<definition> definitions_;
   std::vector<reference> references_;
