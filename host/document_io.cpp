@@ -2,6 +2,7 @@
 #include "host/document_io.hpp"
 
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "base/object_memory.hpp"
@@ -61,6 +62,29 @@ class callback_observer final : public read_observer {
 };
 thread_local callback_observer thread_observer;
 
+#ifdef _WIN32
+// Reading through a line_end_buffer, the parser meets LF where the file has CR LF: how the
+// file's lines end is told as the buffer saw it.
+class line_end_teller final : public read_observer {
+ public:
+  line_end_teller(read_observer& to, const line_end_buffer& text) : to_(to), text_(text) {}
+  void observe(const read_event& event) override {
+    const std::optional<bool> crlf = text_.first_line_end_crlf();
+    if (event.kind != read_event_kind::line_ends || !crlf) return to_.observe(event);
+    read_event told = event;
+    told.detail = *crlf ? "\r\n" : "\n";
+    to_.observe(told);
+  }
+  read_event_kinds kinds() const override { return to_.kinds(); }
+  bool wants_document() const override { return to_.wants_document(); }
+  void parsed(const packed_document& document) override { to_.parsed(document); }
+
+ private:
+  read_observer& to_;
+  const line_end_buffer& text_;
+};
+#endif
+
 }  // namespace
 
 read_observer* reading_observer() {
@@ -88,6 +112,8 @@ tavex_base* read_document_file(const char* path, read_observer* observer) {
   file.open(path, std::ios::in | std::ios::binary);
   line_end_buffer text(file, read_buffer_size);
   std::istream in(&text);
+  std::optional<line_end_teller> teller;
+  if (observer != nullptr) observer = &teller.emplace(*observer, text);
 #else
   file_source file(path, read_buffer_size);
   std::istream in(&file);

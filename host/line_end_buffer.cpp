@@ -28,6 +28,13 @@ line_end_buffer::int_type line_end_buffer::underflow() {
       pending_cr_ = true;
       --size;
     }
+    if (!first_crlf_) {
+      // A CR the last block ended with stands at its start.
+      if (const void* lf = std::memchr(begin, '\n', size)) {
+        const char* at = static_cast<const char*>(lf);
+        first_crlf_ = at != begin && at[-1] == '\r';
+      }
+    }
     // Moves the bytes between the CR LF pairs together, a run at a time.
     char* kept = begin;
     const char* read = begin;

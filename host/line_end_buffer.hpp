@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <streambuf>
 
 namespace tavex {
@@ -15,6 +16,9 @@ namespace tavex {
 class line_end_buffer final : public std::streambuf {
  public:
   explicit line_end_buffer(std::streambuf& source, std::size_t block = std::size_t{1} << 20);
+  // How the source's first line ended, once it has been read: CR LF (true) or LF; nothing
+  // before, or for a text without a line end. The bytes given cannot tell.
+  std::optional<bool> first_line_end_crlf() const { return first_crlf_; }
 
  protected:
   int_type underflow() override;
@@ -25,6 +29,7 @@ class line_end_buffer final : public std::streambuf {
   std::unique_ptr<char[]> buffer_;
   // A CR that ended the last block: whether it is given depends on the byte after it.
   bool pending_cr_ = false;
+  std::optional<bool> first_crlf_;
 };
 
 }  // namespace tavex

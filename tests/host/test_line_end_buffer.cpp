@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -35,6 +36,25 @@ TEST(LineEndBuffer, TakesCrLfAsLfAndKeepsEveryOtherByteAtAnyBlockSize) {
   for (const auto& c : cases) {
     for (std::size_t block : {2, 3, 4, 5, 7, 1 << 20}) {
       EXPECT_EQ(read_through(c.bytes, block), c.read) << "block " << block;
+    }
+  }
+}
+
+TEST(LineEndBuffer, KnowsHowTheFirstLineEndedAtAnyBlockSize) {
+  const struct {
+    std::string bytes;
+    std::optional<bool> crlf;
+  } cases[] = {
+      {"", std::nullopt}, {"<a></a>", std::nullopt}, {"a\r\nb\n", true}, {"a\nb\r\n", false},
+      {"a\rb\r\n", true}, {"\n\r\n", false},         {"\r\r\n\n", true},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t block : {2, 3, 4, 1 << 20}) {
+      std::stringbuf source(c.bytes);
+      tavex::line_end_buffer text(source, block);
+      std::istream in(&text);
+      const std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      EXPECT_EQ(text.first_line_end_crlf(), c.crlf) << "block " << block;
     }
   }
 }
