@@ -135,7 +135,14 @@ void diagnostic_printer::print(const diagnostic& d) {
   if (!d.hint.empty())
     text +=
         paint(bold, place + ":") + " " + paint(cyan, "note:") + " " + display_text(d.hint) + "\n";
-  std::fputs(text.c_str(), stderr);
+  pending_ += text;
+  if (pending_.size() >= 1 << 16) flush();
+}
+
+void diagnostic_printer::flush() {
+  if (pending_.empty()) return;
+  std::fwrite(pending_.data(), 1, pending_.size(), stderr);
+  pending_.clear();
 }
 
 void write_json(json_writer& out, const std::string& file, const diagnostic& d) {

@@ -70,12 +70,19 @@ class diagnostic_printer {
   // lines: the file's, for the source lines; colour: ANSI colours for a terminal.
   diagnostic_printer(std::string file, line_source& lines, bool colour)
       : file_(std::move(file)), lines_(lines), colour_(colour) {}
+  diagnostic_printer(const diagnostic_printer&) = delete;
+  diagnostic_printer& operator=(const diagnostic_printer&) = delete;
+  // What is printed goes out in blocks, the last as the printer goes: standard error writes
+  // at once what it is given, and a file's thousands of findings would each be a write.
+  ~diagnostic_printer() { flush(); }
   void print(const diagnostic& d);
+  void flush();
 
  private:
   std::string file_;
   line_source& lines_;
   bool colour_;
+  std::string pending_;
 };
 
 // One diagnostic as a JSON object: file, line, column (null when unknown), severity, name,
