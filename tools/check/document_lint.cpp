@@ -398,8 +398,11 @@ class linter {
           });
       return;
     }
-    auto [first, fresh] = units_.emplace(dimension, first_unit{name, path_});
-    if (!fresh && first->second.name != name) {
+    // Named, not bound: a lambda below refers to it, which clang before 16 refuses for a
+    // structured binding.
+    const auto placed = units_.emplace(dimension, first_unit{name, path_});
+    const auto first = placed.first;
+    if (!placed.second && first->second.name != name) {
       warn(
           warning::mixed_units, number, path_,
           [&] {
@@ -536,8 +539,9 @@ class linter {
           const std::string_view name = name_in(element);
           const step item(path_, "[" + std::to_string(at) + "]");
           if (!name.empty()) {
-            auto [first, fresh] = named.emplace(name, at);
-            if (!fresh) {
+            const auto placed = named.emplace(name, at);
+            const auto first = placed.first;
+            if (!placed.second) {
               const std::string list = path_.substr(0, path_.rfind('['));
               warn(
                   warning::duplicate_name, n, path_,
@@ -673,7 +677,9 @@ class linter {
   void resolve() {
     std::map<std::int32_t, std::vector<std::uint32_t>> carriers;
     for (const definition& d : definitions_) carriers[d.ref].push_back(d.object);
-    for (const auto& [ref, objects] : carriers) {
+    for (const auto& carrier : carriers) {
+      const std::int32_t ref = carrier.first;
+      const std::vector<std::uint32_t>& objects = carrier.second;
       if (objects.size() < 2) continue;
       std::string list;
       for (std::uint32_t o : objects) list += (list.empty() ? "" : ", ") + path_of(o);
