@@ -405,7 +405,7 @@ class linter {
     if (!placed.second && first->second.name != name) {
       warn(
           warning::mixed_units, number, path_,
-          [&, first = first] {
+          [&] {
             return std::string(format_text(name) + " where " + first->second.path + " is " +
                                format_text(first->second.name) + ": one model gives " + dimension +
                                " in two units");
@@ -545,7 +545,7 @@ class linter {
               const std::string list = path_.substr(0, path_.rfind('['));
               warn(
                   warning::duplicate_name, n, path_,
-                  [&, first = first] {
+                  [&] {
                     return std::string("is named " + format_text(std::string(name)) + ", as " +
                                        list + "[" + std::to_string(first->second) +
                                        "] is; a path by name cannot choose between them");
@@ -684,10 +684,9 @@ class linter {
       std::string list;
       for (std::uint32_t o : objects) list += (list.empty() ? "" : ", ") + path_of(o);
       const std::string last = path_of(objects.back());
-      const std::size_t carried = objects.size();
-      fail(warning::duplicate_ref, objects_[objects.back()].element, last, [&, ref = ref] {
+      fail(warning::duplicate_ref, objects_[objects.back()].element, last, [&] {
         return std::string("ref " + std::to_string(ref) + " is carried by " +
-                           std::to_string(carried) + " objects (" + list +
+                           std::to_string(objects.size()) + " objects (" + list +
                            "); references to it resolve to the last, " + last);
       });
     }
