@@ -33,8 +33,20 @@ if(TARGET tavex_python)
   # The compiled part is built for this interpreter's version only.
   set(major ${TAVEX_PYTHON_VERSION_MAJOR})
   math(EXPR next_minor "${TAVEX_PYTHON_VERSION_MINOR} + 1")
+  # The extension calls numpy's C API, so it needs a numpy of the binary interface it was
+  # built against: Debian's numpy names that interface as a virtual package.
+  set(numpy_abi "")
+  find_program(TAVEX_DPKG_QUERY dpkg-query)
+  if(TAVEX_DPKG_QUERY)
+    execute_process(COMMAND ${TAVEX_DPKG_QUERY} -W "-f=\${Provides}" python3-numpy
+                    OUTPUT_VARIABLE numpy_provides ERROR_QUIET)
+    string(REGEX MATCH "python3-numpy-abi[0-9]+" numpy_abi "${numpy_provides}")
+  endif()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3 (>= ${major}.${TAVEX_PYTHON_VERSION_MINOR}), \
 python3 (<< ${major}.${next_minor}), python3-numpy")
+  if(numpy_abi)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${numpy_abi}")
+  endif()
 endif()
 
 # The copyright notice and the changelog (gzip -9n, as Debian wants it), in every install.
