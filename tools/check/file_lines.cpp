@@ -48,6 +48,7 @@ std::string_view file_lines::line(std::uint32_t number) {
   if (line_ > number || (line_ < from_line && from > held_from_ + held_.size())) {
     line_ = from_line;
     start_ = from;
+    end_known_ = false;
   }
   // What lies before the line known is not needed again.
   if (start_ < held_from_ || start_ > held_from_ + held_.size()) {
@@ -59,12 +60,19 @@ std::string_view file_lines::line(std::uint32_t number) {
     held_from_ = start_;
   }
   while (line_ < number) {
-    const std::uint64_t end = line_end(start_);
+    const std::uint64_t end = end_known_ ? end_ : line_end(start_);
     if (end >= held_from_ + held_.size()) return {};  // the file has fewer lines
     start_ = end + 1;
     ++line_;
+    end_known_ = false;
   }
-  std::uint64_t end = line_end(start_);
+  // A line asked for again (a minified document has all its findings on one) is not
+  // searched again.
+  if (!end_known_) {
+    end_ = line_end(start_);
+    end_known_ = true;
+  }
+  std::uint64_t end = end_;
   if (end > start_ && held_[end - 1 - held_from_] == '\r') --end;
   return std::string_view(held_).substr(start_ - held_from_, end - start_);
 }

@@ -40,6 +40,8 @@ class file_lines final : public line_source {
   // A line whose start is known: line_ starts at start_.
   std::uint32_t line_ = 1;
   std::uint64_t start_ = 0;
+  std::uint64_t end_ = 0;  // where it ends, once known
+  bool end_known_ = false;
 };
 
 }  // namespace tavex::tool
