@@ -244,9 +244,18 @@ class linter {
   }
 
   // Keeps the path of an element the text's notes are about, for their messages.
+  // What the text's notes about an element say is told with the path the element is first
+  // met by, kept apart until the end so that findings of one place keep their order.
   void keep_path(element_place element, const std::string& path) {
     const auto [first, last] = notes_of(element);
-    if (first != last) paths_.emplace(element, path);
+    if (first == last) return;
+    const auto notes = document_.notes().begin();
+    if (noted_.empty()) noted_.resize(document_.notes().size());
+    if (noted_[static_cast<std::size_t>(first - notes)]) return;
+    for (auto note = first; note != last; ++note) {
+      noted_[static_cast<std::size_t>(note - notes)] = true;
+      text_note_finding(*note, path);
+    }
   }
 
   std::string path_of(std::uint32_t object) const {
@@ -752,15 +761,31 @@ class linter {
     });
   }
 
-  // What the text holds and the element tree does not keep.
+  // What the text holds and the packed document does not keep, for the elements no path
+  // reaches; then behind the rest.
   void text_notes() {
-    for (const text_note& note : document_.notes()) {
-      auto known = paths_.find(note.element);
-      const std::string path = known == paths_.end() ? std::string() : known->second;
+    const std::vector<text_note>& notes = document_.notes();
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+      if (i >= noted_.size() || !noted_[i]) text_note_finding(notes[i], {});
+    }
+    findings_.append(note_findings_);
+  }
+
+  template <class... Texts>
+  void note_at(const char* name, text_position at, Texts&&... texts) {
+    if (!warning_texts_) {
+      note_findings_.add(severity::warning, name, at);
+      return;
+    }
+    note_findings_.add(severity::warning, name, at, made(texts)...);
+  }
+
+  void text_note_finding(const text_note& note, const std::string& path) {
+    {
       switch (note.kind) {
         case text_note_kind::end_tag_differs: {
           const std::string start = start_name(note.element);
-          warn_at(
+          note_at(
               warning::end_tag, position(note.at), path,
               [&] {
                 return std::string("the end tag </" + note.text + "> closes <" + start +
@@ -770,17 +795,17 @@ class linter {
           break;
         }
         case text_note_kind::attribute:
-          warn_at(warning::attribute, position(note.at), path, [&] {
+          note_at(warning::attribute, position(note.at), path, [&] {
             return std::string("the attribute \"" + note.text +
                                "\" is not read: only \"ref\" means something");
           });
           break;
         case text_note_kind::second_ref:
-          warn_at(warning::attribute, position(note.at), path,
+          note_at(warning::attribute, position(note.at), path,
                   "a second \"ref\" attribute is not read: the first decides");
           break;
         case text_note_kind::self_closing:
-          warn_at(
+          note_at(
               warning::self_closing, position(note.at), path,
               [&] {
                 return std::string("<" + note.text + "/> reads as the start tag <" + note.text +
@@ -823,7 +848,8 @@ class linter {
   finding_list findings_;
   bool warning_texts_ = true;
   std::vector<leaf_value> given_;  // the values of the leaf looked at
-  std::map<element_place, std::string> paths_;
+  std::vector<bool> noted_;        // the notes told, by number
+  finding_list note_findings_;     // what they tell
   std::vector<definition> definitions_;
   std::vector<reference> references_;
   std::string path_;
