@@ -175,6 +175,22 @@ write_status file_replacement::commit() {
     return {};
   }
   if (files_.flush(file_) != 0) return fail(last_error());
+  // A complete unnamed file where there was none takes the target's name in one step,
+  // never having had another: no temporary name, no rename. Should a file have come
+  // there meanwhile, the way of a replacement below follows.
+  if (named_.empty() && target_.kind == target_kind::missing &&
+      files_.link(file_, target_.path) == 0) {
+    const int file = file_;
+    file_ = -1;
+    if (files_.close(file) != 0) {
+      // The file has its name, and the text may not all be in it: the name goes again.
+      const int error = last_error();
+      files_.remove(target_.path);
+      return fail(error);
+    }
+    files_.flush_entry(target_.path);
+    return {};
+  }
   // An unnamed file gets a short name of its own first: only that can be renamed over the
   // old file in one step.
   if (named_.empty()) {
@@ -189,6 +205,7 @@ write_status file_replacement::commit() {
   named_.clear();
   untrack_temporary(tracked_);
   tracked_ = -1;
+  files_.flush_entry(target_.path);
   return {};
 }
 

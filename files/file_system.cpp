@@ -82,6 +82,9 @@ class system_file_system final : public file_system {
     errno = EACCES;
     return -1;
   }
+  void flush_entry(const std::string& /*path*/) override {
+    // MoveFileEx was asked to write through; a new file's entry goes with its data.
+  }
   int remove(const std::string& path) override { return _unlink(path.c_str()); }
 };
 
@@ -242,17 +245,16 @@ class system_file_system final : public file_system {
     return ::close(file);
   }
   int rename(const std::string& from, const std::string& to) override {
-    if (::rename(from.c_str(), to.c_str()) != 0) return -1;
-    // The folder's new entry goes to the device too, so that a power cut after a write
-    // that was reported done finds the new file. Best effort: the file is in place already.
-    const std::size_t slash = to.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : to.substr(0, slash + 1);
+    return ::rename(from.c_str(), to.c_str());
+  }
+  void flush_entry(const std::string& path) override {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     const int entries = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (entries >= 0) {
       ::fsync(entries);
       ::close(entries);
     }
-    return 0;
   }
   int remove(const std::string& path) override {
     return ::unlink(path.c_str());

@@ -62,6 +62,9 @@ class file_system {
   virtual int flush(int file) = 0;
   virtual int close(int file) = 0;
   virtual int rename(const std::string& from, const std::string& to) = 0;
+  // Puts the folder entry that names `path` on the device, so that a power cut after a
+  // write reported done finds the new file. Best effort: the file has its name already.
+  virtual void flush_entry(const std::string& path) = 0;
   virtual int remove(const std::string& path) = 0;
 };
 

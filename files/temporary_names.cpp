@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <string_view>
+#include <unordered_set>
 
 #ifdef _WIN32
 #include <io.h>
@@ -139,7 +140,23 @@ bool still_running(long long id) {
 
 }  // namespace
 
+namespace {
+
+// The folders this process has swept already. A leftover is made only by a process that
+// ends between naming its file and renaming it, a moment of two system calls; one sweep
+// of a folder per process finds those, and a host that saves into the same folder again
+// and again does not read the whole folder each time.
+bool swept_before(const std::string& folder) {
+  static std::mutex guard;
+  static std::unordered_set<std::string> swept;
+  const std::lock_guard<std::mutex> held(guard);
+  return !swept.insert(folder).second;
+}
+
+}  // namespace
+
 void remove_stale_temporaries(const std::string& folder) {
+  if (swept_before(folder)) return;
   DIR* entries = ::opendir(folder.empty() ? "." : folder.c_str());
   if (entries == nullptr) return;
   // This process and its user are asked for at the first name that looks like a leftover:

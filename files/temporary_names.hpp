@@ -1,7 +1,7 @@
 // Names of the temporary files the writer makes when the file system gives it no unnamed
 // one, and what keeps them from outliving the process that made them: a signal that ends
-// the process removes them, and a later write into the same folder removes those of
-// processes that ended without a chance to (kill -9, a power cut).
+// the process removes them, and the first write into the same folder by a later process
+// removes those of processes that ended without a chance to (kill -9, a power cut).
 #pragma once
 
 #include <string>
@@ -13,7 +13,7 @@ namespace tavex {
 std::string temporary_name(const std::string& folder);
 
 // Removes from `folder` the temporary files named as above whose process is no longer
-// running and which belong to this user.
+// running and which belong to this user; once per folder in a process.
 void remove_stale_temporaries(const std::string& folder);
 
 // Marks `path` as a temporary file that a signal ending the process removes; gives a

@@ -49,6 +49,7 @@ class system_calls : public tavex::file_system {
   int rename(const std::string& from, const std::string& to) override {
     return real().rename(from, to);
   }
+  void flush_entry(const std::string& path) override { real().flush_entry(path); }
   int remove(const std::string& path) override { return real().remove(path); }
 
  private:

@@ -35,8 +35,9 @@ class failing_files final : public file_system {
   long long bytes_allowed = -1;  // -1: no limit
   bool unnamed = true;           // false: the file system makes no unnamed files
   bool fail_flush = false, fail_link = false, fail_close = false, fail_rename = false;
-  int flushes = 0, renames = 0;
-  bool made_unnamed = false;  // whether the system made an unnamed file (not all do)
+  int flushes = 0, renames = 0, entry_flushes = 0;
+  bool made_unnamed = false;               // whether the system made an unnamed file (not all do)
+  const std::string* appearing = nullptr;  // a file another program makes before the link
 
   target_info inspect(const std::string& path) override { return real().inspect(path); }
   int create_unnamed(const std::string& folder, unsigned mode) override {
@@ -46,6 +47,10 @@ class failing_files final : public file_system {
   }
   int create(const std::string& path, unsigned mode) override { return real().create(path, mode); }
   int link(int file, const std::string& path) override {
+    if (appearing != nullptr) {
+      std::ofstream(*appearing) << "made meanwhile";
+      appearing = nullptr;
+    }
     return fail_link ? fail(EMLINK) : real().link(file, path);
   }
   int open_existing(const std::string& path) override { return real().open_existing(path); }
@@ -76,6 +81,10 @@ class failing_files final : public file_system {
   int rename(const std::string& from, const std::string& to) override {
     ++renames;
     return fail_rename ? fail(EXDEV) : real().rename(from, to);
+  }
+  void flush_entry(const std::string& path) override {
+    ++entry_flushes;
+    real().flush_entry(path);
   }
   int remove(const std::string& path) override { return real().remove(path); }
 
@@ -121,7 +130,27 @@ TEST_F(FileSystem, ReplacesTheFileOnceWrittenAndFlushed) {
     EXPECT_EQ(contents(), text + std::to_string(unnamed));
     EXPECT_EQ(files.flushes, 1);
     EXPECT_EQ(files.renames, 1);
+    EXPECT_EQ(files.entry_flushes, 1);
     EXPECT_EQ(this->files(), 1u);
+  }
+}
+
+// A new file takes its name as it is complete, never having had another; one that another
+// program made in the meantime is replaced as an old file is.
+TEST_F(FileSystem, ANewFileIsNamedOnceCompleteAndOneMadeMeanwhileIsReplaced) {
+  for (bool unnamed : {true, false}) {
+    for (bool meanwhile : {false, true}) {
+      fs::remove(target_);
+      failing_files files;
+      files.unnamed = unnamed;
+      if (meanwhile) files.appearing = &target_;
+      EXPECT_EQ(tavex::replace_file(target_, text, files).error, 0) << unnamed << meanwhile;
+      EXPECT_EQ(contents(), text) << unnamed << meanwhile;
+      const int renames = files.made_unnamed && !meanwhile ? 0 : 1;
+      EXPECT_EQ(files.renames, renames) << unnamed << meanwhile;
+      EXPECT_EQ(files.entry_flushes, 1) << unnamed << meanwhile;
+      EXPECT_EQ(this->files(), 1u) << unnamed << meanwhile;
+    }
   }
 }
 

@@ -65,6 +65,7 @@ class failing_files final : public tavex::file_system {
   int rename(const std::string& from, const std::string& to) override {
     return failing == step::rename ? fail(EXDEV) : real().rename(from, to);
   }
+  void flush_entry(const std::string& path) override { real().flush_entry(path); }
   int remove(const std::string& path) override { return real().remove(path); }
 
  private:
