@@ -184,12 +184,27 @@ void remove_stale_temporaries(const std::string& folder) {
 namespace {
 
 // The signals that end a process unless it handles them, and what each did before the
-// removing handler took it: the handler passes the signal on to that. A signal's entry is
-// written only while the removing handler is not its handler.
+// removing handler took it: the handler passes the signal on to that. Each signal has two
+// places for it, one in use: a new one is written into the other and then put in use, so
+// that a handler running meanwhile (on another thread) never reads a half-written one.
+// Between writes they remember what was given back, and a signal's handler is then taken
+// and given back in one call each, unless the process changed it in the meantime.
 constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 constexpr int ending_count = sizeof ending_signals / sizeof ending_signals[0];
-struct sigaction earlier[ending_count];
+struct sigaction earlier[ending_count][2];
+std::atomic<int> earlier_in_use[ending_count];
+bool remembered[ending_count];  // whether earlier holds what the signal had last
 bool taken[ending_count];
+
+const struct sigaction& passed_on(int i) {
+  return earlier[i][earlier_in_use[i].load()];
+}
+
+void pass_on(int i, const struct sigaction& action) {
+  const int next = 1 - earlier_in_use[i].load();
+  earlier[i][next] = action;
+  earlier_in_use[i].store(next);
+}
 
 // How many names are tracked, and whether the process keeps the handler for good (a
 // program that owns its signals); both under `arming`.
@@ -223,7 +238,7 @@ bool is_removing(const struct sigaction& action) {
 void remove_and_pass_on(int signal_number, siginfo_t* info, void* context) {
   const int i = index_of(signal_number);
   if (i < 0) return;
-  const struct sigaction& before = earlier[i];
+  const struct sigaction& before = passed_on(i);
   if (is_default(before)) {
     // The signal ends the process: the files go first, then the signal does what it would
     // have done. It is blocked while this runs, so it arrives as the handler returns.
@@ -248,24 +263,78 @@ void remove_and_pass_on(int signal_number, siginfo_t* info, void* context) {
   }
 }
 
+// The flags that tell how a handler is called, and whether two actions call the same one
+// the same way.
+constexpr int calling_flags =
+    SA_SIGINFO | SA_RESTART | SA_ONSTACK | SA_NODEFER | SA_RESETHAND | SA_NOCLDSTOP | SA_NOCLDWAIT;
+
+bool same_action(const struct sigaction& a, const struct sigaction& b) {
+  if ((a.sa_flags & calling_flags) != (b.sa_flags & calling_flags)) return false;
+  if ((a.sa_flags & SA_SIGINFO) != 0 ? a.sa_sigaction != b.sa_sigaction
+                                     : a.sa_handler != b.sa_handler) {
+    return false;
+  }
+  // Every action compared was filled in by the system, or copied from one that was, into
+  // a set cleared first: equal sets have equal bytes. Bytes that differ all the same only
+  // cost a call more.
+  return std::memcmp(&a.sa_mask, &b.sa_mask, sizeof a.sa_mask) == 0;
+}
+
+// The removing handler in place of `current`. A host's handler keeps the way it had system
+// calls go on after it (SA_RESTART) and its own stack; the removing one has nothing else
+// to ask.
+struct sigaction removing_for(const struct sigaction& current) {
+  struct sigaction removing {};
+  removing.sa_sigaction = remove_and_pass_on;
+  removing.sa_mask = current.sa_mask;
+  removing.sa_flags = SA_SIGINFO | (is_default(current) ? SA_RESTART : 0) |
+                      (current.sa_flags & (SA_RESTART | SA_ONSTACK));
+  return removing;
+}
+
+// Asks what the signal has, and puts the removing handler there unless it is ignored: for
+// a signal whose last action is not known, or was to ignore it.
+void take_after_asking(int i) {
+  struct sigaction current {};
+  if (::sigaction(ending_signals[i], nullptr, &current) != 0) return;
+  remembered[i] = true;
+  if (is_ignored(current)) {
+    pass_on(i, current);
+    return;
+  }
+  taken[i] = true;
+  // Already there (the process put back what it was given): what it passes on to stands.
+  if (is_removing(current)) return;
+  pass_on(i, current);
+  const struct sigaction removing = removing_for(current);
+  ::sigaction(ending_signals[i], &removing, nullptr);
+}
+
 // Puts the removing handler on each ending signal that is not ignored, keeping what was
 // there. Under `arming`.
 void take_signals() {
   for (int i = 0; i < ending_count; ++i) {
-    struct sigaction current {};
-    if (::sigaction(ending_signals[i], nullptr, &current) != 0 || is_ignored(current)) continue;
+    if (!remembered[i] || is_ignored(passed_on(i))) {
+      take_after_asking(i);
+      continue;
+    }
+    // The action given back last, most likely still there: exchanged for the removing
+    // handler in one call, which tells what was there in fact.
+    const struct sigaction removing = removing_for(passed_on(i));
+    struct sigaction found {};
+    if (::sigaction(ending_signals[i], &removing, &found) != 0) continue;
     taken[i] = true;
-    // Already there (the process put back what it was given): what it passes on to stands.
-    if (is_removing(current)) continue;
-    earlier[i] = current;
-    struct sigaction removing {};
-    removing.sa_sigaction = remove_and_pass_on;
-    removing.sa_mask = current.sa_mask;
-    // A host's handler keeps the way it had system calls go on after it (SA_RESTART) and
-    // its own stack; the removing one has nothing else to ask.
-    removing.sa_flags = SA_SIGINFO | (is_default(current) ? SA_RESTART : 0) |
-                        (current.sa_flags & (SA_RESTART | SA_ONSTACK));
-    ::sigaction(ending_signals[i], &removing, nullptr);
+    if (is_removing(found) || same_action(found, passed_on(i))) continue;
+    // The process changed it since: that is what the signal goes on to, and what decides
+    // how the removing handler is called.
+    pass_on(i, found);
+    if (is_ignored(found)) {
+      ::sigaction(ending_signals[i], &found, nullptr);
+      taken[i] = false;
+      continue;
+    }
+    const struct sigaction fitting = removing_for(found);
+    if (!same_action(fitting, removing)) ::sigaction(ending_signals[i], &fitting, nullptr);
   }
 }
 
@@ -275,9 +344,10 @@ void give_signals_back() {
   for (int i = 0; i < ending_count; ++i) {
     if (!taken[i]) continue;
     taken[i] = false;
-    struct sigaction current {};
-    if (::sigaction(ending_signals[i], nullptr, &current) == 0 && is_removing(current)) {
-      ::sigaction(ending_signals[i], &earlier[i], nullptr);
+    struct sigaction found {};
+    if (::sigaction(ending_signals[i], &passed_on(i), &found) == 0 && !is_removing(found)) {
+      ::sigaction(ending_signals[i], &found, nullptr);
+      pass_on(i, found);
     }
   }
 }

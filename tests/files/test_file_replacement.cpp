@@ -215,7 +215,8 @@ void host_action(int, siginfo_t*, void*) {
 }
 
 // A host's own handlers see the signals that arrive during a write; the write, not ended,
-// completes; and each signal has what the host gave it again afterwards.
+// completes; and each signal has what the host gave it again afterwards. Each handler is
+// set after a write that found another one there.
 TEST_F(FileReplacement, AHostKeepsItsOwnSignalHandlers) {
   const struct {
     int signal_number;
@@ -239,9 +240,10 @@ TEST_F(FileReplacement, AHostKeepsItsOwnSignalHandlers) {
     }
     host.sa_flags = c.flags;
     sigemptyset(&host.sa_mask);
+    named_only files;
+    ASSERT_TRUE(tavex::replace_file(target_, "old text", files).ok());
     ASSERT_EQ(::sigaction(c.signal_number, &host, &before), 0);
     host_calls = 0;
-    named_only files;
     const tavex::text_producer interrupted = [&](const tavex::text_sink& put) {
       put("new ");
       ::raise(c.signal_number);
@@ -261,6 +263,46 @@ TEST_F(FileReplacement, AHostKeepsItsOwnSignalHandlers) {
     }
     write(target_, "old text");
   }
+}
+
+std::atomic<int> late_calls{0};
+void late_action(int, siginfo_t*, void*) {
+  ++late_calls;
+}
+
+// A handler the host puts in place while a file has a name stays after the write, and is
+// the one the next write passes the signal on to.
+TEST_F(FileReplacement, AHandlerSetDuringAWriteStaysAndTakesTheNextSignal) {
+  struct sigaction first {
+  }, late{}, before{}, now{};
+  first.sa_handler = host_handler;
+  sigemptyset(&first.sa_mask);
+  late.sa_sigaction = late_action;
+  late.sa_flags = SA_SIGINFO;
+  sigemptyset(&late.sa_mask);
+  ASSERT_EQ(::sigaction(SIGHUP, &first, &before), 0);
+  host_calls = 0;
+  late_calls = 0;
+  named_only files;
+  const tavex::text_producer changing = [&](const tavex::text_sink& put) {
+    ::sigaction(SIGHUP, &late, nullptr);
+    return put("new text");
+  };
+  EXPECT_TRUE(tavex::replace_file(target_, changing, files).ok());
+  ::sigaction(SIGHUP, nullptr, &now);
+  EXPECT_TRUE((now.sa_flags & SA_SIGINFO) != 0 && now.sa_sigaction == late_action);
+  const tavex::text_producer interrupted = [&](const tavex::text_sink& put) {
+    put("newer ");
+    ::raise(SIGHUP);
+    return put("text");
+  };
+  EXPECT_TRUE(tavex::replace_file(target_, interrupted, files).ok());
+  EXPECT_EQ(read(target_), "newer text");
+  EXPECT_EQ(late_calls, 1);
+  EXPECT_EQ(host_calls, 0);
+  ::sigaction(SIGHUP, &before, &now);
+  EXPECT_TRUE((now.sa_flags & SA_SIGINFO) != 0 && now.sa_sigaction == late_action);
+  EXPECT_EQ(names(), std::vector<std::string>{"model.xml"});
 }
 
 // Through the descriptor, at its place: what was written before stays, as does the file.
