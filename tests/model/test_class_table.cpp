@@ -1,8 +1,11 @@
 // The class table the host binding registers: lookup by name, the construction functions
 // and element factories. What the host sees of each class (names, superclasses, properties
 // in order) is checked where the host registers them.
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,6 +56,32 @@ TEST(ClassTable, RegistersEveryClassFactoryOnce) {
   for (const char* name : {"KVObject", "MasslessConnector", "KinovarXMLFile"}) {
     EXPECT_NE(registry.lookup(name), nullptr) << name;
   }
+}
+
+// A class is made a model class by deriving from one of the two templates that give it an
+// element name. One so declared but left out of the class list would compile, and the host
+// and the reader would never know it: every such declaration in the module's headers must
+// name a class of the table. (The tests run from the top of the source tree.)
+TEST(ClassTable, EveryClassDeclaredWithAnElementNameIsInTheTable) {
+  const std::regex declared(R"re((described|element_kind)<\s*(\w+)\s*,[^;{]*"(\w+)"\s*>)re");
+  int seen = 0;
+  for (const char* folder : {"core", "model"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.path().extension() != ".hpp") continue;
+      std::ifstream in(entry.path());
+      // Comments may show a declaration as an example; only code counts.
+      const std::string text = std::regex_replace(
+          std::string{std::istreambuf_iterator<char>(in), {}}, std::regex("//[^\n]*"), "");
+      for (std::sregex_iterator m(text.begin(), text.end(), declared), end; m != end; ++m) {
+        if ((*m)[2] == "Self") continue;  // the templates' own declarations
+        ++seen;
+        EXPECT_NE(find_model_class((*m)[3].str().c_str()), nullptr)
+            << (*m)[2] << " in " << entry.path().string()
+            << " has an element name but is not in model_class_list (model/class_list.hpp)";
+      }
+    }
+  }
+  EXPECT_EQ(seen, static_cast<int>(model_classes().size()));
 }
 
 std::vector<std::string> asked_for;
