@@ -304,7 +304,8 @@ def main():
     parser.add_argument("--octave", default="", help="octave-cli, where the front end is built")
     parser.add_argument("--octave-path", default="", help="the built Octave front end")
     parser.add_argument("--timeout", type=float, default=900)
-    parser.add_argument("--keep", action="store_true", help="keep the folder the page ran in")
+    parser.add_argument("--keep", choices=("failed", "always", "never"), default="failed",
+                        help="when to keep the folder a page ran in (default: when it fails)")
     parser.add_argument("pages", nargs="+", help="Markdown files, relative to --source")
     args = parser.parse_args()
     for folder in ("python_path", "octave_path"):
@@ -326,6 +327,7 @@ def main():
             page = Page(name, blocks_of(os.path.join(args.source, name)), args, blocks_dir)
         except ValueError as e:
             all_failures.append(str(e))
+            shutil.rmtree(work)
             continue
         env = dict(os.environ)
         env.update({
@@ -361,7 +363,7 @@ def main():
             print("  not run: " + what)
         for what in page.skipped:
             print("  skipped: " + what)
-        if failures or args.keep:
+        if args.keep == "always" or (failures and args.keep == "failed"):
             print("  ran in " + folder)
         else:
             shutil.rmtree(work)

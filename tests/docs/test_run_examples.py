@@ -83,7 +83,8 @@ def run(source, build, tool_dir, python_path, page_text):
     with open(os.path.join(source, "page.md"), "w", encoding="utf-8") as f:
         f.write(page_text)
     r = subprocess.run([sys.executable, RUNNER, "--source", source, "--build", build,
-                        "--tool-dir", tool_dir, "--python-path", python_path, "page.md"],
+                        "--tool-dir", tool_dir, "--python-path", python_path, "--keep", "never",
+                        "page.md"],
                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=300)
     return r.returncode, r.stdout
 
