@@ -268,16 +268,26 @@ void remove_and_pass_on(int signal_number, siginfo_t* info, void* context) {
 constexpr int calling_flags =
     SA_SIGINFO | SA_RESTART | SA_ONSTACK | SA_NODEFER | SA_RESETHAND | SA_NOCLDSTOP | SA_NOCLDWAIT;
 
+// Whether two sets of blocked signals are the same. The system keeps 64 signals and fills
+// in only those when it tells an action: the bytes of the set beyond them are not its own.
+bool same_mask(const sigset_t& a, const sigset_t& b) {
+#if defined(__linux__) && defined(_NSIG) && _NSIG <= 65
+  return std::memcmp(&a, &b, 8) == 0;
+#else
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (sigismember(&a, signal_number) != sigismember(&b, signal_number)) return false;
+  }
+  return true;
+#endif
+}
+
 bool same_action(const struct sigaction& a, const struct sigaction& b) {
   if ((a.sa_flags & calling_flags) != (b.sa_flags & calling_flags)) return false;
   if ((a.sa_flags & SA_SIGINFO) != 0 ? a.sa_sigaction != b.sa_sigaction
                                      : a.sa_handler != b.sa_handler) {
     return false;
   }
-  // Every action compared was filled in by the system, or copied from one that was, into
-  // a set cleared first: equal sets have equal bytes. Bytes that differ all the same only
-  // cost a call more.
-  return std::memcmp(&a.sa_mask, &b.sa_mask, sizeof a.sa_mask) == 0;
+  return same_mask(a.sa_mask, b.sa_mask);
 }
 
 // The removing handler in place of `current`. A host's handler keeps the way it had system
