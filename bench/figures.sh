@@ -47,37 +47,37 @@ size_bytes() {
   esac
 }
 
-# The path of the document a spec names, generated on first use; documents[spec] is its path.
+# The path of the document a name gives (a size, or a shape), made on first use.
 declare -A documents=()
 document() {
-  local spec=$1 path
-  if [ -z "${documents[$spec]:-}" ]; then
-    path="$folder/doc-${spec//\//-}.xml"
-    case $spec in
+  local doc_name=$1 path
+  if [ -z "${documents[$doc_name]:-}" ]; then
+    path="$folder/doc-${doc_name//\//-}.xml"
+    case $doc_name in
       shape/*/*)
-        local rest=${spec#shape/}
+        local rest=${doc_name#shape/}
         local count=$((${rest#*/} / scale))
         "$GENERATE" --shape "${rest%%/*}" $((count > 0 ? count : 1)) "$path" 2>/dev/null ;;
       */flat)
-        local kb=$(($(size_bytes "${spec%/flat}") / scale / 1024))
+        local kb=$(($(size_bytes "${doc_name%/flat}") / scale / 1024))
         "$GENERATE" --flat $((kb > 0 ? kb : 1)) "$path" 2>/dev/null ;;
       *)
-        local kb=$(($(size_bytes "$spec") / scale / 1024))
+        local kb=$(($(size_bytes "$doc_name") / scale / 1024))
         "$GENERATE" $((kb > 0 ? kb : 1)) "$path" 2>/dev/null ;;
     esac
-    documents[$spec]=$path
+    documents[$doc_name]=$path
   fi
 }
 
 # The rows' cells (one per figure and document), as parallel arrays.
-cell_figure=() cell_spec=() cell_measure=() cell_tavex=() cell_peer=() cell_goal=()
+cell_figure=() cell_doc=() cell_measure=() cell_tavex=() cell_peer=() cell_goal=()
 cell_every=() cell_repeat=() cell_bytes=() cell_peer_bytes=()
 skipped=()
 
-# A command of a row with its words filled in for the document `spec`. Sets `expanded` and
+# A command of a row with its words filled in for the document `doc_name`. Sets `expanded` and
 # `expanded_doc` (the first document the command names).
 expand() {
-  local command=$1 spec=$2 word out=() other
+  local command=$1 doc_name=$2 word out=() other
   expanded_doc=""
   for word in $command; do
     case $word in
@@ -87,12 +87,12 @@ expand() {
       "{out}") out+=("$folder/written.xml") ;;
       "{calls}")
         local bytes
-        bytes=$(stat -c %s "${documents[$spec]}")
+        bytes=$(stat -c %s "${documents[$doc_name]}")
         local calls=$((20000000 / bytes))
         out+=($((calls < 3 ? 3 : calls > 2000 ? 2000 : calls))) ;;
       "{doc}")
-        out+=("${documents[$spec]}")
-        [ -n "$expanded_doc" ] || expanded_doc=${documents[$spec]} ;;
+        out+=("${documents[$doc_name]}")
+        [ -n "$expanded_doc" ] || expanded_doc=${documents[$doc_name]} ;;
       "{doc:"*"}")
         other=${word#"{doc:"}
         other=${other%"}"}
@@ -111,29 +111,29 @@ expand() {
 
 while IFS= read -r line; do
   case $line in '#'* | '') continue ;; esac
-  IFS='|' read -r figure measure tavex peer specs goal every <<<"$line"
+  IFS='|' read -r figure measure tavex peer doc_names goal every <<<"$line"
   figure=$(trim "$figure")
   [ -z "$only" ] || echo "$figure" | grep -Eq -- "$only" || continue
-  IFS=',' read -ra spec_list <<<"$specs"
-  for spec in "${spec_list[@]}"; do
-    spec=$(trim "$spec")
-    if [ "$huge" != 1 ] && [[ $spec =~ ^[0-9]+g ]]; then
-      skipped+=("$figure at $spec")
+  IFS=',' read -ra doc_name_list <<<"$doc_names"
+  for doc_name in "${doc_name_list[@]}"; do
+    doc_name=$(trim "$doc_name")
+    if [ "$huge" != 1 ] && [[ $doc_name =~ ^[0-9]+g ]]; then
+      skipped+=("$figure at $doc_name")
       continue
     fi
-    document "$spec"
+    document "$doc_name"
     cell_figure+=("$figure")
-    cell_spec+=("$spec")
+    cell_doc+=("$doc_name")
     cell_measure+=("$(trim "$measure")")
-    expand "$(trim "$tavex")" "$spec"
+    expand "$(trim "$tavex")" "$doc_name"
     cell_tavex+=("$expanded")
     cell_bytes+=("$(stat -c %s "$expanded_doc")")
-    expand "$(trim "$peer")" "$spec"
+    expand "$(trim "$peer")" "$doc_name"
     cell_peer+=("$expanded")
     cell_peer_bytes+=("$(stat -c %s "$expanded_doc")")
     cell_goal+=("$(trim "$goal")")
     cell_every+=("$(trim "$every")")
-    bytes=$(stat -c %s "${documents[$spec]}")
+    bytes=$(stat -c %s "${documents[$doc_name]}")
     if [ -n "${FIGURES_REPEAT:-}" ]; then
       cell_repeat+=("$FIGURES_REPEAT")
     elif ((bytes <= 200000)); then
@@ -209,7 +209,7 @@ done
 cell_info="$folder/cells"
 : >"$cell_info"
 for ((c = 0; c < cells; ++c)); do
-  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$c" "${cell_figure[c]}" "${cell_spec[c]}" \
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$c" "${cell_figure[c]}" "${cell_doc[c]}" \
     "${cell_measure[c]}" "${cell_goal[c]}" "${cell_every[c]}" "${cell_bytes[c]}" \
     "${cell_peer_bytes[c]}" >>"$cell_info"
 done
