@@ -13,7 +13,9 @@ The page's fenced blocks say by their info string what they are:
   ```LANG      any other language (text, xml, json, cpp, ...) is shown, not run.
 
 Words after the language: "no-run" marks a block that cannot run here (a build, an
-install, another system), which is listed; "file=NAME" writes the block's text to NAME
+install, another system), which is listed; since the info string does not show on a
+rendered page, the block's first line must say so too, to the reader:
+"# not run by the documentation test: REASON"; "file=NAME" writes the block's text to NAME
 instead of running it, for a later block to use; "needs=PROGRAM,..." skips the block, saying
 so, where PROGRAM is not installed ("octave" and "python": where this build lacks that
 front end), for a block that uses what it alone gives.
@@ -41,6 +43,7 @@ import tempfile
 SHELL = {"sh", "shell", "bash", "console"}
 SCRIPT = {"python", "octave"}
 SKIP_STATUS = 77
+NOT_RUN_MARK = "# not run by the documentation test"
 
 
 class Block:
@@ -183,7 +186,11 @@ class Page:
                 pending = None
             skipped = True
             if "no-run" in block.words:
-                self.not_run.append("%s (%s)" % (where, block.language))
+                first = block.text[0].strip() if block.text else ""
+                if not first.startswith(NOT_RUN_MARK):
+                    raise ValueError('%s: a no-run block must begin "%s: REASON", which the '
+                                     'reader sees' % (where, NOT_RUN_MARK))
+                self.not_run.append("%s (%s)" % (where, first[len(NOT_RUN_MARK):].strip(": ")))
                 continue
             lacking = self.lacking(block.word("needs"))
             if lacking:

@@ -40,6 +40,7 @@ a note
 ```
 
 ```sh no-run
+# not run by the documentation test: it builds
 make demo
 ```
 
@@ -76,6 +77,7 @@ FAULTS = [
      "page.md:2: $ exit 4 did not finish"),
     ("text\n\n```\nls\n```\n", "page.md:3: a block without a language"),
     ("```output\nx\n```\n", "page.md:1: an output block after no script block"),
+    ("```sh no-run\nmake demo\n```\n", "page.md:1: a no-run block must begin"),
 ]
 
 
@@ -97,8 +99,8 @@ def main():
         status, out = run(source, build, tool_dir, python_path, GOOD)
         if status != 0:
             failures.append("the good page fails:\n" + out)
-        for wanted in ("4 blocks run (7 steps)", "not run: page.md:29 (sh)",
-                       "skipped: page.md:33 (no-such-program-here is not installed)",
+        for wanted in ("4 blocks run (7 steps)", "not run: page.md:29 (it builds)",
+                       "skipped: page.md:34 (no-such-program-here is not installed)",
                        "(the Octave front end is not built)"):
             if wanted not in out:
                 failures.append("the good page's report lacks %r:\n%s" % (wanted, out))
