@@ -88,9 +88,9 @@ void assign_one(const path_target& target, const std::string& path, const Ref& r
       } else {
         const std::vector<value_item> items = parse_values(change.value);
         for (const value_item& item : items) {
-          if (item.fit == literal_fit::fits || force) continue;
+          if (item.fit == frontend::literal_fit::fits || force) continue;
           throw failure(shown + ": " + item.unheld_literal +
-                        (item.fit == literal_fit::beyond_range
+                        (item.fit == frontend::literal_fit::beyond_range
                              ? " is beyond the range of a real and would be an infinity "
                                "(written 1e999)"
                              : " is not 0 but too small for a real, and would be 0") +

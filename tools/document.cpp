@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "frontend/module_calls.hpp"
-#include "frontend/parse_reason.hpp"
 #include "runtime/quoted.hpp"
 #include "tools/check/document_lint.hpp"
 #include "tools/check/parse_error.hpp"
@@ -56,15 +55,15 @@ std::string reading_problem(const input_file& input) {
   const std::string shown = input.shown_name();
   try {
     const std::string text = input.text();
-    std::unique_ptr<xml_node> tree;
-    if (auto error = parse_text(text, &tree)) {
+    std::optional<std::string> problem;
+    if (auto error = parse_text(text, host_module::get().package(), &problem)) {
       std::string place = shown;
       if (error->at.line != 0) {
         place += ":" + std::to_string(error->at.line) + ":" + std::to_string(error->at.column);
       }
       return place + ": " + error->message;
     }
-    if (auto problem = frontend::root_problem(*tree, host_module::get().package())) {
+    if (problem) {
       return shown + ": " + *problem;
     }
   } catch (const failure& e) {

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <vector>
 
+#include "frontend/doctype_line.hpp"
 #include "frontend/object_walk.hpp"
 #include "frontend/property.hpp"
 #include "tools/failure.hpp"
 #include "tools/value_text.hpp"
-#include "xml/doctype_parts.hpp"
 
 namespace tavex::tool {
 
@@ -20,9 +20,7 @@ namespace {
 // The DOCTYPE line of the text read, in the writer's form, if that form holds it.
 std::optional<doctype> doctype_read(const read_findings& found) {
   if (!found.doctype_line) return std::nullopt;
-  auto parts = doctype_line_parts(*found.doctype_line);
-  if (!parts) return std::nullopt;
-  return doctype{std::move(parts->name), std::move(parts->word), std::move(parts->literal)};
+  return frontend::doctype_line_parts(*found.doctype_line);
 }
 
 // Says on standard error, once, what of the input's text the document written to output

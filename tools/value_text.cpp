@@ -7,7 +7,6 @@
 
 #include "runtime/quoted.hpp"
 #include "tools/failure.hpp"
-#include "xml/values.hpp"
 
 namespace tavex::tool {
 
@@ -78,10 +77,10 @@ class value_scanner {
     }
     value_item result;
     const std::size_t start = pos_;
-    last_fit_ = literal_fit::fits;
+    last_fit_ = frontend::literal_fit::fits;
     result.number = negative ? -number() : number();
     result.fit = last_fit_;
-    if (result.fit != literal_fit::fits) {
+    if (result.fit != frontend::literal_fit::fits) {
       result.unheld_literal = std::string(text_.substr(start, pos_ - start));
     }
     return result;
@@ -164,11 +163,11 @@ class value_scanner {
     if (error == std::errc::result_out_of_range) {
       // Beyond the range of a double, as in a file: an infinity (the file writes one as
       // 1e999) or the nearest value to zero.
-      value = parse_real(std::string_view(first, static_cast<std::size_t>(last - first)));
+      value = frontend::file_real(std::string_view(first, static_cast<std::size_t>(last - first)));
       error = std::errc();
     }
     if (error != std::errc() || stop != last) fail("malformed number");
-    last_fit_ = real_literal_fit(text_.substr(pos_, end - pos_), value);
+    last_fit_ = frontend::real_literal_fit(text_.substr(pos_, end - pos_), value);
     pos_ = end;
     if (peek() == 'f' || peek() == 'F' || peek() == 'l' || peek() == 'L') ++pos_;
     end_of_number();
@@ -229,7 +228,7 @@ class value_scanner {
 
   std::string_view text_;
   std::size_t pos_ = 0;
-  literal_fit last_fit_ = literal_fit::fits;  // of the last real read
+  frontend::literal_fit last_fit_ = frontend::literal_fit::fits;  // of the last real read
 };
 
 }  // namespace

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/number_literal.hpp"
 #include "frontend/property.hpp"
 #include "runtime/runtime.hpp"
 #include "tools/front_end_layer.hpp"
-#include "xml/values.hpp"
 
 namespace tavex::tool {
 
@@ -21,7 +21,7 @@ struct value_item {
   // A number's literal when its double does not hold it (beyond the range, or not 0 and
   // read as 0); empty for every other value.
   std::string unheld_literal;
-  literal_fit fit = literal_fit::fits;
+  frontend::literal_fit fit = frontend::literal_fit::fits;
 };
 
 // The values of a text in the file's syntax; usage_error naming the offending place when the

@@ -51,10 +51,9 @@ tavex_layer(host FOLDER host TARGETS tavex_host tavex USES model core xml base f
 # Above the runtime: the front-end layer, and the three front ends on it.
 tavex_layer(frontend FOLDER frontend TARGETS tavex_frontend USES runtime files
             DIAGNOSTIC_LINKS xml DIAGNOSTIC_HEADERS ${parser_headers} ${field_headers})
-# The tool's check reads the parser's element tree and packed document itself for its
-# diagnostics, `set` reads numbers by the file's rules, and a rewrite gives the DOCTYPE line
-# the writer's form.
+# The tool reaches the parser through the front-end layer, except that its check walks the
+# packed document the parser made, with the values it holds, for its one-pass diagnostics.
 tavex_layer(tools FOLDER tools TARGETS tavex_tools USES frontend runtime files
-            DIAGNOSTIC_LINKS xml DIAGNOSTIC_HEADERS ${parser_headers})
+            DIAGNOSTIC_LINKS xml DIAGNOSTIC_HEADERS xml/packed_document.hpp xml/values.hpp)
 tavex_layer(octave FOLDER octave TARGETS tavex_octave USES frontend runtime files)
 tavex_layer(python FOLDER python TARGETS tavex_python USES frontend runtime files)

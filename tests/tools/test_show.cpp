@@ -147,10 +147,20 @@ TEST(Show, RefusesWhatIsNoDocument) {
       EXPECT_TRUE(contains(r.err, c.says)) << r.err;
     }
   }
-  const result from_stdin = run({"show", "-"}, stdin_text("<KinovarXMLFile>"));
-  EXPECT_EQ(from_stdin.status, 1);
-  EXPECT_EQ(from_stdin.err,
-            "tavex: <stdin>:1:17: unexpected end of input ('tavex check -' tells more)\n");
+  // A text the parser refuses, by its first error; one it accepts, by its root element.
+  const std::pair<std::string, std::string> from_stdin[] = {
+      {"<KinovarXMLFile>", "<stdin>:1:17: unexpected end of input"},
+      {"<a>1</a>", "<stdin>: the root element <a> names no class; no object is read"},
+      {"<Body></Body>", "<stdin>: the root element <Body> is empty; no object is read"},
+      {"<Body/>",
+       "<stdin>:1:1: <Body/> is read as a start tag, whose element is never closed: "
+       "the format has no self-closing tags"},
+  };
+  for (const auto& [text, says] : from_stdin) {
+    const result r = run({"show", "-"}, stdin_text(text));
+    EXPECT_EQ(r.status, 1) << text;
+    EXPECT_EQ(r.err, "tavex: " + says + " ('tavex check -' tells more)\n");
+  }
 }
 
 // Subsystems nested n levels deep below the top one.

@@ -3,17 +3,18 @@
 // which the format reads as a start tag whose element never ends.
 #pragma once
 
-#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
+#include "runtime/runtime.hpp"
 #include "tools/check/diagnostic.hpp"
-#include "xml/node.hpp"
 
 namespace tavex::tool {
 
-// Parses the text; the element tree goes to *tree when the parser accepts it, and then
-// there is no error.
-std::optional<diagnostic> parse_text(std::string_view text, std::unique_ptr<xml_node>* tree);
+// Parses the text; nothing when the parser accepts it. Then, when root_problem is given, it
+// gets why the reader makes no object of the root element, or nothing.
+std::optional<diagnostic> parse_text(std::string_view text, const KDApplication* package = nullptr,
+                                     std::optional<std::string>* root_problem = nullptr);
 
 }  // namespace tavex::tool

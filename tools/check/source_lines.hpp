@@ -2,21 +2,10 @@
 #pragma once
 
 #include <cstdint>
-#include <istream>
-#include <streambuf>
 #include <string>
 #include <string_view>
 
 namespace tavex::tool {
-
-// A text held in memory, read as a stream without a copy.
-class text_stream : private std::streambuf, public std::istream {
- public:
-  explicit text_stream(std::string_view text) : std::istream(this) {
-    char* first = const_cast<char*>(text.data());
-    setg(first, first, first + text.size());
-  }
-};
 
 // A place in the text: 1-based line and byte column; 0, 0 when unknown.
 struct text_position {

@@ -252,7 +252,7 @@ finding_list check_file(const std::string& name, checked_file& checked) {
   if (!parsed) {
     // Only a text the parser refuses is looked at again, to say why.
     auto held = std::make_unique<held_lines>(input.view());
-    std::optional<diagnostic> problem = parse_text(held->text(), nullptr);
+    std::optional<diagnostic> problem = parse_text(held->text());
     checked.lines = std::move(held);
     if (problem) return {*problem};
   } else {
