@@ -3,9 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 #ifdef _WIN32
 #include <io.h>
 #endif
@@ -288,41 +285,6 @@ std::string input_file::text() const {
   std::string all;
   read_all([&](std::string_view bytes) { all.append(bytes); });
   return all;
-}
-
-file_view& file_view::operator=(file_view&& other) noexcept {
-  if (this != &other) {
-    this->~file_view();
-    mapped_ = std::exchange(other.mapped_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-    read_ = std::move(other.read_);
-  }
-  return *this;
-}
-
-file_view::~file_view() {
-#if defined(__linux__)
-  if (mapped_ != nullptr) ::munmap(const_cast<char*>(mapped_), size_);
-#endif
-  mapped_ = nullptr;
-}
-
-file_view input_file::view() const {
-  file_view view;
-#if defined(__linux__)
-  struct stat info {};
-  if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    void* at =
-        ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd_, 0);
-    if (at != MAP_FAILED) {
-      view.mapped_ = static_cast<const char*>(at);
-      view.size_ = static_cast<std::size_t>(info.st_size);
-      return view;
-    }
-  }
-#endif
-  view.read_ = text();
-  return view;
 }
 
 std::size_t input_file::read_at(std::uint64_t offset, char* into, std::size_t size) const {

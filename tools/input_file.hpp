@@ -42,26 +42,6 @@ struct regular_only {
   std::size_t largest;
 };
 
-// The bytes of a file as they stand, mapped into memory rather than read where the system
-// allows: only the pages looked at are brought in, so showing the lines a few messages are
-// about costs those lines. Elsewhere the bytes are read into memory.
-class file_view {
- public:
-  file_view() = default;
-  file_view(file_view&& other) noexcept { *this = std::move(other); }
-  file_view& operator=(file_view&& other) noexcept;
-  ~file_view();
-  std::string_view text() const {
-    return mapped_ != nullptr ? std::string_view(mapped_, size_) : read_;
-  }
-
- private:
-  friend class input_file;
-  const char* mapped_ = nullptr;
-  std::size_t size_ = 0;
-  std::string read_;
-};
-
 class input_file {
  public:
   // Opens the file ("-": standard input) and, when it is not a regular file, reads it to
@@ -84,8 +64,6 @@ class input_file {
   void read_all(const std::function<void(std::string_view)>& take) const;
   // Every byte of the file, from its start.
   std::string text() const;
-  // The same bytes, mapped where they can be.
-  file_view view() const;
   // Reads up to `size` bytes at `offset` of the file into `into`: the number read, 0 at its
   // end (or where it cannot be read).
   std::size_t read_at(std::uint64_t offset, char* into, std::size_t size) const;

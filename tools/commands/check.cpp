@@ -186,14 +186,16 @@ void add_reader_findings(const read_report& read,
 }
 
 // The lines of a text held whole: one the parser refused, which is scanned again to say why.
+// The text is read, not mapped: a mapped file cut short by another program while it is
+// looked at would end the process on the first page past its new end.
 class held_lines final : public line_source {
  public:
-  explicit held_lines(file_view text) : text_(std::move(text)), lines_(text_.text()) {}
+  explicit held_lines(std::string text) : text_(std::move(text)), lines_(text_) {}
   std::string_view line(std::uint32_t number) override { return lines_.line(number); }
-  std::string_view text() const { return text_.text(); }
+  std::string_view text() const { return text_; }
 
  private:
-  file_view text_;
+  std::string text_;
   line_finder lines_;
 };
 
@@ -251,14 +253,14 @@ finding_list check_file(const std::string& name, checked_file& checked) {
   }
   if (!parsed) {
     // Only a text the parser refuses is looked at again, to say why.
-    auto held = std::make_unique<held_lines>(input.view());
+    auto held = std::make_unique<held_lines>(input.text());
     std::optional<diagnostic> problem = parse_text(held->text());
     checked.lines = std::move(held);
     if (problem) return {*problem};
   } else {
 #ifdef _WIN32
     // The text the parser saw has its line ends made LF: the marks are not the file's.
-    checked.lines = std::make_unique<held_lines>(input.view());
+    checked.lines = std::make_unique<held_lines>(input.text());
 #else
     checked.lines = std::make_unique<file_lines>(
         [&input](std::uint64_t offset, char* into, std::size_t size) {
