@@ -10,8 +10,7 @@
 #include "tools/classes_held.hpp"
 #include "tools/command.hpp"
 #include "tools/document.hpp"
-#include "tools/document_rewrite.hpp"
-#include "tools/edit_lock.hpp"
+#include "tools/edited_document.hpp"
 #include "tools/failure.hpp"
 #include "tools/host_module.hpp"
 #include "tools/output.hpp"
@@ -70,11 +69,8 @@ int run_add(const arguments& args) {
   const std::string& list = operands[1];
   parse_path(list);
   const std::vector<path_assignment> changes = split_changes(operands, 2);
-  const std::string output = args.value_or("output", operands[0]);
-  const edit_lock lock(operands[0], output, lock_wait(args));
-  const input_file input(operands[0]);
-  read_report read = rewrite_reading();
-  const Ref root = read_document(input, &read);
+  const edited_document edited(args, operands[0]);
+  const Ref& root = edited.root();
   const path_target target = resolve_path(root, list);
   if (target.element || target.property.kind != field_kind::list) {
     throw failure(list + ": names no list; add appends to a list such as subsystem.bodies");
@@ -92,10 +88,10 @@ int run_add(const arguments& args) {
   for (const path_assignment& change : changes) {
     assign(paths, root, change, list + "[new].", nullptr, args.has("force"));
   }
-  write_edited(root, input, output, args.has("force"), nullptr, read);
+  edited.write(args.has("force"), nullptr);
   const auto path = path_finder(root).path_of(element, path_style::names);
   const std::string said = path.value_or(list) + "\n";
-  if (output == "-") {
+  if (edited.output() == "-") {
     std::fputs(said.c_str(), stderr);  // standard output holds the document
   } else {
     write_output(said);
@@ -105,7 +101,7 @@ int run_add(const arguments& args) {
 
 const option_info add_options[] = {
     {"class", 'c', 1, "CLASS", "make the new element of CLASS, one the list can hold"},
-    {"output", 'o', 1, "OUT", "write the changed document to OUT ('-': standard output)"},
+    edited_output_option,
     {"force", 'f', 0, "", "replace a file that is read-only or has other names (hard links)"},
     lock_wait_option,
 };

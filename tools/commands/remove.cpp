@@ -6,8 +6,7 @@
 #include "tools/command.hpp"
 #include "tools/connection_check.hpp"
 #include "tools/document.hpp"
-#include "tools/document_rewrite.hpp"
-#include "tools/edit_lock.hpp"
+#include "tools/edited_document.hpp"
 #include "tools/failure.hpp"
 #include "tools/output.hpp"
 
@@ -22,11 +21,8 @@ int run_remove(const arguments& args) {
   if (operands.size() != 2) throw usage_error("remove takes a FILE and the PATH of a list element");
   const std::string& path = operands[1];
   parse_path(path);
-  const std::string output = args.value_or("output", operands[0]);
-  const edit_lock lock(operands[0], output, lock_wait(args));
-  const input_file input(operands[0]);
-  read_report read = rewrite_reading();
-  const Ref root = read_document(input, &read);
+  const edited_document edited(args, operands[0]);
+  const Ref& root = edited.root();
   const path_target target = resolve_path(root, path);
   if (!target.element) {
     throw failure(path +
@@ -61,12 +57,12 @@ int run_remove(const arguments& args) {
     throw failure(path + ": " + e.what());
   }
   for (const std::string& side : cut) print_warning(side + ": left unconnected");
-  write_edited(root, input, output, args.has("force"), &taken, read);
+  edited.write(args.has("force"), &taken);
   return exit_success;
 }
 
 const option_info remove_options[] = {
-    {"output", 'o', 1, "OUT", "write the changed document to OUT ('-': standard output)"},
+    edited_output_option,
     {"force", 'f', 0, "",
      "remove it even when joint sides connect to it (they are left unconnected); replace a "
      "file that is read-only or has other names (hard links)"},

@@ -4,8 +4,7 @@
 #include "tools/command.hpp"
 #include "tools/connection_check.hpp"
 #include "tools/document.hpp"
-#include "tools/document_rewrite.hpp"
-#include "tools/edit_lock.hpp"
+#include "tools/edited_document.hpp"
 #include "tools/failure.hpp"
 #include "tools/value_text.hpp"
 
@@ -23,23 +22,20 @@ int run_set(const arguments& args) {
   const auto& operands = args.operands();
   if (operands.size() < 2) throw usage_error("set takes a FILE and at least one PATH=VALUE");
   const std::vector<assignment> changes = split_changes(operands, 1);
-  const std::string output = args.value_or("output", operands[0]);
-  const edit_lock lock(operands[0], output, lock_wait(args));
-  const input_file input(operands[0]);
-  read_report read = rewrite_reading();
-  const Ref root = read_document(input, &read);
+  const edited_document edited(args, operands[0]);
+  const Ref& root = edited.root();
   connection_record taken;
   // Every change is made before anything is written: one that is refused leaves the
   // file as it was.
   path_resolver paths(root);
   for (const assignment& change : changes)
     assign(paths, root, change, "", &taken, args.has("force"));
-  write_edited(root, input, output, args.has("force"), &taken, read);
+  edited.write(args.has("force"), &taken);
   return exit_success;
 }
 
 const option_info set_options[] = {
-    {"output", 'o', 1, "OUT", "write the changed document to OUT ('-': standard output)"},
+    edited_output_option,
     {"force", 'f', 0, "",
      "write despite cut or unread joint connections (warned of), reals beyond a double, "
      "a read-only OUT or hard links"},
